@@ -1,0 +1,84 @@
+# Project-wide helpers. Subsystem folders use these instead of raw CMake so
+# that the platform split and the test kinds stay the same everywhere.
+
+function(pimsor_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-missing-field-initializers
+    # GCC 12 reports std::string concatenation falsely (GCC bug 105329).
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
+  if(PIMSOR_SANITIZE)
+    target_compile_options(${target} PUBLIC -fsanitize=${PIMSOR_SANITIZE} -fno-omit-frame-pointer -g)
+    target_link_options(${target} PUBLIC -fsanitize=${PIMSOR_SANITIZE})
+  endif()
+endfunction()
+
+# pimsor_sources(file...): portable sources of the core.
+function(pimsor_sources)
+  list(TRANSFORM ARGN PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
+  target_sources(pimsor PRIVATE ${ARGN})
+endfunction()
+
+# pimsor_adapters(name...): adds name_win32.cpp or name_posix.cpp.
+function(pimsor_adapters)
+  foreach(name IN LISTS ARGN)
+    if(WIN32)
+      target_sources(pimsor PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/${name}_win32.cpp")
+    else()
+      target_sources(pimsor PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/${name}_posix.cpp")
+    endif()
+  endforeach()
+endfunction()
+
+# pimsor_win32_sources(file...): Windows-only sources (the GUI layer).
+function(pimsor_win32_sources)
+  if(WIN32)
+    list(TRANSFORM ARGN PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
+    target_sources(pimsor PRIVATE ${ARGN})
+  endif()
+endfunction()
+
+function(_pimsor_gtest name)
+  cmake_parse_arguments(T "" "" "SOURCES;LABELS;PROPERTIES" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE pimsor GTest::gtest GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  pimsor_warnings(${name})
+  target_compile_definitions(${name} PRIVATE PIMSOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}" PIMSOR_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+    PROPERTIES LABELS "${T_LABELS}" ${T_PROPERTIES})
+endfunction()
+
+# Tests of the portable core and the Linux adapters: native build only.
+function(pimsor_native_test name)
+  if(NOT WIN32)
+    _pimsor_gtest(${name} SOURCES ${ARGN} LABELS native)
+  endif()
+endfunction()
+
+# Tests of the Windows adapters that need no window: run under Wine.
+function(pimsor_wine_test name)
+  if(WIN32)
+    _pimsor_gtest(${name} SOURCES ${ARGN} LABELS wine)
+  endif()
+endfunction()
+
+# Tests that open windows: under Wine on the test display, one at a time.
+function(pimsor_gui_test name)
+  if(WIN32)
+    _pimsor_gtest(${name} SOURCES ${ARGN} LABELS "wine;gui" PROPERTIES RESOURCE_LOCK display)
+  endif()
+endfunction()
+
+# End-to-end scripts against the real program (Windows build, Wine, display).
+function(pimsor_e2e_test name script)
+  if(WIN32)
+    add_test(NAME ${name} COMMAND bash ${script} $<TARGET_FILE:pimsor_exe> ${PROJECT_SOURCE_DIR})
+    set_tests_properties(${name} PROPERTIES LABELS "e2e" RESOURCE_LOCK display TIMEOUT 300)
+  endif()
+endfunction()
+
+# pimsor_cli_sources(file...): subcommand files linked into pimsor-cli
+# (directly, so that their self-registration is never dropped).
+function(pimsor_cli_sources)
+  list(TRANSFORM ARGN PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
+  target_sources(pimsor-cli PRIVATE ${ARGN})
+endfunction()

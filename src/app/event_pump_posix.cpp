@@ -1,0 +1,63 @@
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+#include "app/event_pump.h"
+
+// Without a window system the only events are posted tasks; the native
+// tests drive the handlers through them exactly as the GUI thread would.
+namespace pimsor::pump {
+namespace {
+
+std::mutex gLock;
+std::condition_variable gArrived;
+std::deque<std::function<void()>> gQueue;
+
+bool runOne(std::unique_lock<std::mutex>& lock) {
+  if (gQueue.empty()) return false;
+  auto task = std::move(gQueue.front());
+  gQueue.pop_front();
+  lock.unlock();
+  task();
+  lock.lock();
+  return true;
+}
+
+void runUntil(std::chrono::steady_clock::time_point deadline) {
+  std::unique_lock lock(gLock);
+  for (;;) {
+    while (runOne(lock)) {
+    }
+    if (gArrived.wait_until(lock, deadline, [] { return !gQueue.empty(); })) continue;
+    return;
+  }
+}
+
+}  // namespace
+
+void processPendingEvents() {
+  std::unique_lock lock(gLock);
+  while (runOne(lock)) {
+  }
+}
+
+void waitProcessingEvents(int ms) {
+  runUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms));
+}
+
+void waitMicroseconds(int64_t count) {
+  runUntil(std::chrono::steady_clock::now() + std::chrono::microseconds(count));
+}
+
+void post(std::function<void()> task) {
+  {
+    std::lock_guard lock(gLock);
+    gQueue.push_back(std::move(task));
+  }
+  gArrived.notify_all();
+}
+
+void bindGuiThread() {}
+
+}  // namespace pimsor::pump

@@ -1,0 +1,59 @@
+#include "app/files.h"
+
+#include <fstream>
+#include <system_error>
+
+namespace pimsor::files {
+
+namespace fs = std::filesystem;
+
+bool exists(const Text& path) {
+  std::error_code ec;
+  return fs::exists(toNative(path), ec);
+}
+
+Bytes readAll(const Text& path) {
+  std::ifstream in(toNative(path), std::ios::binary);
+  if (!in) return {};
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool writeAll(const Text& path, std::string_view bytes) {
+  std::ofstream out(toNative(path), std::ios::binary | std::ios::trunc);
+  if (!out) return false;
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  return static_cast<bool>(out);
+}
+
+bool replaceAtomically(const Text& path, std::string_view bytes) {
+  Text temp = path + ".pimsor-new";
+  if (!writeAll(temp, bytes)) {
+    removeFile(temp);
+    return false;
+  }
+  if (!renameReplacing(temp, path)) {
+    removeFile(temp);
+    return false;
+  }
+  return true;
+}
+
+bool createFolder(const Text& path) {
+  std::error_code ec;
+  fs::create_directories(toNative(path), ec);
+  return fs::is_directory(toNative(path), ec);
+}
+
+bool removeFile(const Text& path) {
+  std::error_code ec;
+  return fs::remove(toNative(path), ec);
+}
+
+bool renameReplacing(const Text& from, const Text& to) {
+  std::error_code ec;
+  fs::rename(toNative(from), toNative(to), ec);
+  return !ec;
+}
+
+}  // namespace pimsor::files

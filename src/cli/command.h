@@ -1,0 +1,16 @@
+#pragma once
+// pimsor-cli subcommands register themselves; each lives beside the
+// subsystem it diagnoses and is linked straight into the executable.
+#include <string>
+#include <vector>
+
+namespace pimsor::cli {
+
+using Args = std::vector<std::string>;  // UTF-8, after the subcommand name
+using Run = int (*)(const Args& args);
+
+struct Command {
+  Command(const char* name, const char* usage, Run run);
+};
+
+}  // namespace pimsor::cli
