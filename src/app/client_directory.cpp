@@ -1,0 +1,61 @@
+#include "app/files.h"
+#include "app/ini.h"
+#include "app/shell.h"
+
+namespace pimsor {
+
+using namespace design;
+
+namespace {
+
+Text section() { return gbk("英雄联盟目录"); }
+Text key() { return gbk("目录"); }
+Text prompt() { return gbk("请选择英雄联盟目录，例如：X:\\英雄联盟"); }
+
+bool isClientDirectory(const Text& dir) { return files::exists(dir + "\\TCLS\\Client.exe"); }
+
+void rejectChoice(Program& p) { p.form.messageBox(gbk("目录选择错误！"), gbk("提示：")); }
+
+void acceptChoice(Program& p, const Text& choice) {
+  p.c(编辑框_路径选择).setText(choice);
+  ini::writeFileValue(p.paths.iniFile(), section(), key(), choice);
+}
+
+}  // namespace
+
+Text Paths::markerFile() const {
+  return skinFolder + "\\" + gbk("请勿删除该文件，删除可能导致换肤失败.qz");
+}
+
+void ensureMarkerFile(const Paths& paths) {
+  if (files::exists(paths.markerFile())) return;
+  files::createFolder(paths.skinFolder);
+  files::writeAll(paths.markerFile(), "\x37");
+}
+
+void settleClientDirectory(Program& p) {
+  if (!files::exists(p.paths.iniFile())) {
+    Text choice = p.form.browseForFolder(prompt());
+    ensureMarkerFile(p.paths);
+    if (isClientDirectory(choice)) {
+      acceptChoice(p, choice);
+    } else {
+      rejectChoice(p);
+      p.form.requestDestroy();
+      return;
+    }
+  }
+  Text dir = ini::readFileValue(p.paths.iniFile(), section(), key());
+  p.c(编辑框_路径选择).setText(dir);
+  p.state.clientZipsPath = dir + "\\Game\\ClientZips.txt";
+}
+
+void onBrowseClicked(Program& p) {
+  Text choice = p.form.browseForFolder(prompt());
+  if (isClientDirectory(choice))
+    acceptChoice(p, choice);
+  else
+    rejectChoice(p);
+}
+
+}  // namespace pimsor

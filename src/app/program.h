@@ -1,0 +1,69 @@
+#pragma once
+// The program-wide state and the things every handler reaches: the main
+// window's form, the folder the program keeps its files in, and the
+// start-up steps that other subsystems provide.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/form/form.h"
+#include "app/text.h"
+#include "assets/main_window_design.h"
+
+namespace pimsor {
+
+struct ProgramState {
+  Text championImageDir;
+  Text currentChampion;
+  Text currentSkinNumber;
+  Text currentSkinId;
+  Text clientZipsPath;
+  Text skinCatalogue;
+  Text skinShareLink;
+  Text skinAccessCode;
+  Text packagePath;
+  Text announcementPage;
+  Text publishedVersion;
+  Text announcementText;
+  int32_t thumbnailPage = 0;
+  int32_t splashCount = 0;
+  int32_t captureWidth = 0;
+  int32_t captureHeight = 0;
+  std::vector<std::vector<uint32_t>> capturePixels;  // [x][y], 0x00BBGGRR
+};
+
+// Every path the program writes outside the client derives from the skin
+// folder, "C:\Skin" in the product; tests point it at a folder of their own.
+struct Paths {
+  Text skinFolder = "C:\\Skin";
+  Text iniFile() const { return skinFolder + "\\ini.ini"; }
+  Text markerFile() const;
+  Text package(const Text& skinId) const { return skinFolder + "\\" + skinId + ".zip"; }
+};
+
+class Program;
+
+// Start-up steps that live in other subsystems or need the platform; an
+// empty step is skipped.
+struct StartupSteps {
+  std::function<void()> openWaitWindow;
+  std::function<void()> closeWaitWindow;
+  std::function<void()> startDressing;       // starts the button-dressing thread
+  std::function<void()> attachShadow;
+  std::function<void(Program&)> loadAnnouncement;  // ends in the version gate
+  std::function<void(Program&)> fetchSkinCatalogue;
+};
+
+class Program {
+ public:
+  explicit Program(form::Form& form) : form(form) {}
+  form::ControlRef c(design::Ctl id) { return form::ControlRef(form, id); }
+
+  ProgramState state;
+  form::Form& form;
+  Paths paths;
+  StartupSteps steps;
+};
+
+}  // namespace pimsor

@@ -1,0 +1,24 @@
+#pragma once
+// Start-up, the client directory and page navigation.
+#include "app/program.h"
+
+namespace pimsor {
+
+void onMainWindowCreated(Program& p);
+void revealMainWindow(Program& p);
+// Connects the shell's handlers to the main window's controls.
+void bindShellHandlers(Program& p);
+
+void settleClientDirectory(Program& p);
+void onBrowseClicked(Program& p);
+// Creates the skin folder and writes the marker file when it is missing.
+void ensureMarkerFile(const Paths& paths);
+
+void showHomePage(Program& p);
+void showChampionPage(Program& p);
+void showSettingsPage(Program& p);
+void onMinimiseClicked(Program& p);
+void onCloseClicked(Program& p);
+void onOverlayCloseClicked(Program& p);
+
+}  // namespace pimsor

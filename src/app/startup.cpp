@@ -1,0 +1,50 @@
+#include "app/shell.h"
+
+namespace pimsor {
+
+using namespace design;
+
+namespace {
+
+void run(const std::function<void()>& step) {
+  if (step) step();
+}
+
+}  // namespace
+
+void onMainWindowCreated(Program& p) {
+  run(p.steps.openWaitWindow);
+  settleClientDirectory(p);
+  // A rejected first choice ends the program; the fetches would only run
+  // against a closing window.
+  if (p.form.destroyRequested()) return;
+  run(p.steps.startDressing);
+  if (p.steps.loadAnnouncement)
+    p.steps.loadAnnouncement(p);
+  else
+    revealMainWindow(p);
+  if (p.steps.fetchSkinCatalogue) p.steps.fetchSkinCatalogue(p);
+}
+
+void revealMainWindow(Program& p) {
+  run(p.steps.closeWaitWindow);
+  p.form.showWindow();
+  run(p.steps.attachShadow);
+}
+
+void bindShellHandlers(Program& p) {
+  using form::Event;
+  auto bind = [&p](Ctl id, Event e, void (*handler)(Program&)) {
+    p.form.on(id, e, [&p, handler] { handler(p); });
+  };
+  bind(图形按钮_首页, Event::Click, showHomePage);
+  bind(图形按钮_换肤, Event::Click, showChampionPage);
+  bind(超级按钮_返回, Event::Click, showChampionPage);
+  bind(图形按钮_设置, Event::Click, showSettingsPage);
+  bind(图形按钮_最小化, Event::Click, onMinimiseClicked);
+  bind(图形按钮_关闭, Event::Click, onCloseClicked);
+  bind(透明标签_关闭, Event::LeftDown, onOverlayCloseClicked);
+  bind(超级按钮_浏览, Event::Click, onBrowseClicked);
+}
+
+}  // namespace pimsor

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include "app/files.h"
+#include "app/form/memory_form.h"
+#include "app/ini.h"
+#include "app/shell.h"
+#include "support/temp_dir.h"
+
+using namespace pimsor;
+using namespace pimsor::design;
+
+namespace {
+
+class Shell : public ::testing::Test {
+ protected:
+  Shell() : program(form) {
+    program.paths.skinFolder = tmp.text("Skin");
+    bindShellHandlers(program);
+  }
+  Text makeClient(const Text& name) {
+    tmp.writeFile(name + "\\TCLS\\Client.exe", "MZ");
+    return tmp.text(name);
+  }
+  Text storedDirectory() {
+    return ini::readFileValue(program.paths.iniFile(), gbk("英雄联盟目录"), gbk("目录"));
+  }
+
+  testing::TempDir tmp;
+  form::MemoryForm form{mainWindow()};
+  Program program;
+};
+
+TEST_F(Shell, FirstStartAcceptsAClientFolderAndRevealsTheWindow) {
+  Text client = makeClient(gbk("英雄联盟"));
+  form.folderAnswers = {client};
+  onMainWindowCreated(program);
+
+  ASSERT_EQ(form.folderPrompts.size(), 1u);
+  EXPECT_EQ(form.folderPrompts[0], gbk("请选择英雄联盟目录，例如：X:\\英雄联盟"));
+  EXPECT_EQ(files::readAll(program.paths.markerFile()), "7");
+  EXPECT_EQ(storedDirectory(), client);
+  EXPECT_EQ(files::readAll(program.paths.iniFile()),
+            gbk("[英雄联盟目录]\r\n目录=") + client + "\r\n");
+  EXPECT_EQ(form.text(编辑框_路径选择), client);
+  EXPECT_EQ(program.state.clientZipsPath, client + "\\Game\\ClientZips.txt");
+  EXPECT_TRUE(form.windowVisible());
+  EXPECT_FALSE(form.destroyRequested());
+
+  // The next start asks nothing and reads the same directory.
+  form::MemoryForm again(mainWindow());
+  Program second(again);
+  second.paths = program.paths;
+  onMainWindowCreated(second);
+  EXPECT_TRUE(again.folderPrompts.empty());
+  EXPECT_EQ(again.text(编辑框_路径选择), client);
+}
+
+TEST_F(Shell, FirstStartRejectsAFolderWithoutTheLauncherOrACancel) {
+  for (Text answer : {tmp.text("nothing-here"), Text()}) {
+    form::MemoryForm f(mainWindow());
+    Program p(f);
+    p.paths = program.paths;
+    f.folderAnswers = {answer};
+    onMainWindowCreated(p);
+    ASSERT_EQ(f.messages.size(), 1u);
+    EXPECT_EQ(f.messages[0].text, gbk("目录选择错误！"));
+    EXPECT_EQ(f.messages[0].caption, gbk("提示："));
+    EXPECT_TRUE(f.destroyRequested());
+    EXPECT_FALSE(f.windowVisible());
+    // The marker is written whatever the choice; the configuration is not.
+    EXPECT_TRUE(files::exists(p.paths.markerFile()));
+    EXPECT_FALSE(files::exists(p.paths.iniFile()));
+  }
+}
+
+TEST_F(Shell, ADriveRootIsStoredAsChosenAndKeepsTheDoubledBackslash) {
+  Text root = makeClient("D") + "\\";
+  form.folderAnswers = {root};
+  onMainWindowCreated(program);
+  EXPECT_EQ(storedDirectory(), root);
+  EXPECT_EQ(program.state.clientZipsPath, root + "\\Game\\ClientZips.txt");
+}
+
+TEST_F(Shell, ADeletedConfigurationAsksAgainAndAnEmptyValueIsUsedAsIs) {
+  files::createFolder(program.paths.skinFolder);
+  files::writeAll(program.paths.iniFile(), "[other]\r\nx=1\r\n");
+  onMainWindowCreated(program);
+  EXPECT_TRUE(form.folderPrompts.empty());
+  EXPECT_EQ(program.state.clientZipsPath, "\\Game\\ClientZips.txt");
+
+  files::removeFile(program.paths.iniFile());
+  form::MemoryForm f(mainWindow());
+  Program p(f);
+  p.paths = program.paths;
+  onMainWindowCreated(p);
+  EXPECT_EQ(f.folderPrompts.size(), 1u);
+}
+
+TEST_F(Shell, BrowseAcceptsOrRejectsWithoutTouchingTheClientZipsPath) {
+  Text first = makeClient("first");
+  Text second = makeClient("second");
+  form.folderAnswers = {first};
+  onMainWindowCreated(program);
+  Text zips = program.state.clientZipsPath;
+
+  form.folderAnswers = {second};
+  form.raise(超级按钮_浏览, form::Event::Click);
+  EXPECT_EQ(form.text(编辑框_路径选择), second);
+  EXPECT_EQ(storedDirectory(), second);
+  EXPECT_EQ(program.state.clientZipsPath, zips);
+
+  form.folderAnswers = {tmp.text("bad")};
+  form.raise(超级按钮_浏览, form::Event::Click);
+  EXPECT_EQ(form.messages.back().text, gbk("目录选择错误！"));
+  EXPECT_EQ(form.text(编辑框_路径选择), second);
+  EXPECT_FALSE(form.destroyRequested());
+}
+
+// Which of the three pages and which half of the champion page are shown.
+struct PageView {
+  bool home, champion, settings, list, skinView, back, search;
+  const char* header;
+};
+
+PageView view(const form::MemoryForm& f) {
+  return {f.visible(图片框_首页),     f.visible(图片框_选择英雄), f.visible(图片框_设置),
+          f.visible(超级列表框_皮肤), f.visible(图片框_选择皮肤), f.visible(超级按钮_返回),
+          f.visible(编辑框_搜索英雄), nullptr};
+}
+
+void expectView(const form::MemoryForm& f, PageView want, const char* step) {
+  PageView got = view(f);
+  EXPECT_EQ(got.home, want.home) << step;
+  EXPECT_EQ(got.champion, want.champion) << step;
+  EXPECT_EQ(got.settings, want.settings) << step;
+  if (want.champion) {
+    EXPECT_EQ(got.list, want.list) << step;
+    EXPECT_EQ(got.skinView, want.skinView) << step;
+    EXPECT_EQ(got.back, want.back) << step;
+    EXPECT_EQ(got.search, want.search) << step;
+    EXPECT_EQ(f.text(标签_无用1), want.header) << step;
+  }
+}
+
+TEST_F(Shell, MenuButtonsSwitchPages) {
+  const PageView home{true, false, false, false, false, false, false, nullptr};
+  const PageView list{false, true, false, true, false, false, true, " Select Character"};
+  const PageView settings{false, false, true, false, false, false, false, nullptr};
+  expectView(form, home, "at start");
+
+  form.raise(图形按钮_换肤, form::Event::Click);
+  expectView(form, list, "champion page");
+  // The skin view, as an activation leaves it; the menu goes back to the list.
+  form.setVisible(图片框_选择皮肤, true);
+  form.setVisible(超级列表框_皮肤, false);
+  form.setLeft(标签_当前选择, 208);
+  form.raise(图形按钮_换肤, form::Event::Click);
+  expectView(form, list, "champion page from the skin view");
+  EXPECT_EQ(form.left(标签_当前选择), form.left(图片框_小图片框1));
+
+  form.raise(图形按钮_设置, form::Event::Click);
+  expectView(form, settings, "settings");
+  form.raise(图形按钮_设置, form::Event::Click);
+  expectView(form, settings, "settings again");
+  form.raise(图形按钮_首页, form::Event::Click);
+  expectView(form, home, "home");
+}
+
+TEST_F(Shell, ChromeButtonsAndTheOverlayClose) {
+  form.raise(图形按钮_最小化, form::Event::Click);
+  EXPECT_TRUE(form.minimised());
+  EXPECT_EQ(form.focus(), 图形按钮_最小化);
+
+  form.setVisible(图片框_提示框, true);
+  form.raise(透明标签_关闭, form::Event::LeftDown);
+  EXPECT_FALSE(form.visible(图片框_提示框));
+
+  form.raise(图形按钮_关闭, form::Event::Click);
+  EXPECT_TRUE(form.destroyRequested());
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+#!/usr/bin/env python3
+"""Draws the window's design pictures (our own artwork) into assets/pictures.
+
+Buttons get three pictures each: normal, hover and pressed. Run it again
+after changing the look; the PNG files are committed.
+"""
+import os
+from PIL import Image, ImageDraw, ImageFont
+
+OUT = os.path.join(os.path.dirname(__file__), "..", "assets", "pictures")
+FONT = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
+
+ACCENT = (230, 120, 30)
+DARK = (60, 60, 60)
+
+
+def font(size):
+    return ImageFont.truetype(FONT, size)
+
+
+def centred_text(draw, box, text, size, fill):
+    f = font(size)
+    l, t, r, b = draw.textbbox((0, 0), text, font=f)
+    x = box[0] + (box[2] - box[0] - (r - l)) / 2 - l
+    y = box[1] + (box[3] - box[1] - (b - t)) / 2 - t
+    draw.text((x, y), text, font=f, fill=fill)
+
+
+def button(name, size, label, look, text_size=14):
+    """look(state) -> (background RGBA, text colour)"""
+    for state, suffix in (("normal", ""), ("hover", "_hover"), ("pressed", "_pressed")):
+        back, fore = look(state)
+        img = Image.new("RGBA", size, (0, 0, 0, 0))
+        d = ImageDraw.Draw(img)
+        d.rounded_rectangle((0, 0, size[0] - 1, size[1] - 1), radius=min(size) // 5, fill=back)
+        centred_text(d, (0, 0, size[0], size[1]), label, text_size, fore)
+        img.save(os.path.join(OUT, f"{name}{suffix}.png"))
+
+
+def menu_look(state):
+    return {"normal": ((255, 255, 255, 0), DARK), "hover": ((235, 235, 235, 255), DARK),
+            "pressed": (ACCENT + (255,), (255, 255, 255))}[state]
+
+
+def flat_look(state):
+    return {"normal": ((120, 120, 120, 255), (255, 255, 255)), "hover": ((150, 150, 150, 255), (255, 255, 255)),
+            "pressed": (ACCENT + (255,), (255, 255, 255))}[state]
+
+
+def accent_look(state):
+    return {"normal": (ACCENT + (255,), (255, 255, 255)), "hover": ((245, 145, 60, 255), (255, 255, 255)),
+            "pressed": ((190, 95, 20, 255), (255, 255, 255))}[state]
+
+
+def chrome_look(state):
+    return {"normal": ((255, 255, 255, 0), (110, 110, 110)), "hover": ((225, 225, 225, 255), DARK),
+            "pressed": ((200, 200, 200, 255), DARK)}[state]
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    button("minimise", (30, 30), "—", chrome_look, 14)
+    button("close", (30, 30), "×", chrome_look, 20)
+    button("menu_home", (175, 40), "首页", menu_look, 16)
+    button("menu_skins", (175, 40), "换肤", menu_look, 16)
+    button("menu_settings", (175, 40), "设置", menu_look, 16)
+    button("back", (40, 20), "返回", flat_look, 11)
+    button("previous", (50, 20), "上一页", flat_look, 11)
+    button("next", (50, 20), "下一页", flat_look, 11)
+    button("use_skin", (120, 40), "使用皮肤", accent_look, 16)
+    button("effect", (712, 312), "出血特效", flat_look, 24)
+
+    logo = Image.new("RGBA", (163, 42), (255, 255, 255, 255))
+    d = ImageDraw.Draw(logo)
+    d.rounded_rectangle((0, 4, 34, 38), radius=8, fill=ACCENT)
+    centred_text(d, (0, 4, 34, 38), "P", 24, (255, 255, 255))
+    d.text((42, 6), "Pimsor助手", font=font(22), fill=DARK)
+    logo.save(os.path.join(OUT, "logo.png"))
+
+    menu = Image.new("RGBA", (175, 546), (245, 245, 245, 255))
+    d = ImageDraw.Draw(menu)
+    d.rectangle((0, 0, 174, 545), outline=(225, 225, 225))
+    d.text((14, 12), "菜单", font=font(12), fill=(150, 150, 150))
+    menu.save(os.path.join(OUT, "menu.png"))
+
+    box = Image.new("RGBA", (256, 139), (250, 250, 250, 255))
+    d = ImageDraw.Draw(box)
+    d.rectangle((0, 0, 255, 138), outline=(200, 200, 200))
+    d.rectangle((0, 0, 255, 24), fill=ACCENT)
+    d.text((10, 4), "提示", font=font(12), fill=(255, 255, 255))
+    box.save(os.path.join(OUT, "overlay_box.png"))
+
+
+if __name__ == "__main__":
+    main()
