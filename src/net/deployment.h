@@ -1,0 +1,27 @@
+#pragma once
+// Settings that belong to a deployment rather than to the program: the
+// host names of the services it talks to. Each has a built-in default
+// chosen when the program is built; a file "deployment.ini" beside the
+// executable, section [deployment], overrides any of them.
+#include <string_view>
+
+#include "app/text.h"
+
+namespace pimsor::deployment {
+
+// The value of `key` in deployment.ini beside the executable, or
+// `builtInDefault` when the file, the key or its value is missing.
+Text value(std::string_view key, std::string_view builtInDefault);
+// The same over the bytes of such a file.
+Text valueIn(std::string_view iniContent, std::string_view key, std::string_view builtInDefault);
+
+// host[:port] of each service.
+Text homePageHost();      // key home_page_host
+Text announcementHost();  // key announcement_host
+Text shareHost();         // key share_host
+
+// The folder holding the running executable, in Windows form (GBK, no
+// trailing separator). Per platform.
+Text executableFolder();
+
+}  // namespace pimsor::deployment

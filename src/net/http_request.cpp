@@ -1,0 +1,248 @@
+#include "net/http_request.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "install/text_between.h"
+#include "net/http_transport.h"
+
+namespace pimsor {
+namespace net {
+
+Text asciiLower(std::string_view text) {
+  Text out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return out;
+}
+
+Text trimBlanks(std::string_view text) {
+  size_t b = text.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  size_t e = text.find_last_not_of(' ');
+  return Text(text.substr(b, e - b + 1));
+}
+
+size_t findIgnoringCase(std::string_view text, std::string_view needle, size_t from) {
+  if (from > text.size()) return std::string_view::npos;
+  auto it = std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(),
+                        needle.begin(), needle.end(), [](char a, char b) {
+                          auto la = (a >= 'A' && a <= 'Z') ? a + 32 : a;
+                          auto lb = (b >= 'A' && b <= 'Z') ? b + 32 : b;
+                          return la == lb;
+                        });
+  return it == text.end() && !needle.empty() ? std::string_view::npos
+                                             : static_cast<size_t>(it - text.begin());
+}
+
+Text requestUserAgent(std::string_view headers) {
+  size_t at = findIgnoringCase(headers, "User-Agent:");
+  if (at == std::string_view::npos) return Text(kDefaultUserAgent);
+  // The value ends with its own line. (Taking the text after the first
+  // colon of all the headers, when the line was the last one, would make
+  // every earlier line part of the agent.)
+  std::string_view rest = headers.substr(at + std::string_view("User-Agent:").size());
+  return trimBlanks(rest.substr(0, rest.find("\r\n")));
+}
+
+uint32_t requestFlags(std::string_view url, bool jarSupplied, bool noRedirect) {
+  uint32_t flags = flag::reload | flag::needFile;
+  if (jarSupplied) flags |= flag::noCookies;
+  if (noRedirect) flags |= flag::noAutoRedirect;
+  flags |= asciiLower(url.substr(0, 5)) == "https" ? flag::secure : flag::ignoreRedirectToHttps;
+  return flags;
+}
+
+// The searches are case-sensitive on purpose: a caller's "accept:" line
+// does not stop the default Accept line from being added.
+Text completedRequestHeaders(Text headers, std::string_view url, std::string_view cookies) {
+  if (headers.find("Referer:") == Text::npos) {
+    if (headers.empty())
+      headers = "Referer: " + Text(url);
+    else
+      headers += "\r\nReferer: " + Text(url);
+  }
+  if (headers.find("Accept:") == Text::npos) headers += "\r\nAccept: */*";
+  if (headers.find("Accept-Language:") == Text::npos) headers += "\r\nAccept-Language: zh-cn";
+  if (headers.find("Content-Type:") == Text::npos)
+    headers += "\r\nContent-Type: application/x-www-form-urlencoded";
+  if (!cookies.empty()) headers += "\r\nCookie: " + Text(cookies);
+  return headers;
+}
+
+AnswerHeaderLines readAnswerHeaderLines(std::string_view rawHeaders) {
+  AnswerHeaderLines out;
+  size_t from = 0;
+  for (;;) {
+    size_t end = rawHeaders.find("\r\n", from);
+    std::string_view line = rawHeaders.substr(from, end == std::string_view::npos ? end : end - from);
+    if (line.find("Location:") != std::string_view::npos) out.location = textAfterColon(line);
+    if (line.find("Set-Cookie") != std::string_view::npos) {
+      // Only name=value enters the jar; attributes are dropped. A cookie
+      // sent without attributes has no ";" and is the rest of the line.
+      constexpr std::string_view marker = "Set-Cookie:";
+      Text cookie = textBetween(line, marker, ";");
+      size_t at = findIgnoringCase(line, marker);
+      if (at != std::string_view::npos && line.find(';', at) == std::string_view::npos)
+        cookie = Text(line.substr(at + marker.size()));
+      out.newCookies += trimBlanks(cookie) + "; ";
+    }
+    if (end == std::string_view::npos) break;
+    from = end + 2;
+  }
+  if (out.newCookies.size() >= 2) out.newCookies.resize(out.newCookies.size() - 2);
+  return out;
+}
+
+Text headerBlockOrBlanks(const std::optional<Text>& block, size_t capacity) {
+  if (block && fitsHeaderBuffer(block->size(), capacity)) return *block;
+  return Text(capacity, ' ');
+}
+
+}  // namespace net
+
+namespace {
+
+std::vector<std::string_view> splitAt(std::string_view text, std::string_view separator) {
+  std::vector<std::string_view> pieces;
+  if (text.empty()) return pieces;
+  size_t from = 0;
+  for (;;) {
+    size_t at = text.find(separator, from);
+    if (at == std::string_view::npos) {
+      pieces.push_back(text.substr(from));
+      return pieces;
+    }
+    pieces.push_back(text.substr(from, at - from));
+    from = at + separator.size();
+  }
+}
+
+Text withoutBlanks(std::string_view text) {
+  Text out;
+  for (char c : text)
+    if (c != ' ') out += c;
+  return out;
+}
+
+Text cookieName(std::string_view entry) {
+  return net::trimBlanks(entry.substr(0, entry.find('=')));
+}
+
+bool endsWith(std::string_view text, std::string_view tail) {
+  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+}  // namespace
+
+Text urlHost(std::string_view url, bool keepPort) {
+  Text u = net::asciiLower(url);
+  if (u.empty() || u.back() != '/') u += '/';
+  std::string_view prefix = "https://";
+  if (!u.starts_with(prefix)) {
+    prefix = "http://";
+    if (u.find(prefix) == Text::npos) u = Text(prefix) + u;
+  }
+  Text host = textBetween(u, prefix, "/");
+  size_t colon = host.find(':');
+  if (keepPort || colon == Text::npos) return host;
+  return host.substr(0, colon);
+}
+
+int urlPort(std::string_view url) {
+  Text host = urlHost(url, true);
+  size_t colon = host.rfind(':');
+  if (colon == Text::npos) return net::asciiLower(url.substr(0, 5)) == "https" ? 443 : 80;
+  // Leading digits, as a number reader takes them; anything else gives 0
+  // (the client's default port), and a port beyond 65535 is no port.
+  int port = 0;
+  for (size_t i = colon + 1; i < host.size() && host[i] >= '0' && host[i] <= '9'; ++i) {
+    port = port * 10 + (host[i] - '0');
+    if (port > 65535) return 0;
+  }
+  return port;
+}
+
+Text urlPath(std::string_view url) {
+  size_t at = net::findIgnoringCase(url, urlHost(url, false));
+  if (at == std::string_view::npos) at = 0;
+  size_t slash = url.find('/', at);
+  if (slash == std::string_view::npos) return "/";
+  return Text(url.substr(slash));
+}
+
+Text textAfterColon(std::string_view text) {
+  size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return {};
+  return net::trimBlanks(text.substr(colon + 1));
+}
+
+Text uniqueJoin(std::string_view text, std::string_view separator) {
+  std::vector<std::string_view> kept;
+  for (std::string_view piece : splitAt(text, separator))
+    if (std::find(kept.begin(), kept.end(), piece) == kept.end()) kept.push_back(piece);
+  Text out;
+  for (size_t i = 0; i < kept.size(); ++i) {
+    if (i) out += separator;
+    out += kept[i];
+  }
+  return out;
+}
+
+// The answer's cookies come first, in the order the server sent them, then
+// the older ones it did not set again; "=deleted" ones vanish.
+void mergeCookies(Text& jar, Text& fresh) {
+  Text oldText = withoutBlanks(jar);
+  Text freshText = withoutBlanks(fresh);  // jar and fresh may be one variable
+  jar = oldText;
+  fresh = freshText;
+
+  std::vector<std::string_view> list = splitAt(freshText, ";");
+  for (std::string_view old : splitAt(oldText, ";")) {
+    Text name = cookieName(old);
+    bool listed = std::any_of(list.begin(), list.end(),
+                              [&](std::string_view e) { return cookieName(e) == name; });
+    if (!listed) list.push_back(old);
+  }
+  Text merged;
+  for (std::string_view entry : list)
+    if (!endsWith(entry, "=deleted")) merged += Text(entry) + "; ";
+  if (merged.size() >= 2) merged.resize(merged.size() - 2);
+  jar = uniqueJoin(merged, "; ");
+}
+
+Bytes httpRequest(const Text& url, In<int> method, In<Text> postText, InOut<Text> cookies,
+                  InOut<Text> newCookies, InOut<Text> headers, InOut<Text> location,
+                  In<bool> noRedirect, InOut<Bytes> postBytes, In<Text> proxy,
+                  InOut<Text> rawHeaders) {
+  bool post = method.get() == 1;
+  net::TransportRequest request;
+  request.verb = post ? "POST" : "GET";
+  request.agent = net::requestUserAgent(headers.get());
+  if (proxy.supplied()) request.proxy = proxy.get();
+  request.host = urlHost(url, false);
+  request.port = urlPort(url);
+  request.path = urlPath(url);
+  request.flags = net::requestFlags(url, cookies.supplied(), noRedirect.get());
+  request.headers = net::completedRequestHeaders(headers.get(), url, cookies.get());
+  Bytes body = postBytes.get().empty() ? postText.get() : postBytes.get();
+  if (post) request.body = body;
+  request.readSize = 1024;
+  request.headerCapacity = net::kHeaderBlockCapacity;
+
+  net::TransportResult result = net::exchange(request);
+  if (!result.opened) return {};
+
+  headers.get() = request.headers;
+  if (post && postBytes.get().empty()) postBytes.get() = body;
+  rawHeaders.get() = net::headerBlockOrBlanks(result.rawHeaders, net::kHeaderBlockCapacity);
+  Text block = rawHeaders.get();
+  net::AnswerHeaderLines lines = net::readAnswerHeaderLines(block);
+  newCookies.get() = lines.newCookies;
+  if (lines.location) location.get() = *lines.location;
+  if (cookies.supplied()) mergeCookies(cookies.get(), newCookies.get());
+  if (location.get().empty()) location.get() = block;
+  return std::move(result.body);
+}
+
+}  // namespace pimsor

@@ -1,0 +1,63 @@
+#pragma once
+// The HTTP request engine: one synchronous request that answers with the
+// body and keeps a caller-held cookie jar ("a=1; b=2") up to date.
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "app/text.h"
+#include "net/optional_arg.h"
+
+namespace pimsor {
+
+// method: 0 = GET, 1 = POST. Supplying `cookies` (even empty) makes the
+// request use that jar alone and merge the answer's cookies into it;
+// without it the transport's process-wide cookie store is in effect.
+// `location` receives the redirect target, or the raw header block when
+// there is none and it is still empty. Nothing is written when the request
+// could not be prepared at all.
+Bytes httpRequest(const Text& url, In<int> method = {}, In<Text> postText = {},
+                  InOut<Text> cookies = {}, InOut<Text> newCookies = {},
+                  InOut<Text> headers = {}, InOut<Text> location = {},
+                  In<bool> noRedirect = {}, InOut<Bytes> postBytes = {},
+                  In<Text> proxy = {}, InOut<Text> rawHeaders = {});
+
+Text urlHost(std::string_view url, bool keepPort);  // lower case
+int urlPort(std::string_view url);
+Text urlPath(std::string_view url);  // with the query; "/" when none
+Text textAfterColon(std::string_view text);
+void mergeCookies(Text& jar, Text& fresh);
+Text uniqueJoin(std::string_view text, std::string_view separator);
+
+namespace net {
+
+inline constexpr std::string_view kDefaultUserAgent =
+    "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1; ZR4TM; .NET CLR 2.0.50727; "
+    ".NET CLR 3.0.04506.648; .NET CLR 3.5.21022)";
+// The raw header block is held in a buffer of this many bytes; a block
+// that does not fit leaves it filled with blanks.
+inline constexpr size_t kHeaderBlockCapacity = 5000;
+
+// The stages of a request, apart so that each rule can be checked alone.
+Text requestUserAgent(std::string_view headers);
+uint32_t requestFlags(std::string_view url, bool jarSupplied, bool noRedirect);
+Text completedRequestHeaders(Text headers, std::string_view url, std::string_view cookies);
+
+struct AnswerHeaderLines {
+  Text newCookies;
+  std::optional<Text> location;  // the last Location line's value
+};
+AnswerHeaderLines readAnswerHeaderLines(std::string_view rawHeaders);
+
+// The block as held in a buffer of `capacity` bytes: the block itself, or
+// `capacity` blanks when it was unreadable or too long.
+Text headerBlockOrBlanks(const std::optional<Text>& block, size_t capacity);
+
+// ASCII-only lower case, so GBK characters pass untouched.
+Text asciiLower(std::string_view text);
+Text trimBlanks(std::string_view text);
+// Case-insensitive (ASCII) byte search; npos when absent.
+size_t findIgnoringCase(std::string_view text, std::string_view needle, size_t from = 0);
+
+}  // namespace net
+}  // namespace pimsor

@@ -1,0 +1,169 @@
+// libcurl with the effects of the WinInet flags the core chose.
+#include <curl/curl.h>
+
+#include <array>
+#include <memory>
+#include <mutex>
+
+#include "net/http_transport.h"
+
+namespace pimsor::net {
+namespace {
+
+// The process-wide cookie store, as WinInet keeps one: every request made
+// without a jar of its own reads and feeds it.
+class CookieStore {
+ public:
+  CookieStore() : share_(curl_share_init()) {
+    curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, &CookieStore::lock);
+    curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, &CookieStore::unlock);
+    curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
+    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+  }
+  CookieStore(const CookieStore&) = delete;
+  CookieStore& operator=(const CookieStore&) = delete;
+  CURLSH* get() const { return share_; }
+
+ private:
+  static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
+    static_cast<CookieStore*>(self)->locks_[static_cast<size_t>(data) % kLocks].lock();
+  }
+  static void unlock(CURL*, curl_lock_data data, void* self) {
+    static_cast<CookieStore*>(self)->locks_[static_cast<size_t>(data) % kLocks].unlock();
+  }
+  static constexpr size_t kLocks = CURL_LOCK_DATA_LAST;
+  CURLSH* share_;
+  std::array<std::mutex, kLocks> locks_;
+};
+
+CookieStore& cookieStore() {
+  static bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  (void)initialised;
+  static CookieStore store;  // lives until the process ends, as WinInet's
+  return store;
+}
+
+struct Transfer {
+  const TransportRequest* request;
+  Bytes body;
+  bool tooLarge = false;
+  Text block;
+};
+
+// Hands the body over in slices of the request's read size, running the
+// hook before each, as a loop of fixed-size reads would.
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  size_t n = size * count;
+  if (t->body.size() + n > kMaxBodyBytes) {
+    t->tooLarge = true;
+    return 0;  // aborts the transfer
+  }
+  size_t slice = t->request->readSize ? t->request->readSize : n;
+  for (size_t at = 0; at < n; at += slice) {
+    if (t->request->beforeRead) t->request->beforeRead();
+    t->body.append(data + at, std::min(slice, n - at));
+  }
+  return n;
+}
+
+// Keeps only the last answer's block: a followed redirect or an interim
+// "100 Continue" starts a new one.
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  std::string_view line(data, size * count);
+  if (line.starts_with("HTTP/")) t->block.clear();
+  t->block.append(line);
+  return size * count;
+}
+
+struct CurlDeleter {
+  void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct ListDeleter {
+  void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+}  // namespace
+
+TransportResult exchange(const TransportRequest& r) {
+  TransportResult result;
+  CURLSH* store = cookieStore().get();
+  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+  if (!curl) return result;
+  CURL* c = curl.get();
+  result.opened = true;
+
+  bool secure = r.flags & flag::secure;
+  Text url = (secure ? "https://" : "http://") + r.host;
+  if (r.port > 0) url += ":" + std::to_string(r.port);
+  url += r.path;
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(c, CURLOPT_USERAGENT, r.agent.c_str());
+
+  // Headers go out as the caller completed them; "Expect:" stops curl from
+  // holding a large body back for a "100 Continue" WinInet never waits for.
+  std::unique_ptr<curl_slist, ListDeleter> lines;
+  std::string_view headers = r.headers;
+  while (!headers.empty()) {
+    size_t end = headers.find("\r\n");
+    std::string line(headers.substr(0, end));
+    if (!line.empty()) lines.reset(curl_slist_append(lines.release(), line.c_str()));
+    if (end == std::string_view::npos) break;
+    headers.remove_prefix(end + 2);
+  }
+  lines.reset(curl_slist_append(lines.release(), "Expect:"));
+  curl_easy_setopt(c, CURLOPT_HTTPHEADER, lines.get());
+
+  if (r.verb == "GET") {
+    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+  } else {
+    curl_easy_setopt(c, CURLOPT_POST, 1L);
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, r.body.data());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+    if (r.verb != "POST") curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, r.verb.c_str());
+  }
+
+  bool follow = !(r.flags & flag::noAutoRedirect);
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
+  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 20L);
+  // A secure request never drops to http; a plain one may rise to https
+  // only when the flags allow it.
+  const char* redirects = secure ? "https" : (r.flags & flag::ignoreRedirectToHttps) ? "http,https" : "http";
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, redirects);
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+
+  if (!(r.flags & flag::noCookies)) {
+    curl_easy_setopt(c, CURLOPT_SHARE, store);
+    curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");  // switches the cookie engine on
+  }
+
+  // The proxy list names http only, so https goes direct; "" also keeps
+  // curl from taking a proxy from the environment.
+  Text proxy = r.proxy && !secure ? "http://" + *r.proxy : Text();
+  curl_easy_setopt(c, CURLOPT_PROXY, proxy.c_str());
+
+  if (r.timeoutMs > 0) {
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(r.timeoutMs));
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>((r.timeoutMs + 999) / 1000));
+  }
+
+  Transfer transfer{&r};
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &onBody);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &onHeader);
+  curl_easy_setopt(c, CURLOPT_HEADERDATA, &transfer);
+
+  curl_easy_perform(c);  // failures show as a short body and no header block
+  if (r.beforeRead) r.beforeRead();  // the read that finds the end
+  result.body = transfer.tooLarge ? Bytes() : std::move(transfer.body);
+  if (r.headerCapacity && !transfer.block.empty() &&
+      fitsHeaderBuffer(transfer.block.size(), r.headerCapacity))
+    result.rawHeaders = std::move(transfer.block);
+  return result;
+}
+
+}  // namespace pimsor::net

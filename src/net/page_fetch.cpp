@@ -1,0 +1,97 @@
+#include "net/page_fetch.h"
+
+#include "app/event_pump.h"
+#include "net/http_request.h"
+#include "net/http_transport.h"
+
+namespace pimsor {
+namespace {
+
+// The host with its port as written: after "http://" when the address
+// starts with it (any case), up to the next "/".
+std::string_view hostPart(std::string_view url) {
+  if (net::asciiLower(url.substr(0, 7)) == "http://") url.remove_prefix(7);
+  return url.substr(0, url.find('/'));
+}
+
+constexpr std::string_view kAcceptLine =
+    "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, application/x-shockwave-flash, "
+    "application/vnd.ms-excel, application/vnd.ms-powerpoint, application/msword, */*\r\n";
+
+}  // namespace
+
+Text pageHost(std::string_view url) {
+  std::string_view host = hostPart(url);
+  return net::asciiLower(host.substr(0, host.find(':')));
+}
+
+int pagePort(std::string_view url) {
+  std::string_view host = hostPart(url);
+  size_t colon = host.find(':');
+  if (colon == std::string_view::npos) return 80;
+  int port = 0;
+  for (size_t i = colon + 1; i < host.size() && host[i] >= '0' && host[i] <= '9'; ++i) {
+    port = port * 10 + (host[i] - '0');
+    if (port > 65535) return 0;
+  }
+  return port;
+}
+
+Text pagePath(std::string_view url) {
+  size_t at = net::findIgnoringCase(url, pageHost(url));
+  if (at == std::string_view::npos) at = 0;
+  size_t slash = url.find('/', at);
+  if (slash == std::string_view::npos) return "/";
+  return Text(url.substr(slash));
+}
+
+namespace net {
+
+Text completedPageHeaders(Text headers, std::string_view url, bool postWithBody, size_t bodySize) {
+  // Caller lines without their own "\r\n" would otherwise run into ours.
+  if (!headers.empty() && !headers.ends_with("\r\n")) headers += "\r\n";
+  if (findIgnoringCase(headers, "Accept: ") == Text::npos) headers += kAcceptLine;
+  if (findIgnoringCase(headers, "Referer: ") == Text::npos) headers += "Referer: " + Text(url) + "\r\n";
+  if (findIgnoringCase(headers, "Accept-Language: ") == Text::npos)
+    headers += "Accept-Language: zh-cn\r\n";
+  if (postWithBody) {
+    headers += "Content-Type: application/x-www-form-urlencoded\r\n";
+    headers += "Content-Length: " + std::to_string(bodySize) + "\r\n";
+  }
+  return headers;
+}
+
+}  // namespace net
+
+Text fetchPage(const Text& url, InOut<Text> method, In<Text> proxy, InOut<Text> headers,
+               In<Text> postText, InOut<Text> rawHeaders) {
+  // The verb goes out as the caller wrote it ("post" stays lower case).
+  Text verb = net::asciiLower(method.get()) == "post" ? method.get() : Text("GET");
+  bool get = verb == "GET";
+  Text body = get ? Text() : postText.get();
+
+  net::TransportRequest request;
+  request.agent = Text(net::kPageUserAgent);
+  if (proxy.supplied()) request.proxy = proxy.get();
+  request.host = pageHost(url);
+  request.port = pagePort(url);
+  request.verb = verb;
+  request.path = pagePath(url);
+  request.flags = net::flag::reload;
+  request.timeoutMs = net::kPageTimeoutMs;
+  request.headers = net::completedPageHeaders(headers.get(), url, !body.empty(), body.size());
+  request.body = body;
+  request.readSize = 512;
+  request.beforeRead = [] { pump::processPendingEvents(); };
+  request.headerCapacity = rawHeaders.supplied() ? net::kPageHeaderCapacity : 0;
+
+  net::TransportResult result = net::exchange(request);
+  if (!result.opened) return {};
+  method.get() = verb;
+  headers.get() = request.headers;
+  if (rawHeaders.supplied())
+    rawHeaders.get() = net::headerBlockOrBlanks(result.rawHeaders, net::kPageHeaderCapacity);
+  return std::move(result.body);
+}
+
+}  // namespace pimsor
