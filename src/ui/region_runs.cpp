@@ -27,8 +27,4 @@ std::vector<RunRect> regionRuns(const uint32_t* pixels, int width, int height, b
   return runs;
 }
 
-uint32_t swapRedBlue(uint32_t colour) {
-  return (colour & 0xFF00FF00u) | ((colour & 0xFFu) << 16) | ((colour >> 16) & 0xFFu);
-}
-
 }  // namespace pimsor::ui

@@ -20,8 +20,4 @@ struct RunRect {
 std::vector<RunRect> regionRuns(const uint32_t* pixels, int width, int height, bool bottomUp,
                                 uint32_t key);
 
-// Exchanges the lowest and third-lowest bytes: a Windows colour value
-// (red lowest) becomes the 0x00RRGGBB order of 32-bit DIB pixels, and back.
-uint32_t swapRedBlue(uint32_t colour);
-
 }  // namespace pimsor::ui

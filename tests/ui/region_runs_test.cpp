@@ -61,12 +61,5 @@ TEST(RegionRuns, ComparesTheWholeValue) {
   EXPECT_EQ(regionRuns(p.data(), 2, 1, false, key), (std::vector<RunRect>{{0, 0, 2, 1}}));
 }
 
-TEST(SwapRedBlue, ExchangesLowestAndThirdBytes) {
-  EXPECT_EQ(swapRedBlue(0x00FF00FF), 0x00FF00FFu);
-  EXPECT_EQ(swapRedBlue(0x00123456), 0x00563412u);
-  EXPECT_EQ(swapRedBlue(swapRedBlue(0xAB123456)), 0xAB123456u);
-  EXPECT_EQ(swapRedBlue(0x000000FF), 0x00FF0000u);  // Windows red -> DIB red
-}
-
 }  // namespace
 }  // namespace pimsor::ui

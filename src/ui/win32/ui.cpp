@@ -1,0 +1,86 @@
+#include "ui/ui.h"
+
+#include <objbase.h>
+
+#include <memory>
+
+#include "ui/win32/load_dialog.h"
+#include "ui/win32/png_control.h"
+#include "ui/win32/state_button.h"
+#include "ui/win32/window_shadow.h"
+
+namespace pimsor::ui {
+
+void initialiseModules() {
+  ensureGdiplus();
+  registerLoadDialogClass();
+  initialiseStateButtons();
+}
+
+Bytes loadResource(const wchar_t* name) {
+  HMODULE module = GetModuleHandleW(nullptr);
+  HRSRC found = FindResourceW(module, name, MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+  if (!found) return {};
+  HGLOBAL loaded = LoadResource(module, found);
+  const DWORD size = SizeofResource(module, found);
+  const void* data = loaded ? LockResource(loaded) : nullptr;
+  if (!data || size == 0) return {};
+  return Bytes(static_cast<const char*>(data), size);
+}
+
+PngControl& waitWindowSkin() {
+  static PngControl skin;
+  return skin;
+}
+
+WindowShadow& windowShadow() {
+  // Never destroyed: the main window may still send its last messages
+  // through the shadow while the program ends.
+  static WindowShadow* shadow = new WindowShadow;
+  return *shadow;
+}
+
+bool skinWaitWindow(HWND waitWindow, const Bytes& png) {
+  PngControl& skin = waitWindowSkin();
+  if (!skin.attach(waitWindow)) return false;
+  return skin.setBackPng(png) == 1;
+}
+
+bool onWaitWindowCreated(HWND waitWindow) { return skinWaitWindow(waitWindow, loadResource(waitPictureResource)); }
+
+void attachShadow(HWND mainWindow, int size) { windowShadow().attach(mainWindow, size); }
+
+void dressStateButtons(const std::vector<DressTarget>& buttons) {
+  // The picture loader is a COM object; a thread of its own needs COM.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  for (const DressTarget& target : buttons) {
+    try {
+      dressStateButton(target.window, target.normal, target.hover, target.pressed);
+    } catch (...) {
+      // Out of memory: this button stays plain, the others are dressed.
+    }
+  }
+  if (SUCCEEDED(com)) CoUninitialize();
+}
+
+namespace {
+
+DWORD WINAPI dressingThreadMain(void* parameter) {
+  std::unique_ptr<std::vector<DressTarget>> buttons(static_cast<std::vector<DressTarget>*>(parameter));
+  dressStateButtons(*buttons);
+  return 0;
+}
+
+}  // namespace
+
+void startDressingStateButtons(std::vector<DressTarget> buttons) {
+  auto* owned = new std::vector<DressTarget>(std::move(buttons));
+  HANDLE thread = CreateThread(nullptr, 0, dressingThreadMain, owned, 0, nullptr);
+  if (!thread) {
+    delete owned;
+    return;
+  }
+  CloseHandle(thread);
+}
+
+}  // namespace pimsor::ui

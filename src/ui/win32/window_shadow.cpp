@@ -1,0 +1,155 @@
+#include "ui/win32/window_shadow.h"
+
+#include "app/win32/handles.h"
+#include "ui/colour.h"
+#include "ui/win32/gdiplus_wrap.h"
+#include "ui/win32/load_dialog.h"
+
+namespace pimsor::ui {
+
+namespace {
+constexpr wchar_t shadowObjectProperty[] = L"WindowShadow_Object";
+constexpr COLORREF magenta = RGB(255, 0, 255);
+}  // namespace
+
+Bytes makeShadowPicture(int width, int height, int radius, COLORREF colour, int alpha) {
+  gdip::Image bitmap;
+  if (!bitmap.createBitmap(width + 2 * radius, height + 2 * radius)) return {};
+  {
+    gdip::Graphics graphics;
+    graphics.fromImage(bitmap);
+    gdip::SolidBrush brush(toArgb(colour, alpha));
+    graphics.fillRectangle(brush, float(radius), float(radius), float(width), float(height));
+  }
+  bitmap.blur(float(radius), true);
+  return bitmap.saveToBytes(gdip::pngFormat);
+}
+
+Bytes makeShadowMask(int width, int height, int size) {
+  gdip::Image bitmap;
+  if (!bitmap.createBitmap(width + 2 * size, height + 2 * size)) return {};
+  {
+    gdip::Graphics graphics;
+    graphics.fromImage(bitmap);
+    gdip::SolidBrush white(0xFFFFFFFFu), hole(toArgb(magenta, 255));
+    graphics.fillRectangle(white, 0, 0, float(width + 2 * size), float(height + 2 * size));
+    graphics.fillRectangle(hole, float(size), float(size), float(width), float(height));
+  }
+  return bitmap.saveToBytes(gdip::bmpFormat);
+}
+
+HWND createShadowWindow(HWND owner, int width, int height) {
+  return CreateWindowExW(0, L"#32770", L"", WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, -10000, -10000,
+                         width, height, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+void showLayeredPng(HWND window, const Bytes& png) {
+  ensureGdiplus();
+  gdip::Image image;
+  image.fromBytes(png);
+  const int w = static_cast<int>(image.width());
+  const int h = static_cast<int>(image.height());
+  SetWindowPos(window, nullptr, 0, 0, w, h, SWP_NOMOVE);
+  SetWindowLongPtrW(window, GWL_EXSTYLE, GetWindowLongPtrW(window, GWL_EXSTYLE) | WS_EX_LAYERED);
+
+  win32::WindowDc windowDc(window);
+  win32::UniqueMemDc memory(CreateCompatibleDC(windowDc.get()));
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  info.bmiHeader.biSizeImage = static_cast<DWORD>(w * h * 4);
+  void* bits = nullptr;
+  win32::UniqueBitmap dib(CreateDIBSection(windowDc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  win32::SelectGuard select(memory.get(), dib.get());
+  {
+    gdip::Graphics graphics;
+    graphics.fromDc(memory.get());
+    graphics.drawImage(image.get(), 0, 0, float(w), float(h));
+  }
+  image.reset();
+  SIZE extent{w, h};
+  POINT origin{0, 0};
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  UpdateLayeredWindow(window, windowDc.get(), nullptr, &extent, memory.get(), &origin, 0, &blend, ULW_ALPHA);
+}
+
+void makeClickThrough(HWND window) {
+  SetWindowLongPtrW(window, GWL_EXSTYLE,
+                    GetWindowLongPtrW(window, GWL_EXSTYLE) | WS_EX_TRANSPARENT | WS_EX_LAYERED);
+}
+
+void WindowShadow::readTargetRect() { GetWindowRect(target_, &targetRect_); }
+
+void WindowShadow::placeShadow() {
+  const int w = targetRect_.right - targetRect_.left;
+  const int h = targetRect_.bottom - targetRect_.top;
+  MoveWindow(shadowWindow_, targetRect_.left - shadowSize_, targetRect_.top - shadowSize_, w + 2 * shadowSize_,
+             h + 2 * shadowSize_, FALSE);
+}
+
+void WindowShadow::showShadow(const Bytes& picture) {
+  showLayeredPng(shadowWindow_, picture);
+  shape_.shapeFromPicture(shadowWindow_, maskPicture_, magenta, true);
+  makeClickThrough(shadowWindow_);
+  ShowWindow(shadowWindow_, SW_SHOW);
+}
+
+void WindowShadow::attach(HWND target, int size) {
+  if (attached_ != 0) return;
+  target_ = target;
+  shadowSize_ = size;
+  readTargetRect();
+  const int w = targetRect_.right - targetRect_.left;
+  const int h = targetRect_.bottom - targetRect_.top;
+  const Bytes picture = makeShadowPicture(w, h, size, 0, 255);
+  maskPicture_ = makeShadowMask(w, h, size);
+  shadowWindow_ = createShadowWindow(target, w + 2 * size, h + 2 * size);
+  ShowWindow(shadowWindow_, SW_HIDE);
+  placeShadow();
+  showShadow(picture);
+  SetPropW(target, shadowObjectProperty, this);
+  previousProc_ = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(target, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowShadow::forwardingProc)));
+  ++attached_;
+}
+
+BOOL WindowShadow::destroyShadow() {
+  const BOOL result = DestroyWindow(shadowWindow_);
+  attached_ = 0;
+  return result;
+}
+
+void WindowShadow::refresh(std::optional<int> size) {
+  if (size) shadowSize_ = *size;
+  readTargetRect();
+  const int w = targetRect_.right - targetRect_.left;
+  const int h = targetRect_.bottom - targetRect_.top;
+  const Bytes picture = makeShadowPicture(w, h, shadowSize_, 0, 255);
+  maskPicture_ = makeShadowMask(w, h, shadowSize_);
+  placeShadow();
+  showShadow(picture);
+}
+
+LRESULT WindowShadow::handleTargetMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_MOVE) {
+    readTargetRect();
+    placeShadow();
+  } else if (message == WM_CLOSE) {
+    destroyShadow();
+  }
+  if (!previousProc_) return DefWindowProcW(window, message, wParam, lParam);
+  return CallWindowProcW(previousProc_, window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK WindowShadow::forwardingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* shadow = static_cast<WindowShadow*>(GetPropW(window, shadowObjectProperty));
+  if (!shadow) return DefWindowProcW(window, message, wParam, lParam);
+  if (message == WM_NCDESTROY) RemovePropW(window, shadowObjectProperty);
+  return shadow->handleTargetMessage(window, message, wParam, lParam);
+}
+
+}  // namespace pimsor::ui
