@@ -25,7 +25,7 @@ class Shell : public ::testing::Test {
     return ini::readFileValue(program.paths.iniFile(), gbk("英雄联盟目录"), gbk("目录"));
   }
 
-  testing::TempDir tmp;
+  test::TempDir tmp;
   form::MemoryForm form{mainWindow()};
   Program program;
 };

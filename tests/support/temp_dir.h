@@ -9,7 +9,7 @@
 #include "app/files.h"
 #include "app/text.h"
 
-namespace pimsor::testing {
+namespace pimsor::test {
 
 class TempDir {
  public:
@@ -42,4 +42,4 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-}  // namespace pimsor::testing
+}  // namespace pimsor::test
