@@ -1,0 +1,25 @@
+#pragma once
+// The champion browser: the champion list, the skin view with its
+// thumbnails and splash preview, and the search box.
+#include "app/program.h"
+
+namespace pimsor {
+
+// Fills the champion list (captions and the icon strip: one PNG, the icons
+// side by side, as high as one icon is wide) and connects the handlers.
+void bindBrowserHandlers(Program& p, const Bytes& iconStrip);
+
+void onChampionActivated(Program& p);
+void fillThumbnails(Program& p);
+// Loads the portraits from `splashCount` on, up to the first missing one.
+void probePortraits(Program& p);
+void onThumbnailReleased(Program& p, int k);  // k = 1 to 7
+void onNextPageClicked(Program& p);
+void onPreviousPageClicked(Program& p);
+void onSearchTextChanged(Program& p);
+
+// Picture files of the current champion in `championImageDir`.
+Text portraitPath(const ProgramState& s, int n);
+Text splashPath(const ProgramState& s, int n);
+
+}  // namespace pimsor

@@ -1,0 +1,28 @@
+#pragma once
+// The built-in champion table: the list's captions in list order, each with
+// the identifier the game client uses in its picture file names.
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "app/text.h"
+
+namespace pimsor {
+
+struct Champion {
+  const char* caption;     // UTF-8 source text; gbk() gives the program text
+  const char* identifier;  // used exactly as written ("VI" included)
+};
+
+constexpr int kChampionCount = 127;
+
+// Entry i is item i of the champion list; the list is never sorted.
+std::span<const Champion, kChampionCount> championTable();
+
+// The captions as program texts, in table order.
+std::vector<Text> championCaptions();
+
+// Table number of an identifier (exact match), -1 when unknown.
+int championIndex(std::string_view identifier);
+
+}  // namespace pimsor

@@ -1,0 +1,127 @@
+#include <string>
+
+#include "app/files.h"
+#include "browser/browser.h"
+#include "browser/champions.h"
+
+namespace pimsor {
+
+using namespace design;
+
+namespace {
+
+constexpr int kThumbnails = 7;
+
+void loadPicture(form::ControlRef box, const Text& path) { box.setPicture(files::readAll(path)); }
+
+void emptyThumbnails(Program& p) {
+  for (int k = 1; k <= kThumbnails; ++k) p.c(thumbnail(k)).setPicture({});
+}
+
+void moveMarkerUnder(Program& p, int k) { p.c(标签_当前选择).setLeft(p.c(thumbnail(k)).left()); }
+
+// The name in the detail label is the activated champion's. The list's
+// selection cannot tell it: filling the thumbnails clears the search box,
+// and that search selects the first item, so after going to page 2 and
+// back the selection would name another champion.
+Text detailName(Program& p) {
+  int index = championIndex(p.state.currentChampion);
+  if (index < 0) index = p.form.selectedIndex(超级列表框_皮肤);
+  return p.form.itemCaption(超级列表框_皮肤, index);
+}
+
+}  // namespace
+
+Text portraitPath(const ProgramState& s, int n) {
+  return s.championImageDir + "\\" + s.currentChampion + "_" + std::to_string(n) + ".jpg";
+}
+
+Text splashPath(const ProgramState& s, int n) {
+  return s.championImageDir + "\\" + s.currentChampion + "_Splash_" + std::to_string(n) + ".jpg";
+}
+
+void onChampionActivated(Program& p) {
+  p.c(图片框_选择皮肤).show();
+  p.c(超级列表框_皮肤).hide();
+  p.c(超级按钮_返回).show();
+  p.c(编辑框_搜索英雄).hide();
+  p.c(标签_无用1).setText(" Select Skin");
+
+  p.state.championImageDir = p.c(编辑框_路径选择).text() + "\\Air\\assets\\images\\champions";
+  emptyThumbnails(p);
+  p.c(图片框_浏览大皮肤).setPicture({});
+
+  // Enter gives no usable item in its notification: the selection decides.
+  int index = p.form.selectedIndex(超级列表框_皮肤);
+  if (index < 0 || index >= kChampionCount) return;
+  p.state.currentChampion = championTable()[static_cast<size_t>(index)].identifier;
+  p.state.splashCount = 0;
+  p.state.thumbnailPage = 1;
+  fillThumbnails(p);
+}
+
+void probePortraits(Program& p) {
+  ProgramState& s = p.state;
+  for (;; ++s.splashCount) {
+    Text portrait = portraitPath(s, s.splashCount);
+    if (!files::exists(portrait)) return;
+    for (int k = 1; k <= kThumbnails; ++k) {
+      if (p.c(thumbnail(k)).picture().empty()) {
+        loadPicture(p.c(thumbnail(k)), portrait);
+        break;
+      }
+    }
+  }
+}
+
+void fillThumbnails(Program& p) {
+  probePortraits(p);
+  p.c(透明标签_英雄详情)
+      .setText(gbk("英雄名称：") + detailName(p) + gbk("\r\n英雄拥有皮肤：") + std::to_string(p.state.splashCount));
+  bool twoPages = p.state.splashCount > kThumbnails;
+  p.form.setVisible(图形按钮_上一页, twoPages);
+  p.form.setVisible(图形按钮_下一页, twoPages);
+  // Raises the search with the empty text, which selects the first item.
+  p.c(编辑框_搜索英雄).setText({});
+  loadPicture(p.c(图片框_浏览大皮肤), splashPath(p.state, 0));
+}
+
+void onThumbnailReleased(Program& p, int k) {
+  form::ControlRef box = p.c(thumbnail(k));
+  if (box.picture().empty()) {
+    // Nothing enables it again while the program runs.
+    box.enable(false);
+    return;
+  }
+  moveMarkerUnder(p, k);
+  int n;
+  if (p.state.thumbnailPage == 1)
+    n = k - 1;
+  else if (p.state.thumbnailPage == 2)
+    n = k + 6;
+  else
+    return;
+  loadPicture(p.c(图片框_浏览大皮肤), splashPath(p.state, n));
+  p.state.currentSkinNumber = std::to_string(n);
+  p.state.currentSkinId = p.state.currentChampion + p.state.currentSkinNumber;
+}
+
+void onNextPageClicked(Program& p) {
+  if (p.state.thumbnailPage == 2) return;
+  p.state.splashCount = kThumbnails * p.state.thumbnailPage;
+  p.state.thumbnailPage = 2;
+  emptyThumbnails(p);
+  moveMarkerUnder(p, 1);
+  probePortraits(p);
+}
+
+void onPreviousPageClicked(Program& p) {
+  if (p.state.thumbnailPage == 1) return;
+  emptyThumbnails(p);
+  p.state.thumbnailPage = 1;
+  p.state.splashCount = 0;
+  fillThumbnails(p);
+  moveMarkerUnder(p, 1);
+}
+
+}  // namespace pimsor

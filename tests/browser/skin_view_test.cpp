@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/files.h"
+#include "app/form/memory_form.h"
+#include "app/shell.h"
+#include "browser/browser.h"
+#include "browser/champions.h"
+#include "support/temp_dir.h"
+
+using namespace pimsor;
+using namespace pimsor::design;
+using form::Event;
+
+namespace {
+
+// A client folder whose pictures hold their own names as bytes, so every
+// picture box tells which file it shows.
+class SkinView : public ::testing::Test {
+ protected:
+  SkinView() : program(form) {
+    bindShellHandlers(program);
+    bindBrowserHandlers(program, "icons");
+    form.setText(编辑框_路径选择, tmp.text("client"));
+    showChampionPage(program);
+  }
+
+  static Text portrait(const Text& id, int n) { return "portrait " + id + " " + std::to_string(n); }
+  static Text splash(const Text& id, int n) { return "splash " + id + " " + std::to_string(n); }
+  Text imageDir() const { return tmp.text("client\\Air\\assets\\images\\champions"); }
+
+  void addPortrait(const Text& id, int n) { tmp.writeFile(rel(id + "_" + std::to_string(n)), portrait(id, n)); }
+  void addSplash(const Text& id, int n) { tmp.writeFile(rel(id + "_Splash_" + std::to_string(n)), splash(id, n)); }
+  void addChampion(const Text& id, int skins) {
+    for (int n = 0; n < skins; ++n) {
+      addPortrait(id, n);
+      addSplash(id, n);
+    }
+  }
+
+  // A double-click or Enter on list item `index`.
+  void activate(int index) {
+    form.selectItem(超级列表框_皮肤, index);
+    form.raise(超级列表框_皮肤, Event::ItemActivated);
+  }
+  void release(int k) { form.raise(thumbnail(k), Event::LeftUp); }
+
+  Text detail(const char* caption, int skins) const {
+    return gbk("英雄名称：") + gbk(caption) + gbk("\r\n英雄拥有皮肤：") + std::to_string(skins);
+  }
+  // Thumbnail k shows portrait first + k - 1 for k up to `shown`, then nothing.
+  void expectThumbnails(const Text& id, int first, int shown) {
+    for (int k = 1; k <= 7; ++k)
+      EXPECT_EQ(form.picture(thumbnail(k)), k <= shown ? portrait(id, first + k - 1) : Text()) << "thumbnail " << k;
+  }
+  int marker() const { return form.left(标签_当前选择); }
+
+  test::TempDir tmp;
+  form::MemoryForm form{mainWindow()};
+  Program program;
+  ProgramState& state = program.state;
+
+ private:
+  static Text rel(const Text& name) { return "client\\Air\\assets\\images\\champions\\" + name + ".jpg"; }
+};
+
+TEST_F(SkinView, ActivationOpensTheSkinViewWithThePortraitsFound) {
+  struct Case {
+    int index;
+    const char* id;
+    int skins;
+  };
+  // Annie has none, Ahri seven (no page buttons), Garen eight, Aatrox fifteen.
+  for (const Case& c : {Case{7, "Annie", 0}, Case{3, "Ahri", 7}, Case{29, "Garen", 8}, Case{0, "Aatrox", 15}}) {
+    SCOPED_TRACE(c.id);
+    addChampion(c.id, c.skins);
+    showChampionPage(program);
+    activate(c.index);
+
+    EXPECT_TRUE(form.visible(图片框_选择皮肤));
+    EXPECT_FALSE(form.visible(超级列表框_皮肤));
+    EXPECT_TRUE(form.visible(超级按钮_返回));
+    EXPECT_FALSE(form.visible(编辑框_搜索英雄));
+    EXPECT_EQ(form.text(标签_无用1), " Select Skin");
+
+    EXPECT_EQ(state.championImageDir, imageDir());
+    EXPECT_EQ(state.currentChampion, c.id);
+    EXPECT_EQ(state.thumbnailPage, 1);
+    EXPECT_EQ(state.splashCount, c.skins);
+    expectThumbnails(c.id, 0, std::min(c.skins, 7));
+    EXPECT_EQ(form.picture(图片框_浏览大皮肤), c.skins ? splash(c.id, 0) : Text());
+    EXPECT_EQ(form.text(透明标签_英雄详情), detail(championTable()[static_cast<size_t>(c.index)].caption, c.skins));
+    EXPECT_EQ(form.visible(图形按钮_上一页), c.skins > 7);
+    EXPECT_EQ(form.visible(图形按钮_下一页), c.skins > 7);
+
+    // Clearing the search box selected the first item and scrolled to it.
+    EXPECT_EQ(form.text(编辑框_搜索英雄), "");
+    EXPECT_EQ(form.selectedIndex(超级列表框_皮肤), 0);
+    EXPECT_EQ(form.c(超级列表框_皮肤).visibleItem, 0);
+    EXPECT_EQ(form.focus(), 超级列表框_皮肤);
+    // The selected skin is only ever set by a thumbnail.
+    EXPECT_EQ(state.currentSkinNumber, "");
+    EXPECT_EQ(state.currentSkinId, "");
+  }
+}
+
+TEST_F(SkinView, ActivationTakesTheIdentifierOfTheSelectedItem) {
+  for (auto [index, id] : {std::pair{0, "Aatrox"}, {83, "Shyvana"}, {84, "Singed"}, {85, "Sion"}, {106, "VI"}}) {
+    activate(index);
+    EXPECT_EQ(state.currentChampion, id);
+  }
+}
+
+TEST_F(SkinView, ActivationWithNothingSelectedOpensAnEmptyViewAndKeepsTheChampion) {
+  addChampion("Ahri", 3);
+  activate(3);
+  Text label = form.text(透明标签_英雄详情);
+  form.c(超级列表框_皮肤).selected = -1;
+  form.setText(编辑框_路径选择, tmp.text("other"));
+  showChampionPage(program);
+  form.raise(超级列表框_皮肤, Event::ItemActivated);
+
+  EXPECT_TRUE(form.visible(图片框_选择皮肤));
+  EXPECT_EQ(form.text(标签_无用1), " Select Skin");
+  EXPECT_EQ(state.championImageDir, tmp.text("other\\Air\\assets\\images\\champions"));
+  expectThumbnails("Ahri", 0, 0);
+  EXPECT_EQ(form.picture(图片框_浏览大皮肤), "");
+  EXPECT_EQ(state.currentChampion, "Ahri");
+  EXPECT_EQ(form.text(透明标签_英雄详情), label);
+}
+
+TEST_F(SkinView, EveryActivationReadsThePathBoxAgain) {
+  addChampion("Ahri", 2);
+  activate(3);
+  EXPECT_EQ(state.splashCount, 2);
+  form.setText(编辑框_路径选择, tmp.text("elsewhere"));
+  activate(3);
+  EXPECT_EQ(state.championImageDir, tmp.text("elsewhere\\Air\\assets\\images\\champions"));
+  EXPECT_EQ(state.splashCount, 0);
+  expectThumbnails("Ahri", 0, 0);
+}
+
+TEST_F(SkinView, AThumbnailSelectsItsSkinOnEitherPage) {
+  addChampion("Garen", 8);
+  activate(29);
+  release(4);
+  EXPECT_EQ(form.picture(图片框_浏览大皮肤), splash("Garen", 3));
+  EXPECT_EQ(state.currentSkinNumber, "3");
+  EXPECT_EQ(state.currentSkinId, "Garen3");
+  EXPECT_EQ(marker(), form.left(thumbnail(4)));
+
+  form.raise(图形按钮_下一页, Event::Click);
+  EXPECT_EQ(marker(), form.left(thumbnail(1)));
+  release(1);
+  EXPECT_EQ(form.picture(图片框_浏览大皮肤), splash("Garen", 7));
+  EXPECT_EQ(state.currentSkinNumber, "7");
+  EXPECT_EQ(state.currentSkinId, "Garen7");
+
+  // A missing splash leaves the preview empty; the skin is selected all the same.
+  files::removeFile(imageDir() + "\\Garen_Splash_7.jpg");
+  release(1);
+  EXPECT_EQ(form.picture(图片框_浏览大皮肤), "");
+  EXPECT_EQ(state.currentSkinId, "Garen7");
+}
+
+TEST_F(SkinView, NextPageShowsTheSecondSevenAndProbesOnlyOnce) {
+  addChampion("Aatrox", 15);
+  activate(0);
+  release(3);
+  Text label = form.text(透明标签_英雄详情);
+
+  form.raise(图形按钮_下一页, Event::Click);
+  EXPECT_EQ(state.thumbnailPage, 2);
+  EXPECT_EQ(state.splashCount, 15);
+  expectThumbnails("Aatrox", 7, 7);  // portrait 14 is counted, never shown
+  EXPECT_EQ(marker(), form.left(thumbnail(1)));
+  // Nothing else changes: label, buttons, preview and the selected skin.
+  EXPECT_EQ(form.text(透明标签_英雄详情), label);
+  EXPECT_TRUE(form.visible(图形按钮_上一页));
+  EXPECT_EQ(form.picture(图片框_浏览大皮肤), splash("Aatrox", 2));
+  EXPECT_EQ(state.currentSkinId, "Aatrox2");
+
+  // A second click on page 2 does nothing: a portrait added now stays unseen.
+  addPortrait("Aatrox", 15);
+  release(2);
+  form.raise(图形按钮_下一页, Event::Click);
+  EXPECT_EQ(state.splashCount, 15);
+  expectThumbnails("Aatrox", 7, 7);
+  EXPECT_EQ(marker(), form.left(thumbnail(2)));
+}
+
+TEST_F(SkinView, PreviousPageOnPageOneDoesNothing) {
+  addChampion("Garen", 8);
+  activate(29);
+  release(5);
+  form.raise(图形按钮_上一页, Event::Click);
+  EXPECT_EQ(state.thumbnailPage, 1);
+  EXPECT_EQ(state.splashCount, 8);
+  EXPECT_EQ(marker(), form.left(thumbnail(5)));
+  EXPECT_EQ(form.picture(图片框_浏览大皮肤), splash("Garen", 4));
+  expectThumbnails("Garen", 0, 7);
+}
+
+TEST_F(SkinView, BackFromPageTwoRebuildsPageOneWithTheActivatedChampion) {
+  addChampion("Ahri", 9);
+  activate(3);
+  form.raise(图形按钮_下一页, Event::Click);
+  expectThumbnails("Ahri", 7, 2);
+  release(2);
+  EXPECT_EQ(state.currentSkinId, "Ahri8");
+  addChampion("Ahri", 10);  // one more skin turns up in the meantime
+
+  form.raise(图形按钮_上一页, Event::Click);
+  EXPECT_EQ(state.thumbnailPage, 1);
+  EXPECT_EQ(state.splashCount, 10);
+  expectThumbnails("Ahri", 0, 7);
+  EXPECT_EQ(form.picture(图片框_浏览大皮肤), splash("Ahri", 0));
+  EXPECT_EQ(marker(), form.left(thumbnail(1)));
+  // The label is rebuilt and still names Ahri, although the list's selection
+  // moved to the first item when the search box was cleared.
+  EXPECT_EQ(form.selectedIndex(超级列表框_皮肤), 0);
+  EXPECT_EQ(form.text(透明标签_英雄详情), detail("九尾妖狐", 10));
+  EXPECT_EQ(state.currentSkinId, "Ahri8");
+}
+
+TEST_F(SkinView, AnEmptyThumbnailDisablesItselfForTheRestOfTheRun) {
+  addChampion("Annie", 1);
+  addChampion("Ahri", 7);
+  activate(7);
+  release(2);
+  release(1);
+  EXPECT_EQ(state.currentSkinId, "Annie0");
+  release(3);
+  EXPECT_FALSE(form.enabled(thumbnail(3)));
+  EXPECT_TRUE(form.enabled(thumbnail(1)));
+  EXPECT_EQ(state.currentSkinId, "Annie0");
+  EXPECT_EQ(marker(), form.left(thumbnail(1)));
+
+  showChampionPage(program);
+  activate(3);
+  EXPECT_EQ(form.picture(thumbnail(3)), portrait("Ahri", 2));
+  EXPECT_FALSE(form.enabled(thumbnail(3)));
+  EXPECT_FALSE(form.enabled(thumbnail(2)));
+}
+
+TEST_F(SkinView, TheSelectedSkinSurvivesAChangeOfChampion) {
+  addChampion("Ahri", 7);
+  addChampion("Garen", 8);
+  activate(3);
+  release(4);
+  showChampionPage(program);
+  activate(29);
+  EXPECT_EQ(state.currentChampion, "Garen");
+  EXPECT_EQ(state.currentSkinNumber, "3");
+  EXPECT_EQ(state.currentSkinId, "Ahri3");
+  EXPECT_EQ(form.picture(图片框_浏览大皮肤), splash("Garen", 0));
+}
+
+TEST_F(SkinView, OnlyTheFirstMissingPortraitEndsTheProbe) {
+  // Portraits 0, 1 and 3: skin 3 is never reached; splash files are not probed.
+  addPortrait("Ahri", 0);
+  addPortrait("Ahri", 1);
+  addPortrait("Ahri", 3);
+  addSplash("Ahri", 5);
+  activate(3);
+  EXPECT_EQ(state.splashCount, 2);
+  expectThumbnails("Ahri", 0, 2);
+  EXPECT_EQ(form.picture(图片框_浏览大皮肤), "");
+  EXPECT_FALSE(form.visible(图形按钮_下一页));
+}
+
+}  // namespace
