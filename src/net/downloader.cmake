@@ -1,0 +1,4 @@
+# Multi-connection downloader: portable scheduling plus its two ports.
+pimsor_sources(downloader.cpp downloader_answer.cpp)
+pimsor_adapters(ranged_source mapped_file)
+pimsor_cli_sources(cli_download.cpp)

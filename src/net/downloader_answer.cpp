@@ -1,0 +1,111 @@
+#include "net/downloader_answer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
+namespace pimsor::net {
+namespace {
+
+struct Head {
+  int status = 0;
+  std::string_view fields;  // the header lines after the status line
+};
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  return std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return lower(a) == lower(b);
+  });
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+// After redirects or interim answers a head holds several answers; the
+// last status line starts the one that matters.
+std::optional<Head> lastAnswer(std::string_view head) {
+  size_t start = std::string_view::npos;
+  for (size_t pos = 0; pos < head.size();) {
+    if (startsWithNoCase(head.substr(pos), "HTTP/")) start = pos;
+    size_t end = head.find('\n', pos);
+    if (end == std::string_view::npos) break;
+    pos = end + 1;
+  }
+  if (start == std::string_view::npos) return std::nullopt;
+  std::string_view rest = head.substr(start);
+  size_t lineEnd = rest.find('\n');
+  std::string_view statusLine = rest.substr(0, lineEnd);
+  size_t space = statusLine.find(' ');
+  if (space == std::string_view::npos) return std::nullopt;
+  std::string_view code = statusLine.substr(space + 1, 3);
+  Head h;
+  auto [p, ec] = std::from_chars(code.data(), code.data() + code.size(), h.status);
+  if (ec != std::errc() || p != code.data() + 3) return std::nullopt;
+  h.fields = lineEnd == std::string_view::npos ? std::string_view() : rest.substr(lineEnd + 1);
+  return h;
+}
+
+// The first field of that name; header names ignore case.
+std::optional<std::string_view> field(const Head& head, std::string_view name) {
+  std::string_view rest = head.fields;
+  while (!rest.empty()) {
+    size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (trim(line).empty()) break;
+    size_t colon = line.find(':');
+    if (colon == std::string_view::npos) continue;
+    if (trim(line.substr(0, colon)).size() == name.size() &&
+        startsWithNoCase(line, name))
+      return trim(line.substr(colon + 1));
+  }
+  return std::nullopt;
+}
+
+// Plain decimal digits only: a sign, a space inside or a missing number is
+// no size at all.
+std::optional<int64_t> number(std::string_view text) {
+  int64_t value = 0;
+  if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || p != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::optional<int64_t> probedSize(std::string_view head) {
+  auto answer = lastAnswer(head);
+  if (!answer || answer->status != 200) return std::nullopt;
+  auto length = field(*answer, "Content-Length");
+  if (!length) return std::nullopt;
+  return number(*length);
+}
+
+bool answersBlock(std::string_view head, int64_t first, int64_t last, int64_t totalSize) {
+  auto answer = lastAnswer(head);
+  if (!answer) return false;
+  if (answer->status == 200) return first == 0 && last == totalSize - 1;
+  if (answer->status != 206) return false;
+  auto range = field(*answer, "Content-Range");
+  if (!range || !startsWithNoCase(*range, "bytes ")) return false;
+  std::string_view spec = trim(range->substr(6));
+  size_t dash = spec.find('-');
+  size_t slash = spec.find('/');
+  if (dash == std::string_view::npos || slash == std::string_view::npos || slash < dash)
+    return false;
+  auto from = number(spec.substr(0, dash));
+  auto to = number(spec.substr(dash + 1, slash - dash - 1));
+  std::string_view total = spec.substr(slash + 1);
+  if (!from || !to || *from != first || *to != last) return false;
+  if (total == "*") return true;
+  auto size = number(total);
+  return size && *size == totalSize;
+}
+
+}  // namespace pimsor::net

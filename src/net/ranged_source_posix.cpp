@@ -1,0 +1,205 @@
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "app/codepage.h"
+#include "net/downloader.h"
+#include "net/ranged_source.h"
+
+// libcurl behind a pull interface: each connection drives one easy handle
+// in its own multi handle, so the handle (and with it the kept-alive
+// socket) serves one request after another, and read() hands out what the
+// transfer delivered, holding at most one receive buffer back.
+namespace pimsor::net {
+namespace {
+
+class CurlConnection final : public RangedConnection {
+ public:
+  CurlConnection(std::string url, CURLM* multi, CURL* easy)
+      : url_(std::move(url)), multi_(multi), easy_(easy) {}
+
+  ~CurlConnection() override {
+    finish();
+    curl_easy_cleanup(easy_);
+    curl_multi_cleanup(multi_);
+  }
+
+  std::optional<std::string> request(std::optional<ByteRange> range) override {
+    finish();
+    head_.clear();
+    headDone_ = false;
+    done_ = false;
+    result_ = CURLE_OK;
+    pending_.clear();
+    pendingAt_ = 0;
+    discard_ = false;
+    std::string ranges;
+    if (range) ranges = std::to_string(range->first) + "-" + std::to_string(range->last);
+    curl_easy_setopt(easy_, CURLOPT_URL, url_.c_str());
+    curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(easy_, CURLOPT_RANGE, range ? ranges.c_str() : nullptr);
+    curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, long(kReadSize));
+    curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &CurlConnection::onHeader);
+    curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CurlConnection::onBody);
+    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
+    if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) return std::nullopt;
+    active_ = true;
+    while (!headDone_ && !done_) pump();
+    if (head_.empty()) return std::nullopt;  // no answer at all
+    return head_;
+  }
+
+  int64_t read(char* into, size_t max) override {
+    if (!active_) return -1;
+    if (pendingAt_ < pending_.size()) {
+      size_t count = std::min(max, pending_.size() - pendingAt_);
+      std::memcpy(into, pending_.data() + pendingAt_, count);
+      pendingAt_ += count;
+      return int64_t(count);
+    }
+    target_ = into;
+    room_ = max;
+    delivered_ = 0;
+    if (paused_) {
+      paused_ = false;
+      curl_easy_pause(easy_, CURLPAUSE_CONT);  // may deliver the held data at once
+    }
+    while (delivered_ == 0 && !done_) pump();
+    target_ = nullptr;
+    if (delivered_ > 0) return int64_t(delivered_);
+    return result_ == CURLE_OK ? 0 : -1;
+  }
+
+  void finish() override {
+    if (!active_) return;
+    if (paused_) {
+      discard_ = true;
+      paused_ = false;
+      curl_easy_pause(easy_, CURLPAUSE_CONT);
+    }
+    // A finished transfer leaves its connection in the multi handle's cache
+    // for the next request; an unfinished one closes it.
+    curl_multi_remove_handle(multi_, easy_);
+    active_ = false;
+  }
+
+ private:
+  static size_t onHeader(char* data, size_t size, size_t count, void* self) {
+    auto* c = static_cast<CurlConnection*>(self);
+    std::string_view line(data, size * count);
+    if (line.rfind("HTTP/", 0) == 0) {
+      c->head_.clear();
+      c->status_ = 0;
+      size_t space = line.find(' ');
+      if (space != std::string_view::npos && line.size() >= space + 4)
+        c->status_ = std::atoi(std::string(line.substr(space + 1, 3)).c_str());
+    }
+    c->head_.append(line);
+    if (line == "\r\n" || line == "\n") {
+      // Interim answers and redirects that curl follows are not the answer.
+      std::string lower = c->head_;
+      for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+      bool redirect = c->status_ >= 300 && c->status_ < 400 &&
+                      lower.find("\nlocation:") != std::string::npos;
+      bool interim = c->status_ >= 100 && c->status_ < 200;
+      if (!redirect && !interim) c->headDone_ = true;
+    }
+    return size * count;
+  }
+
+  static size_t onBody(char* data, size_t size, size_t count, void* self) {
+    auto* c = static_cast<CurlConnection*>(self);
+    size_t n = size * count;
+    c->headDone_ = true;
+    if (c->discard_) return n;
+    if (c->pendingAt_ < c->pending_.size()) {
+      c->paused_ = true;  // curl keeps the data until we ask again
+      return CURL_WRITEFUNC_PAUSE;
+    }
+    size_t direct = 0;
+    if (c->target_) {
+      direct = std::min(n, c->room_);
+      std::memcpy(c->target_ + c->delivered_, data, direct);
+      c->delivered_ += direct;
+      c->room_ -= direct;
+      if (c->room_ == 0) c->target_ = nullptr;
+    }
+    c->pending_.assign(data + direct, n - direct);
+    c->pendingAt_ = 0;
+    return n;
+  }
+
+  void pump() {
+    int running = 0;
+    if (curl_multi_perform(multi_, &running) != CURLM_OK) {
+      done_ = true;
+      result_ = CURLE_FAILED_INIT;
+      return;
+    }
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+      if (msg->msg == CURLMSG_DONE) {
+        done_ = true;
+        result_ = msg->data.result;
+      }
+    }
+    if (done_ || delivered_ > 0 || (target_ == nullptr && headDone_)) return;
+    curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+  }
+
+  std::string url_;
+  CURLM* multi_;
+  CURL* easy_;
+  bool active_ = false;
+  std::string head_;
+  int status_ = 0;
+  bool headDone_ = false;
+  bool done_ = false;
+  CURLcode result_ = CURLE_OK;
+  // Body bytes that arrived beyond what the reader asked for.
+  std::string pending_;
+  size_t pendingAt_ = 0;
+  bool paused_ = false;
+  bool discard_ = false;
+  char* target_ = nullptr;
+  size_t room_ = 0;
+  size_t delivered_ = 0;
+};
+
+class CurlSource final : public RangedSource {
+ public:
+  explicit CurlSource(std::string url) : url_(std::move(url)) {}
+
+  std::unique_ptr<RangedConnection> connect() override {
+    CURLM* multi = curl_multi_init();
+    CURL* easy = curl_easy_init();
+    if (!multi || !easy) {
+      if (easy) curl_easy_cleanup(easy);
+      if (multi) curl_multi_cleanup(multi);
+      return nullptr;
+    }
+    return std::make_unique<CurlConnection>(url_, multi, easy);
+  }
+
+ private:
+  std::string url_;
+};
+
+}  // namespace
+
+std::unique_ptr<RangedSource> openRangedSource(const std::u16string& url, int) {
+  static std::once_flag once;
+  static bool ready = false;
+  std::call_once(once, [] { ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+  if (!ready) return nullptr;
+  return std::make_unique<CurlSource>(codepage::utf16ToUtf8(url));
+}
+
+}  // namespace pimsor::net

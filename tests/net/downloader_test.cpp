@@ -1,0 +1,338 @@
+// The downloader against the emulator's package host: exact copies, the
+// ranges asked, the reports and their order, and every way an answer can
+// be wrong.
+#include "net/downloader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "net/downloader_host.h"
+
+namespace pimsor::net {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Report {
+  int32_t code;
+  int64_t received;
+  int64_t total;
+};
+
+// Records every report. It runs under the downloader's lock, so it only
+// appends and signals; it never waits for anyone.
+class Recorder {
+ public:
+  ProgressCallback callback() {
+    return [this](int32_t code, int64_t received, int64_t total) {
+      std::lock_guard guard(lock_);
+      reports_.push_back({code, received, total});
+      changed_.notify_all();
+    };
+  }
+  std::vector<Report> reports() const {
+    std::lock_guard guard(lock_);
+    return reports_;
+  }
+  // Waits until a report satisfies `done`; false after `limit`.
+  template <typename P>
+  bool waitFor(P done, std::chrono::seconds limit = 60s) {
+    std::unique_lock guard(lock_);
+    return changed_.wait_for(guard, limit, [&] {
+      return std::any_of(reports_.begin(), reports_.end(), done);
+    });
+  }
+  bool waitForFinal() {
+    return waitFor([](const Report& r) { return isFinal(r.code); });
+  }
+  bool waitForCode(int32_t code) {
+    return waitFor([code](const Report& r) { return r.code == code; });
+  }
+  static bool isFinal(int32_t code) { return code == 5 || code == -1 || code == 0; }
+
+ private:
+  mutable std::mutex lock_;
+  std::condition_variable changed_;
+  std::vector<Report> reports_;
+};
+
+// Contents that show any misplaced byte: no two blocks look alike.
+std::string fixture(size_t size, uint32_t seed) {
+  std::string bytes(size, '\0');
+  uint32_t x = seed * 2654435761u + 1;
+  for (auto& b : bytes) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    b = char(x);
+  }
+  return bytes;
+}
+
+constexpr size_t kMiB = 1048576;
+
+class DownloaderTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    files_ = {{"empty.bin", ""},
+              {"one.bin", fixture(1, 1)},
+              {"two.bin", fixture(2 * kMiB, 2)},
+              {"four.bin", fixture(4 * kMiB, 4)},
+              {"five.bin", fixture(5 * kMiB, 5)},
+              {"thirteen.bin", fixture(13 * kMiB, 13)}};
+    host_ = new test::PackageHost(files_);
+  }
+  static void TearDownTestSuite() {
+    delete host_;
+    host_ = nullptr;
+  }
+  void SetUp() override { ASSERT_TRUE(host_->running()) << "the package host did not start"; }
+
+  static const std::string& contents(const std::string& name) {
+    for (const auto& [n, bytes] : files_)
+      if (n == name) return bytes;
+    throw std::runtime_error("no fixture " + name);
+  }
+  // Every request of a test carries its own tag, so the host's log tells
+  // the tests apart.
+  std::string tagged(std::string query) {
+    static int serial = 0;
+    std::string tag = "t=" + std::to_string(++serial);
+    return query.empty() ? tag : query + "&" + tag;
+  }
+  static std::string pathOf(const std::string& url) { return url.substr(url.find("/files/")); }
+
+  // The job's resources go with its last worker, just after the final report.
+  static void waitReleased(const Downloader& d) {
+    for (int i = 0; i < 2000 && d.busy(); ++i) std::this_thread::sleep_for(5ms);
+    EXPECT_FALSE(d.busy());
+  }
+
+  // Code 1 first, one final report last and no other final report.
+  static void expectOneFinal(const std::vector<Report>& reports, int32_t code) {
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.front().code, 1);
+    EXPECT_EQ(reports.back().code, code);
+    EXPECT_EQ(std::count_if(reports.begin(), reports.end(),
+                            [](const Report& r) { return Recorder::isFinal(r.code); }),
+              1);
+  }
+
+  static inline std::vector<std::pair<std::string, std::string>> files_;
+  static inline test::PackageHost* host_ = nullptr;
+};
+
+TEST_F(DownloaderTest, CopiesFilesExactlyInAscendingBlocks) {
+  struct Case {
+    std::string name;
+    int connections;
+    std::vector<std::string> ranges;
+  };
+  const Case cases[] = {
+      {"one.bin", 12, {"bytes=0-0"}},
+      {"four.bin", 12, {"bytes=0-2097151", "bytes=2097152-4194303"}},
+      {"five.bin", 12, {"bytes=0-2097151", "bytes=2097152-4194303", "bytes=4194304-5242879"}},
+      {"thirteen.bin", 12, {}},
+      {"five.bin", 1, {"bytes=0-2097151", "bytes=2097152-4194303", "bytes=4194304-5242879"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name + " over " + std::to_string(c.connections));
+    const std::string& source = contents(c.name);
+    std::string url = host_->url(c.name, tagged(""));
+    Text target = host_->outputPath(c.name);
+    Recorder recorder;
+    Downloader downloader;
+    ASSERT_TRUE(downloader.start(url, target, recorder.callback(), c.connections));
+    EXPECT_EQ(downloader.job(), 1);
+    ASSERT_TRUE(recorder.waitForFinal());
+    waitReleased(downloader);
+
+    auto reports = recorder.reports();
+    expectOneFinal(reports, 5);
+    const int64_t size = int64_t(source.size());
+    EXPECT_EQ(reports.front().received, 0);
+    EXPECT_EQ(reports.front().total, size);
+    EXPECT_EQ(reports.back().received, size);
+    // Between them only progress, one report per read of at most 16 KiB.
+    int64_t before = 0;
+    for (size_t i = 1; i + 1 < reports.size(); ++i) {
+      ASSERT_EQ(reports[i].code, 4);
+      EXPECT_GT(reports[i].received, before);
+      EXPECT_LE(reports[i].received - before, int64_t(kReadSize));
+      EXPECT_EQ(reports[i].total, size);
+      before = reports[i].received;
+    }
+    EXPECT_EQ(before, size);
+    EXPECT_TRUE(host_->downloaded(c.name) == source);
+
+    auto asked = host_->rangesAsked(pathOf(url));
+    std::vector<std::string> expected = c.ranges;
+    if (expected.empty())
+      for (int64_t first = 0; first < size; first += kBlockSize)
+        expected.push_back("bytes=" + std::to_string(first) + "-" +
+                           std::to_string(std::min(first + kBlockSize, size) - 1));
+    // One connection shows the order; with more, requests may overtake.
+    if (c.connections > 1) {
+      std::sort(asked.begin(), asked.end());
+      std::sort(expected.begin(), expected.end());
+    }
+    EXPECT_EQ(asked, expected);
+  }
+}
+
+TEST_F(DownloaderTest, EmptyFileIsCreatedWithoutReports) {
+  Recorder recorder;
+  Downloader downloader;
+  EXPECT_FALSE(downloader.start(host_->url("empty.bin", tagged("")),
+                                host_->outputPath("empty.bin"), recorder.callback(), 12));
+  EXPECT_EQ(downloader.job(), 0);
+  EXPECT_EQ(host_->downloaded("empty.bin"), std::optional<Bytes>(""));
+  std::this_thread::sleep_for(100ms);
+  EXPECT_TRUE(recorder.reports().empty());
+}
+
+TEST_F(DownloaderTest, StartFailsWithoutReportsAndWithoutFile) {
+  struct Case {
+    std::string what, url, target;
+  };
+  const Case cases[] = {
+      {"chunked probe", host_->url("five.bin", tagged("fault=chunked")), "chunked.bin"},
+      {"probe without length", host_->url("five.bin", tagged("fault=no_length")), "nolength.bin"},
+      {"probe 404", host_->url("five.bin", tagged("fault=not_found")), "notfound.bin"},
+      {"missing file", host_->url("missing.bin", tagged("")), "missing.bin"},
+      {"nobody listening", "http://127.0.0.1:1/files/five.bin", "closed.bin"},
+      {"no address", "", "noaddress.bin"},
+      {"folder missing", host_->url("five.bin", tagged("")), "nowhere/five.bin"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Recorder recorder;
+    Downloader downloader;
+    EXPECT_FALSE(downloader.start(c.url, host_->outputPath(c.target), recorder.callback(), 12));
+    EXPECT_EQ(downloader.job(), -1);
+    EXPECT_FALSE(downloader.busy());
+    EXPECT_FALSE(host_->downloaded(c.target).has_value());
+    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(recorder.reports().empty());
+  }
+}
+
+// Each fault makes one answer wrong; the download must fail with exactly
+// one final report, whatever the length of the wrong answer.
+TEST_F(DownloaderTest, WrongAnswersFailTheDownload) {
+  struct Case {
+    std::string what, name, query;
+    int32_t code;
+  };
+  const Case cases[] = {
+      {"range ignored, one block", "two.bin", "fault=ignore_range", 5},
+      {"range ignored, three blocks", "five.bin", "fault=ignore_range", -1},
+      {"connection dropped mid-block", "five.bin", "fault=drop&at=2097152", -1},
+      {"short answer", "five.bin", "fault=short&at=2097152", -1},
+      {"long answer", "five.bin", "fault=long&at=2097152", -1},
+      {"long last block", "five.bin", "fault=long&at=4194304", -1},
+      {"wrong Content-Range, right length", "five.bin", "fault=wrong_range&at=2097152", -1},
+      {"200 with the range's bytes", "five.bin", "fault=error_page&status=200&at=2097152", -1},
+      {"error page of the block's length", "two.bin", "fault=error_page&status=503&at=0", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Recorder recorder;
+    Downloader downloader;
+    ASSERT_TRUE(downloader.start(host_->url(c.name, tagged(c.query)), host_->outputPath(c.name),
+                                 recorder.callback(), 12));
+    ASSERT_TRUE(recorder.waitForFinal());
+    waitReleased(downloader);
+    expectOneFinal(recorder.reports(), c.code);
+    if (c.code == 5) {
+      EXPECT_TRUE(host_->downloaded(c.name) == contents(c.name));
+    }
+  }
+}
+
+TEST_F(DownloaderTest, PauseHoldsEveryWorkerUntilResume) {
+  // Throttled so that the pause lands mid-transfer.
+  std::string url = host_->url("thirteen.bin", tagged("rate=4000000"));
+  Recorder recorder;
+  Downloader downloader;
+  ASSERT_TRUE(downloader.start(url, host_->outputPath("thirteen.bin"), recorder.callback(), 3));
+  ASSERT_TRUE(recorder.waitForCode(4));
+  downloader.pause();
+  ASSERT_TRUE(recorder.waitForCode(2));
+  std::this_thread::sleep_for(300ms);  // reads under way complete
+  auto reportsPaused = recorder.reports().size();
+  auto askedPaused = host_->rangesAsked(pathOf(url)).size();
+  std::this_thread::sleep_for(700ms);
+  EXPECT_EQ(recorder.reports().size(), reportsPaused);
+  EXPECT_EQ(host_->rangesAsked(pathOf(url)).size(), askedPaused);
+  EXPECT_LT(askedPaused, 7u);
+  downloader.resume();
+  ASSERT_TRUE(recorder.waitForFinal());
+  waitReleased(downloader);
+
+  auto reports = recorder.reports();
+  expectOneFinal(reports, 5);
+  auto paused = std::find_if(reports.begin(), reports.end(), [](auto& r) { return r.code == 2; });
+  auto resumed = std::find_if(reports.begin(), reports.end(), [](auto& r) { return r.code == 3; });
+  ASSERT_LT(paused, resumed);
+  EXPECT_EQ(paused->received, 0);
+  EXPECT_EQ(paused->total, 0);
+  // At most the one read each worker had under way when the pause came.
+  EXPECT_LE(std::count_if(paused, resumed, [](auto& r) { return r.code == 4; }), 3);
+  EXPECT_TRUE(host_->downloaded("thirteen.bin") == contents("thirteen.bin"));
+}
+
+TEST_F(DownloaderTest, StopEndsWithCodeZeroAndLaterCallsAreHarmless) {
+  std::string url = host_->url("thirteen.bin", tagged("rate=2000000"));
+  Recorder recorder;
+  Downloader downloader;
+  Downloader idle;
+  idle.stop();  // no job yet: nothing happens
+  idle.pause();
+  idle.resume();
+  ASSERT_TRUE(downloader.start(url, host_->outputPath("stopped.bin"), recorder.callback(), 4));
+  ASSERT_TRUE(recorder.waitForCode(4));
+  Downloader twin = downloader;  // a copy controls the same download
+  twin.stop();
+  ASSERT_TRUE(recorder.waitForFinal());
+  downloader.pause();  // after the final report: ignored, never a use of
+  downloader.resume();  // the released job
+  waitReleased(downloader);
+  downloader.stop();
+  downloader.pause();
+  twin.resume();
+  auto reports = recorder.reports();
+  expectOneFinal(reports, 0);
+  EXPECT_LT(reports.back().received, int64_t(contents("thirteen.bin").size()));
+  EXPECT_EQ(reports.back().total, int64_t(contents("thirteen.bin").size()));
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(recorder.reports().size(), reports.size());
+}
+
+TEST_F(DownloaderTest, FailedThreadCreationReleasesTheJob) {
+  std::atomic<int> threads{0};
+  Downloader downloader([&](std::function<void()> work) {
+    if (++threads > 2) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    return std::thread(std::move(work));
+  });
+  std::string url = host_->url("five.bin", tagged(""));
+  Recorder recorder;
+  EXPECT_FALSE(downloader.start(url, host_->outputPath("threads.bin"), recorder.callback(), 12));
+  EXPECT_EQ(downloader.job(), -1);
+  EXPECT_FALSE(downloader.busy());
+  EXPECT_FALSE(host_->downloaded("threads.bin").has_value());
+  // The two workers that ran saw the stop before taking a block.
+  EXPECT_TRUE(host_->rangesAsked(pathOf(url)).empty());
+  std::this_thread::sleep_for(100ms);
+  EXPECT_TRUE(recorder.reports().empty());
+}
+
+}  // namespace
+}  // namespace pimsor::net

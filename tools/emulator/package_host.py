@@ -1,0 +1,222 @@
+"""Package host: serves the files of a folder at /files/<name> with byte
+ranges, the way a cloud drive's download server does, plus fault switches
+for the downloader's tests and benchmark.
+
+Settings:
+  "root":   folder of the files, relative to the configuration's folder
+  "rate":   bytes per second per connection, 0 = unlimited (a token bucket
+            that starts empty, so no answer gets a burst)
+  "faults": default switches, as in the query below
+
+Query switches on any /files/ address (they override "faults"):
+  fault=ignore_range  every GET is answered 200 with the whole file
+  fault=no_length     no Content-Length; the body ends when the connection closes
+  fault=chunked       Transfer-Encoding: chunked instead of Content-Length
+  fault=not_found     404 for everything
+  fault=drop          a ranged answer stops halfway and the connection is cut
+  fault=short         a ranged answer, correctly framed, 1000 bytes short
+  fault=long          a ranged answer, correctly framed, 1000 bytes long
+  fault=wrong_range   206 with the bytes and Content-Range one byte further on
+  fault=error_page    an error page exactly as long as the range asked for,
+                      with status=N (default 503)
+  at=N                only the ranged answer whose first byte is N
+  rate=N              as the setting, for this request's connection
+
+Every request is logged as it arrives, with its Range header, the status
+and length of the answer and the connection's number.
+"""
+import itertools
+import os
+import socket
+import time
+import urllib.parse
+from http.server import BaseHTTPRequestHandler
+
+_connections = itertools.count(1)
+
+
+class TokenBucket:
+    """Per connection; starts empty and holds at most one piece."""
+
+    def __init__(self, rate):
+        self.rate = float(rate)
+        self.piece = max(1024, min(65536, int(rate) // 100))
+        self.tokens = 0.0
+        self.last = time.monotonic()
+
+    def take(self, count):
+        now = time.monotonic()
+        self.tokens = min(self.piece, self.tokens + (now - self.last) * self.rate)
+        self.last = now
+        if self.tokens < count:
+            time.sleep((count - self.tokens) / self.rate)
+            self.last = time.monotonic()
+            self.tokens = 0.0
+        else:
+            self.tokens -= count
+
+
+def _parse_range(header, size):
+    """(first, last) of "bytes=a-b" / "bytes=a-" / "bytes=-n", or None."""
+    if not header or not header.startswith("bytes=") or "," in header:
+        return None
+    spec = header[6:].strip()
+    first, _, last = spec.partition("-")
+    try:
+        if first == "":
+            n = int(last)
+            return (max(0, size - n), size - 1) if n > 0 else None
+        a = int(first)
+        b = int(last) if last else size - 1
+    except ValueError:
+        return None
+    if a > b or a >= size:
+        return None
+    return a, min(b, size - 1)
+
+
+def make_handler(config, log):
+    base = config.get("_base", ".")
+    root = os.path.join(base, config.get("root", "files"))
+    default_rate = int(config.get("rate", 0))
+    default_faults = dict(config.get("faults", {}))
+
+    class PackageHost(BaseHTTPRequestHandler):
+        protocol_version = "HTTP/1.1"
+
+        def log_message(self, *args):
+            pass
+
+        def setup(self):
+            super().setup()
+            self.number = next(_connections)
+            self.bucket = None
+
+        def do_HEAD(self):
+            self.answer(head_only=True)
+
+        def do_GET(self):
+            self.answer(head_only=False)
+
+        # -- request handling -------------------------------------------------
+
+        def answer(self, head_only):
+            url = urllib.parse.urlsplit(self.path)
+            query = dict(default_faults)
+            query.update({k: v[-1] for k, v in urllib.parse.parse_qs(url.query).items()})
+            fault = query.get("fault", "")
+            rate = int(query.get("rate", default_rate) or 0)
+            if rate and self.bucket is None:
+                self.bucket = TokenBucket(rate)
+            asked = self.headers.get("Range")
+            entry = {"method": self.command, "path": self.path, "range": asked,
+                     "conn": self.number}
+
+            name = urllib.parse.unquote(url.path[len("/files/"):]) if url.path.startswith("/files/") else ""
+            path = os.path.join(root, name)
+            if (fault == "not_found" or not name or "/" in name or name.startswith(".")
+                    or not os.path.isfile(path)):
+                body = b"<html><body>404 Not Found</body></html>"
+                self.send_response(404)
+                self.send_header("Content-Type", "text/html")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                if not head_only:
+                    self.wfile.write(body)
+                log(**entry, status=404, length=len(body))
+                return
+
+            size = os.path.getsize(path)
+            rng = None if fault == "ignore_range" else _parse_range(asked, size)
+            hit = rng is not None and ("at" not in query or int(query["at"]) == rng[0])
+            status, first, count = 200, 0, size
+            content_range = None
+            if rng:
+                status, first, count = 206, rng[0], rng[1] - rng[0] + 1
+                content_range = "bytes %d-%d/%d" % (rng[0], rng[1], size)
+            elif asked and fault != "ignore_range" and asked.startswith("bytes="):
+                self.send_response(416)
+                self.send_header("Content-Range", "bytes */%d" % size)
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+                log(**entry, status=416, length=0)
+                return
+
+            length = count  # what the head announces
+            cut = None      # bytes sent before the connection is dropped
+            filler = None
+            if hit and fault == "short":
+                count = length = max(0, count - 1000)
+            elif hit and fault == "long":
+                length = count + 1000
+            elif hit and fault == "wrong_range":
+                content_range = "bytes %d-%d/%d" % (rng[0] + 1, rng[1] + 1, size)
+                first += 1
+            elif hit and fault == "drop":
+                cut = count // 2
+            elif hit and fault == "error_page":
+                status = int(query.get("status", 503))
+                content_range = None
+                filler = (b"<html><body>Service unavailable</body></html>" * (count // 40 + 1))[:count]
+
+            log(**entry, status=status, length=None if fault in ("chunked", "no_length") else length)
+            self.send_response(status)
+            self.send_header("Content-Type", "text/html" if filler else "application/octet-stream")
+            self.send_header("Accept-Ranges", "bytes")
+            if content_range:
+                self.send_header("Content-Range", content_range)
+            if fault == "chunked":
+                self.send_header("Transfer-Encoding", "chunked")
+            elif fault == "no_length":
+                self.send_header("Connection", "close")
+                self.close_connection = True
+            else:
+                self.send_header("Content-Length", str(length))
+            self.end_headers()
+            if not head_only:
+                try:
+                    self.send_body(path, first, length, cut, filler, chunked=fault == "chunked")
+                except (BrokenPipeError, ConnectionResetError):
+                    self.close_connection = True
+
+        def send_body(self, path, first, length, cut, filler, chunked):
+            limit = length if cut is None else cut
+            sent = 0
+            if filler is not None:
+                self.wfile.write(filler[:limit])
+                return
+            with open(path, "rb") as f:
+                fast = self.bucket is None and not chunked
+                while sent < limit:
+                    want = min(limit - sent, self.bucket.piece if self.bucket else 1 << 20)
+                    if self.bucket:
+                        self.bucket.take(want)
+                    if fast:
+                        n = os.sendfile(self.connection.fileno(), f.fileno(), first + sent, want)
+                        if n == 0:
+                            break  # past the end of the file: pad below
+                    else:
+                        f.seek(first + sent)
+                        data = f.read(want)
+                        if not data:
+                            break
+                        n = len(data)
+                        if chunked:
+                            self.wfile.write(b"%x\r\n%s\r\n" % (n, data))
+                        else:
+                            self.wfile.write(data)
+                    sent += n
+                if sent < limit:  # a long answer runs past the file's end
+                    pad = b"\0" * (limit - sent)
+                    self.wfile.write(b"%x\r\n%s\r\n" % (len(pad), pad) if chunked else pad)
+                    sent = limit
+            if chunked:
+                self.wfile.write(b"0\r\n\r\n")
+            if cut is not None:
+                self.close_connection = True
+                try:
+                    self.connection.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass
+
+    return PackageHost
