@@ -3,12 +3,12 @@
 A share is reached at /<id> on this service ("http://127.0.0.1:<port>/<id>"
 is its share link). The conversation:
 
-  GET /<id>                      no session: sets a visitor cookie and
-                                 redirects to the node address
-                                 /<node>/lk/<id>; with a valid session for
-                                 this share: the share page (UTF-8) with the
-                                 name, size, email, time and nid fields.
-  GET /<node>/lk/<id>            the page asking for the access code.
+  GET /<id>                      sets a visitor cookie and redirects to the
+                                 node address /<node>/lk/<id>.
+  GET /<node>/lk/<id>            with a valid session for this share: the
+                                 share page (UTF-8) with the name, size,
+                                 email, time and nid fields; otherwise the
+                                 page asking for the access code.
   POST /<node>/share/verifyPassword
                                  form shorturl, linkpassword; needs the
                                  visitor cookie (unless require_visit_cookie
@@ -46,7 +46,8 @@ The download address points at the package host ("packages" service,
 from files_root.
 
 Probes for transport tests (not part of the real service):
-  /_probe/echo        answers the request: method, path, headers, body (hex)
+  /_probe/echo        answers the request as text: "VERB PATH", the header
+                      lines, an empty line, the body; lines end in CRLF
   /_probe/redirect?to=URL[&code=302]
   /_probe/cookie?set=LINE[&set=LINE...]   one Set-Cookie line per "set"
   /_probe/headers?bytes=N                 pads the header block to N bytes
@@ -179,6 +180,10 @@ def make_handler(config, log):
         def do_HEAD(self):
             self.handle_any("HEAD")
 
+        # A verb goes out as the caller wrote it, lower case included.
+        def do_post(self):
+            self.handle_any("POST")
+
         # -- routing --------------------------------------------------------
         def route(self, method, path, query, body):
             if path.startswith("/_probe/"):
@@ -188,7 +193,7 @@ def make_handler(config, log):
             if path == "/%s/share/downloadfile/" % node and method == "POST":
                 return self.download(form(body))
             if path.startswith("/%s/lk/" % node):
-                return self.code_page(path.rsplit("/", 1)[-1])
+                return self.node_page(path[len("/%s/lk/" % node):])
             if path.startswith("/files/"):
                 return self.file(path[len("/files/"):])
             share = shares.get(path.lstrip("/"))
@@ -201,11 +206,6 @@ def make_handler(config, log):
                     "<body><div class=\"tip\">%s</div></body></html>" % text).encode("utf-8")
 
         def share_link(self, share):
-            session = self.cookies().get("session")
-            with lock:
-                valid = sessions.get(session) == share["id"]
-            if valid:
-                return self.share_page(share)
             visitor = secrets.token_hex(8)
             with lock:
                 visitors.add(visitor)
@@ -214,10 +214,17 @@ def make_handler(config, log):
                 return self.answer(200, self.page("分享链接已失效"), headers=[cookie])
             target = "%s/%s/lk/%s" % (self.base_url(), node, share["id"])
             if "no_lk" in share["fail"]:
-                target = "%s/%s/error/%s?code=404" % (self.base_url(), node, share["id"])
+                target = "%s/%s/error?code=404" % (self.base_url(), node)
             self.answer(302, self.page("Moved"), headers=[cookie, ("Location", target)])
 
-        def code_page(self, share_id):
+        def node_page(self, share_id):
+            share = shares.get(share_id)
+            if share is None:
+                return self.answer(404, self.page("啊哦，你所访问的页面不存在了。"))
+            with lock:
+                valid = sessions.get(self.cookies().get("session")) == share["id"]
+            if valid:
+                return self.share_page(share)
             self.answer(200, self.page("请输入提取码：<form><input name=\"pwd\"></form>"))
 
         def share_page(self, share):
@@ -286,10 +293,9 @@ def make_handler(config, log):
         # -- probes ---------------------------------------------------------
         def probe(self, method, name, query, body):
             if name == "echo":
-                return self.json_answer({
-                    "method": method, "path": self.path,
-                    "headers": [[k, v] for k, v in self.headers.items()],
-                    "body": body.hex()})
+                head = "%s %s\r\n" % (self.command, self.path)
+                head += "".join("%s: %s\r\n" % kv for kv in self.headers.items())
+                return self.answer(200, head.encode("latin-1") + b"\r\n" + body, "text/plain")
             if name == "redirect":
                 code = int(query.get("code", ["302"])[0])
                 return self.answer(code, b"moved", headers=[("Location", query["to"][0])])

@@ -1,0 +1,122 @@
+// The resolver's text helpers, the message decoder and the deployment
+// file's reading.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "net/deployment.h"
+#include "net/script_text.h"
+#include "net/share_resolver.h"
+
+using namespace pimsor;
+
+namespace {
+
+TEST(ShareText, AfterLastAndBefore) {
+  struct Case {
+    const char* text;
+    const char* marker;
+    const char* afterLast;
+    const char* before;
+  } cases[] = {
+      {"http://s.test/c0abc", "http://s.test/", "c0abc", ""},
+      {"http://s.test/http://s.test/x", "http://s.test/", "x", ""},
+      {"http://s.test/c0abc", "http://other.test/", "", ""},
+      {"http://n.test/n1/lk/c0abc", "lk", "/c0abc", "http://n.test/n1/"},
+      {"a LK b", "lk", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(textAfterLast(c.text, c.marker), c.afterLast) << c.text;
+    EXPECT_EQ(textBefore(c.text, c.marker), c.before) << c.text;
+  }
+}
+
+TEST(ShareText, ReplaceManyCountsStartAndCase) {
+  struct Case {
+    const char* text;
+    In<int> count;
+    In<int> start;
+    bool caseSensitive;
+    std::vector<Replacement> pairs;
+    const char* result;
+  } cases[] = {
+      {"http:\\/\\/a\\/b\\/c", 3, 1, false, {{"\\", ""}}, "http://a/b\\/c"},
+      {"http:\\/\\/a", 3, 1, false, {{"\\", ""}}, "http://a"},
+      {"a\\b\\c\\d\\e", {}, {}, false, {{"\\", ""}}, "abcde"},
+      {"a\\b\\c", 0, 1, false, {{"\\", ""}}, "a\\b\\c"},
+      {"xAxax", {}, 3, false, {{"a", "-"}}, "xAx-x"},
+      {"xAxax", {}, 1, false, {{"a", "-"}}, "x-x-x"},
+      {"xAxax", {}, 1, true, {{"a", "-"}}, "xAx-x"},
+      {"abc", {}, {}, false, {{"a", "b"}, {"b", "c"}}, "ccc"},
+      {"aaa", 2, 1, false, {{"a", "aa"}}, "aaaaa"},
+      {"abc", {}, {}, false, {{"", "x"}}, "abc"},
+  };
+  for (const Case& c : cases) {
+    Text result = c.pairs.size() == 1
+                      ? replaceMany(c.text, c.count, c.start, c.caseSensitive, {c.pairs[0]})
+                      : replaceMany(c.text, c.count, c.start, c.caseSensitive, {c.pairs[0], c.pairs[1]});
+    EXPECT_EQ(result, c.result) << c.text;
+  }
+}
+
+TEST(ShareText, Utf8ToAnsi) {
+  EXPECT_EQ(utf8ToAnsi("name : '中文.zip'"), gbk("name : '中文.zip'"));
+  EXPECT_EQ(utf8ToAnsi(""), "");
+}
+
+TEST(ShareText, FormEncoding) {
+  struct Case {
+    const char* value;
+    const char* encoded;
+  } cases[] = {
+      {"abcXYZ019", "abcXYZ019"}, {"a&b=c", "a%26b%3Dc"}, {"a b+", "a+b%2B"},
+      {"*-._~", "*-._%7E"},       {"\xD6\xD0", "%D6%D0"},  {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(net::formEncode(c.value), c.encoded) << c.value;
+}
+
+TEST(ScriptText, UnescapesLikeAScriptStringThenUnescape) {
+  struct Case {
+    std::string text;
+    std::string decoded;  // UTF-8, compared in GBK
+  } cases[] = {
+      {"", ""},
+      {"it's\r\n\\u4e2d", "it's\r\n中"},
+      {"\\u5bc6\\u7801", "密码"},
+      {"\\u5BC6", "密"},
+      {"http:\\/\\/a\\/b", "http://a/b"},
+      {"a\\\"b\\\\c", "a\"b\\c"},
+      {"%41%u0042%zz%u12", "AB%zz%u12"},
+      {"\\x41\\101\\t", "A\x41\t"},
+      {"\\\\u4e2d", "中"},  // the escaped backslash's "\u" is an escape as well
+      {"\ra", "a"},
+      {"\r\n\r\nx", "\r\n\r\nx"},
+      {"\xA1\xAF", "'"},  // the right single quotation mark in GBK
+      {"%u2019", "'"},
+      {"{$}", "\r\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(unescapeScriptText(c.text), gbk(c.decoded)) << c.text;
+}
+
+TEST(ScriptText, TextThatIsNoLiteralComesBackUndecoded) {
+  for (const char* text : {"trailing\\", "lone\nbreak", "lone\rbreak \\u4e2d", "\\x4", "a\\\nb"})
+    EXPECT_EQ(unescapeScriptText(text), text) << text;
+}
+
+TEST(ScriptText, WorksOnCharactersNotBytes) {
+  // 0x5C is a trail byte of this GBK character, not a backslash.
+  const std::string gbkWithBackslashTrail = "\x95\x5Cu4e2d";
+  EXPECT_EQ(unescapeScriptText(gbkWithBackslashTrail), gbkWithBackslashTrail);
+}
+
+TEST(Deployment, ValuesFromTheSectionOrTheDefault) {
+  const char* ini = "[other]\r\nshare_host=wrong\r\n[deployment]\r\nshare_host = 127.0.0.1:8080\r\n"
+                    "home_page_host=\r\n";
+  EXPECT_EQ(deployment::valueIn(ini, "share_host", "d"), "127.0.0.1:8080");
+  EXPECT_EQ(deployment::valueIn(ini, "SHARE_HOST", "d"), "127.0.0.1:8080");
+  EXPECT_EQ(deployment::valueIn(ini, "home_page_host", "d"), "d");
+  EXPECT_EQ(deployment::valueIn(ini, "catalogue_link", "built-in"), "built-in");
+  EXPECT_EQ(deployment::valueIn("", "share_host", "d"), "d");
+}
+
+}  // namespace
