@@ -685,7 +685,7 @@ Text Win32Form::browseForFolder(const Text& prompt) {
   BROWSEINFOW bi{};
   bi.hwndOwner = GetActiveWindow();
   bi.lpszTitle = title.c_str();
-  bi.ulFlags = BIF_EDITBOX | BIF_RETURNONLYFSDIRS;
+  bi.ulFlags = BIF_EDITBOX | BIF_NEWDIALOGSTYLE | BIF_NONEWFOLDERBUTTON | BIF_RETURNONLYFSDIRS;
   bi.lpfn = browseCallback;
   bi.lParam = reinterpret_cast<LPARAM>(&state);
   PIDLIST_ABSOLUTE pidl = SHBrowseForFolderW(&bi);

@@ -1,0 +1,110 @@
+# Sourced by the end-to-end scripts: drive the real pimsor.exe under Wine on
+# the current X display (scripts/test provides one) and look at its pixels.
+set -euo pipefail
+
+E2E_EXE="$1"
+E2E_SRC="$2"
+root="$E2E_SRC"
+. "$E2E_SRC/scripts/env.sh"
+export LOCPATH="$PIMSOR_LOCPATH" LANG=zh_CN.UTF-8
+E2E_WORK="$(mktemp -d /tmp/pimsor-e2e.XXXXXX)"
+E2E_PIDS=()
+DRIVE_C="$WINEPREFIX/drive_c"
+
+e2e_cleanup() {
+  local pid
+  for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$E2E_WORK"
+}
+trap e2e_cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; screenshot_root "$E2E_WORK/failure.png"; exit 1; }
+pass() { echo "ok: $*"; }
+
+# Polls a command until it succeeds, up to $1 tenths of a second.
+poll() {
+  local tries=$1; shift
+  for _ in $(seq "$tries"); do
+    if "$@" >/dev/null 2>&1; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# A client folder at a Windows path of the prefix's C: drive.
+make_client() {  # WINDOWS_PATH (C:\...)
+  local unix="$DRIVE_C/${1#C:\\}"
+  unix="${unix//\\//}"
+  mkdir -p "$unix/TCLS" "$unix/Game"
+  printf 'MZ' > "$unix/TCLS/Client.exe"
+  echo "$unix"
+}
+
+# C:\Skin\ini.ini naming the client, as GBK bytes.
+write_config() {  # WINDOWS_PATH
+  mkdir -p "$DRIVE_C/Skin"
+  /usr/bin/python3 -c 'import sys; open(sys.argv[1], "wb").write(("[英雄联盟目录]\r\n目录=" + sys.argv[2] + "\r\n").encode("gbk"))' \
+    "$DRIVE_C/Skin/ini.ini" "$1"
+}
+
+reset_skin_folder() { rm -rf "$DRIVE_C/Skin"; }
+
+launch() {
+  wine "$E2E_EXE" >"$E2E_WORK/program.log" 2>&1 &
+  E2E_PID=$!
+  E2E_PIDS+=("$E2E_PID")
+}
+
+program_running() { kill -0 "$E2E_PID" 2>/dev/null; }
+
+wait_exit() {  # tenths of a second
+  poll "${1:-100}" bash -c "! kill -0 $E2E_PID" || return 1
+}
+
+# The newest visible window whose name matches; a window of a program that
+# just ended may linger in the list, so only one still answering counts.
+find_window() {  # NAME_REGEX -> window id
+  local w
+  for w in $(xdotool search --onlyvisible --name "$1" 2>/dev/null | sort -rn); do
+    if xdotool getwindowgeometry "$w" >/dev/null 2>&1; then echo "$w"; return 0; fi
+  done
+  return 1
+}
+
+wait_window() {  # NAME_REGEX [tenths]
+  local w=""
+  for _ in $(seq "${2:-150}"); do
+    w=$(find_window "$1" || true)
+    if [ -n "$w" ]; then echo "$w"; return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+click() {  # WINDOW X Y
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+  sleep 0.3
+}
+
+screenshot() {  # WINDOW FILE
+  import -window "$1" "$2"
+}
+
+screenshot_root() { import -window root "$1" 2>/dev/null || true; }
+
+# "R G B" of a pixel of a window.
+pixel() {  # WINDOW X Y
+  local f="$E2E_WORK/pixel.png"
+  screenshot "$1" "$f"
+  /usr/bin/python3 -c 'import sys; from PIL import Image; im=Image.open(sys.argv[1]).convert("RGB"); print(*im.getpixel((int(sys.argv[2]), int(sys.argv[3]))))' "$f" "$2" "$3"
+}
+
+expect_pixel() {  # WINDOW X Y "R G B" WHAT
+  local got
+  for _ in $(seq 20); do
+    got=$(pixel "$1" "$2" "$3")
+    [ "$got" = "$4" ] && { pass "$5"; return 0; }
+    sleep 0.2
+  done
+  fail "$5: pixel ($2,$3) is $got, expected $4"
+}

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The real program: pages by their panel colours, minimise, close, and a
+# first start that asks for the client folder.
+. "$(dirname "$0")/lib.sh"
+
+client='C:\测试目录\英雄联盟'
+make_client "$client" >/dev/null
+
+# A point of the content area: the lower home panel (220), the champion
+# list (200) or the settings page's "Other Features" header (96).
+probe() { expect_pixel "$W" 504 249 "$1 $1 $1" "$2"; }
+
+reset_skin_folder
+write_config "$client"
+launch
+W=$(wait_window '^Pimsor') || fail "main window did not appear"
+probe 220 "starts on the home page"
+click "$W" 100 175; probe 200 "换肤 shows the champion list"
+click "$W" 100 219; probe 96 "设置 shows the settings page"
+click "$W" 100 131; probe 220 "首页 shows the home page again"
+click "$W" 861 23
+# Without a window manager Wine shows a minimised window as a small bar.
+window_width() { xdotool getwindowgeometry "$W" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p'; }
+poll 30 bash -c "[ \$(xdotool getwindowgeometry $W | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p') -lt 918 ]" ||
+  fail "minimise left the window at $(window_width) pixels wide"
+pass "minimise shrinks the window to its bar"
+kill "$E2E_PID"; wait_exit 50 || true
+
+launch
+W=$(wait_window '^Pimsor') || fail "main window did not appear on the second start"
+click "$W" 893 22
+wait_exit 50 || fail "close button did not end the program"
+pass "close ends the program"
+
+# First start: no configuration, the folder browser asks; the typed path
+# is taken and written. Typed in ASCII: xdotool's on-the-fly key mapping
+# loses Chinese keystrokes under Wine (the Chinese path is covered above).
+typed='C:\pimsor-fixture\client'
+make_client "$typed" >/dev/null
+reset_skin_folder
+launch
+B=$(wait_window '文件夹|Folder') || fail "no folder browser on the first start"
+pass "first start shows the folder browser"
+edit_ok=0
+for _ in 1 2 3; do
+  B=$(find_window '文件夹|Folder') || break
+  # The dialog's "文件夹:" field lies under its tree.
+  xdotool mousemove --window "$B" 230 302 click 1
+  sleep 0.2
+  xdotool key ctrl+a BackSpace
+  xdotool type --delay 30 "$typed"
+  xdotool key Return
+  if poll 50 test -f "$DRIVE_C/Skin/ini.ini"; then edit_ok=1; break; fi
+done
+[ $edit_ok = 1 ] || fail "the typed folder was not accepted"
+stored=$(/usr/bin/python3 -c 'import sys; print(open(sys.argv[1],"rb").read().decode("gbk"), end="")' "$DRIVE_C/Skin/ini.ini")
+[ "$stored" = "$(printf '[英雄联盟目录]\r\n目录=%s\r\n' "$typed")" ] || fail "ini.ini holds: $stored"
+pass "the typed folder is stored in C:\\Skin\\ini.ini"
+[ "$(cat "$DRIVE_C/Skin/请勿删除该文件，删除可能导致换肤失败.qz")" = 7 ] || fail "marker file missing"
+pass "marker file written"
+W=$(wait_window '^Pimsor') || fail "main window did not appear after the choice"
+pass "main window shown after the choice"
+kill "$E2E_PID" 2>/dev/null || true
