@@ -53,11 +53,12 @@ TransportResult exchange(const TransportRequest& r) {
   if (r.timeoutMs > 0) setTimeouts(request.get(), r.timeoutMs);
 
   // A failed send is not reported here: it shows as an empty body and an
-  // unreadable header block.
-  HttpSendRequestA(request.get(), r.headers.empty() ? nullptr : r.headers.c_str(),
-                   static_cast<DWORD>(r.headers.size()),
-                   r.body.empty() ? nullptr : const_cast<char*>(r.body.data()),
-                   static_cast<DWORD>(r.body.size()));
+  // unreadable header block. (Some WinInet versions answer the header
+  // query after a failed send with a bare "\r\n", so it is not asked.)
+  bool sent = HttpSendRequestA(request.get(), r.headers.empty() ? nullptr : r.headers.c_str(),
+                               static_cast<DWORD>(r.headers.size()),
+                               r.body.empty() ? nullptr : const_cast<char*>(r.body.data()),
+                               static_cast<DWORD>(r.body.size()));
 
   Text buffer(r.readSize ? r.readSize : 1024, '\0');
   for (;;) {
@@ -73,7 +74,7 @@ TransportResult exchange(const TransportRequest& r) {
     }
     result.body.append(buffer.data(), got);
   }
-  if (r.headerCapacity) result.rawHeaders = rawHeaderBlock(request.get(), r.headerCapacity);
+  if (sent && r.headerCapacity) result.rawHeaders = rawHeaderBlock(request.get(), r.headerCapacity);
   return result;
 }
 

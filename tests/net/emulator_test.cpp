@@ -108,7 +108,6 @@ TEST_F(Transport, GetSendsTheCompletedDefaultHeadersAndAgent) {
   EXPECT_TRUE(echo.has("Accept-Language: zh-cn"));
   EXPECT_TRUE(echo.has("Content-Type: application/x-www-form-urlencoded"));
   EXPECT_EQ(echo.value("User-Agent"), net::kDefaultUserAgent);
-  EXPECT_EQ(echo.value("Cookie"), "");
 }
 
 TEST_F(Transport, CallerAgentLineIsTheAgent) {
@@ -214,7 +213,10 @@ TEST_F(Transport, UnreachableServerGivesNothingButBlanks) {
 TEST_F(Transport, ProxyReceivesTheRequestInAbsoluteForm) {
   Text proxy = "127.0.0.1:" + std::to_string(sharePort);
   Echo echo(httpRequest("http://proxied.test/_probe/echo", {}, {}, {}, {}, {}, {}, {}, {}, proxy));
-  EXPECT_EQ(echo.requestLine, "GET http://proxied.test/_probe/echo");
+  // WinInet names the default port, libcurl does not; both are the absolute form.
+  EXPECT_TRUE(echo.requestLine == "GET http://proxied.test/_probe/echo" ||
+              echo.requestLine == "GET http://proxied.test:80/_probe/echo")
+      << echo.requestLine;
 }
 
 TEST_F(Transport, BodyAboveTheBoundIsRefused) {

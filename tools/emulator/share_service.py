@@ -209,7 +209,9 @@ def make_handler(config, log):
             visitor = secrets.token_hex(8)
             with lock:
                 visitors.add(visitor)
-            cookie = ("Set-Cookie", "visitor=%s; path=/; expires=Thu, 31-Dec-2037 23:55:55 GMT" % visitor)
+            # A session cookie: a persistent one would outlive the test in
+            # the client's cookie store.
+            cookie = ("Set-Cookie", "visitor=%s; path=/" % visitor)
             if "no_redirect" in share["fail"]:
                 return self.answer(200, self.page("分享链接已失效"), headers=[cookie])
             target = "%s/%s/lk/%s" % (self.base_url(), node, share["id"])
@@ -302,8 +304,11 @@ def make_handler(config, log):
             if name == "cookie":
                 return self.answer(200, b"ok", headers=[("Set-Cookie", v) for v in query.get("set", [])])
             if name == "headers":
+                # Lines of at most 1000 bytes: some clients cut longer ones.
                 size = int(query.get("bytes", ["6000"])[0])
-                return self.answer(200, b"padded", headers=[("X-Padding", "p" * size)])
+                lines = [("X-Padding-%d" % i, "p" * min(1000, size - i * 1000))
+                         for i in range((size + 999) // 1000)]
+                return self.answer(200, b"padded", headers=lines)
             if name == "big":
                 size = int(query.get("bytes", ["0"])[0])
                 self.send_response(200)
