@@ -1,0 +1,77 @@
+#include "remote/announcement.h"
+
+#include "app/codepage.h"
+#include "install/text_between.h"
+
+namespace pimsor::remote {
+namespace {
+
+int hexPlace(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+Text decodePageText(const Text& page) {
+  Bytes bytes;
+  bytes.reserve(page.size());
+  const size_t length = page.size();
+  for (size_t i = 0; i < length; ++i) {
+    int high = -1;
+    int low = -1;
+    if (page[i] == '%' && i + 2 < length) {
+      high = hexPlace(page[i + 1]);
+      low = hexPlace(page[i + 2]);
+    }
+    if (high < 0 || low < 0) {
+      // A "%" without two hex digits after it has no escape value: it is
+      // kept as it stands, so a stray percent sign loses nothing.
+      bytes += page[i];
+      continue;
+    }
+    if (char b = static_cast<char>(high * 16 + low); b != '\0') bytes += b;
+    i += 2;
+  }
+  return utf8ToText(bytes);
+}
+
+Text utf8ToText(const Bytes& utf8) {
+  std::string_view view(utf8);
+  view = view.substr(0, view.find('\0'));
+  return wideToText(codepage::utf8ToUtf16(view));
+}
+
+Text wideToText(std::u16string_view wide) {
+  wide = wide.substr(0, wide.find(u'\0'));
+  Text text = codepage::utf16ToGbk(wide);
+  return text.substr(0, text.find('\0'));
+}
+
+Announcement readAnnouncement(const Text& fetchedPage) {
+  Announcement a;
+  a.page = decodePageText(fetchedPage);
+  a.publishedVersion = textBetween(a.page, "[Current version]", "[Current version/]");
+  a.text = textBetween(a.page, "[Content]", "[Content/]");
+  return a;
+}
+
+Text outdatedVersionMessage() {
+  return gbk("当前版本已过期，请到测试群下载最新版本！\r\n23：00-7：00无法接受加群处理\r\n测试群号：580314926");
+}
+
+Text outdatedVersionTitle() { return gbk("提示"); }
+
+bool checkVersion(const Text& publishedVersion, const VersionGateActions& actions) {
+  if (publishedVersion != kProgramVersion) {
+    if (actions.showMessage) actions.showMessage(outdatedVersionMessage(), outdatedVersionTitle());
+    if (actions.destroyMainWindow) actions.destroyMainWindow();
+    return false;
+  }
+  if (actions.revealMainWindow) actions.revealMainWindow();
+  return true;
+}
+
+}  // namespace pimsor::remote

@@ -1,0 +1,56 @@
+#pragma once
+// The announcement page read at start-up and the version gate. The page
+// carries the published version and the text shown on the home page; a
+// version other than the program's own ends the program.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "app/text.h"
+
+namespace pimsor::remote {
+
+inline constexpr std::string_view kProgramVersion = "0.1";
+inline constexpr std::string_view kAnnouncementPath = "/nd.jsp?id=5&_np=2_307";
+
+struct Announcement {
+  Text page;              // announcementPage: the whole page, decoded
+  Text publishedVersion;  // between "[Current version]" and "[Current version/]"
+  Text text;              // announcementText: between "[Content]" and "[Content/]"
+};
+
+// The addresses, from the deployment's host names.
+std::string homePageUrl();
+std::string announcementUrl();
+
+// Requests the home page (answer ignored), fetches the announcement page and
+// reads it. Runs on the GUI thread; the page fetch handles pending events.
+Announcement loadAnnouncement();
+Announcement loadAnnouncement(const std::string& homeUrl, const std::string& pageUrl);
+
+// Decodes a fetched page and cuts the two values out of it.
+Announcement readAnnouncement(const Text& fetchedPage);
+
+// Percent escapes undone ("+" stays), then UTF-8 to a program text.
+Text decodePageText(const Text& page);
+// UTF-8 bytes up to the first NUL, to a program text.
+Text utf8ToText(const Bytes& utf8);
+// UTF-16 up to its terminating zero, to a program text up to its first NUL.
+Text wideToText(std::u16string_view wide);
+
+// What the gate does to the windows; the shell supplies them.
+struct VersionGateActions {
+  std::function<void(const Text& message, const Text& title)> showMessage;  // modal, OK only
+  std::function<void()> destroyMainWindow;
+  std::function<void()> revealMainWindow;
+};
+
+Text outdatedVersionMessage();
+Text outdatedVersionTitle();
+
+// A published version other than "0.1" (byte for byte, empty included)
+// shows the outdated message, then destroys the main window; otherwise the
+// main window is revealed. Returns whether the version was accepted.
+bool checkVersion(const Text& publishedVersion, const VersionGateActions& actions);
+
+}  // namespace pimsor::remote

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include "app/event_pump.h"
+#include "remote/codec.h"
+#include "remote/hash.h"
+
+using namespace pimsor;
+using namespace pimsor::remote;
+
+namespace {
+
+std::string hexOf(const std::string& bytes) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string hex;
+  for (unsigned char b : bytes) {
+    hex += digits[b >> 4];
+    hex += digits[b & 0xF];
+  }
+  return hex;
+}
+
+std::string keyCheck(const std::string& key) { return md5Hex(key).substr(2, 9); }
+
+}  // namespace
+
+TEST(Md5, Rfc1321Vectors) {
+  const struct {
+    const char* input;
+    const char* digest;
+  } cases[] = {
+      {"", "d41d8cd98f00b204e9800998ecf8427e"},
+      {"a", "0cc175b9c0f1b6a831c399e269772661"},
+      {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+      {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+      {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+       "d174ab98d277d9f5a5611c2c9f419d9f"},
+      {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+       "57edf4a22be3c955ac49da2e2107b67a"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(md5Hex(c.input), c.digest) << c.input;
+}
+
+TEST(Md5, FlagsAndRawDigest) {
+  EXPECT_EQ(md5Hex("abc", true), "900150983CD24FB0D6963F7D28E17F72");
+  EXPECT_EQ(md5Hex("abc", false, true), "3cd24fb0d6963f7d");
+  EXPECT_EQ(md5Hex("abc", true, true), "3CD24FB0D6963F7D");
+  // Bytes above 0x7F and NULs are hashed as they are.
+  EXPECT_EQ(md5Hex(std::string("\0\xFF", 2)), md5Hex(std::string("\0\xFF", 2)));
+  EXPECT_NE(md5Hex(std::string("\0\xFF", 2)), md5Hex(std::string("\0", 1)));
+  EXPECT_EQ(hashHex("abc", kMd5, 16), "900150983CD24FB0D6963F7D28E17F72");
+  EXPECT_EQ(hashHex("abc", kMd5, 8), "");        // buffer too small for the digest
+  EXPECT_EQ(hashHex("abc", 0x1234, 16), "");     // no such algorithm
+}
+
+TEST(Codec, HexToBytesAndValues) {
+  EXPECT_EQ(hexToBytes("4a2F"), "\x4A\x2F");
+  EXPECT_EQ(hexToBytes("4A2"), std::string("\x4A\x02"));
+  EXPECT_EQ(hexToBytes(""), "");
+  EXPECT_EQ(hexToBytes("00ff"), std::string("\0\xFF", 2));
+
+  EXPECT_EQ(hexValue("ff"), 255);
+  EXPECT_EQ(hexValue("7FFFFFFF"), 2147483647);
+  EXPECT_EQ(hexValue(""), 0);
+
+  EXPECT_EQ(hexToDecimalText("FF"), "255");
+  EXPECT_EQ(hexToDecimalText("a"), "10");
+  EXPECT_EQ(hexToDecimalText(""), "0");
+  EXPECT_EQ(hexToDecimalText("0010"), "16");
+  EXPECT_EQ(hexToDecimalText("10000000000000000"), "18446744073709551616");  // 16^16, past 64 bits
+}
+
+// Start-up keeps the wait window painted while the hex is converted.
+TEST(Codec, HexToBytesHandlesPendingEvents) {
+  pump::bindGuiThread();
+  bool handled = false;
+  pump::post([&] { handled = true; });
+  EXPECT_EQ(hexToBytes("0102"), std::string("\x01\x02"));
+  EXPECT_TRUE(handled);
+}
+
+TEST(Codec, OuterLayerXorAndKeyCheck) {
+  const std::string key = "Ab3$";
+  EXPECT_EQ(unscrambleText("41" + keyCheck(key), key), "\xE2");
+  EXPECT_EQ(unscrambleText("E2" + keyCheck(key), key), "A");
+  // The result stops at its first NUL (0xA3 XOR 0xA3).
+  EXPECT_EQ(unscrambleText("42A343" + keyCheck(key), key), "\xE1");
+
+  std::string wrongCase = keyCheck(key);
+  for (char& c : wrongCase) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  ASSERT_NE(wrongCase, keyCheck(key)) << "pick a key whose check has letters";
+  EXPECT_EQ(unscrambleText("41" + wrongCase, key), "");
+  EXPECT_EQ(unscrambleText("41" + keyCheck("Ab3%"), key), "");
+  EXPECT_EQ(unscrambleText("41", key), "");
+  EXPECT_EQ(unscrambleText("", key), "");
+}
+
+// Known answers from a separate model of the 1-based schedule; textbook RC4
+// gives BBF316E8D940AF0AD3 for the first, so a "fix" towards RC4 fails here.
+TEST(Codec, KeystreamKnownAnswers) {
+  EXPECT_EQ(hexOf(keystreamCrypt(hexOf("Plaintext"), "Key", 1)), "FDFE46D1E7B201");  // stops at a NUL
+  EXPECT_EQ(hexOf(keystreamCrypt(hexOf("pimsor"), "", 1)), "61E20704D6EE");
+  EXPECT_EQ(keystreamDecrypt("", "Key"), "");
+}
+
+TEST(Codec, KeystreamIgnoresCommasAndCase) {
+  const std::string hex = hexOf("pimsor catalogue");
+  std::string withCommas;
+  for (size_t i = 0; i < hex.size(); ++i) withCommas += (i % 3 == 0 ? "," : "") + hex.substr(i, 1);
+  withCommas += ",,";
+  std::string lower = hex;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string expected = keystreamCrypt(hex, "k3y!", 1);
+  EXPECT_EQ(keystreamCrypt(withCommas, "k3y!", 1), expected);
+  EXPECT_EQ(keystreamCrypt(lower, "k3y!", 1), expected);
+}
+
+TEST(Codec, KeystreamIsItsOwnInverse) {
+  for (const std::string key : {"Q7#z", "ka8!Lm2?", "x"}) {
+    const std::string plain = "http://share.test/Ab12-xyz";
+    const std::string once = keystreamCrypt(hexOf(plain), key, 1);
+    ASSERT_EQ(once.size(), plain.size()) << "a NUL in the keystream output for key " << key;
+    EXPECT_EQ(keystreamCrypt(hexOf(once), key, 7), plain) << key;
+  }
+}
+
+TEST(Codec, EncodingDirectionRoundTrips) {
+  const struct {
+    std::string plain;
+    std::string key;
+  } cases[] = {
+      {"http://share.test/lk/AbCd1234", "Pm5x"},
+      {"x9k2", "c0de#Key"},
+      {"Plaintext", "Key"},  // its keystream output holds a NUL, which must survive storage
+      {"\xB7\xC3\xCE\xCA", "gbk!"},  // GBK bytes
+  };
+  for (const auto& c : cases) {
+    const std::string stored = scrambleText(c.plain, c.key);
+    EXPECT_EQ(stored.size(), 4 * c.plain.size() + 9);
+    EXPECT_EQ(stored.substr(stored.size() - 9), keyCheck(c.key));
+    EXPECT_EQ(keystreamDecrypt(unscrambleText(stored, c.key), c.key, 1), c.plain) << c.plain;
+    EXPECT_EQ(unscrambleText(stored, c.key + "?"), "");
+  }
+}
