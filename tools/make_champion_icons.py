@@ -7,7 +7,7 @@ Each icon is a rounded tile coloured from the champion's identifier with
 the first character of its caption and the identifier's first letters.
 The table is read from src/browser/champions.cpp, so the strip follows the
 table. Run it again after changing the table or the look; the PNG is
-committed.
+committed. An optional argument names another output file.
 """
 import colorsys
 import os
@@ -56,13 +56,14 @@ def icon(caption, identifier):
     return img.resize((SIDE, SIDE), Image.LANCZOS)
 
 
-def main():
+def main(argv):
+    out = argv[0] if argv else OUT
     rows = champions()
     strip = Image.new("RGBA", (SIDE * len(rows), SIDE), (0, 0, 0, 0))
     for i, (caption, identifier) in enumerate(rows):
         strip.paste(icon(caption, identifier), (i * SIDE, 0))
-    strip.save(OUT, optimize=True)
+    strip.save(out, optimize=True)
 
 
 if __name__ == "__main__":
-    main()
+    main(sys.argv[1:])
