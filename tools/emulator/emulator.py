@@ -65,7 +65,7 @@ def main(argv=None):
     for name, settings in config.get("services", {}).items():
         module = importlib.import_module(SERVICES.get(name, name))
         settings = dict(settings, _base=base)
-        handler = module.make_handler(settings, lambda **e, _n=name: log(_n, **e))
+        handler = module.make_handler(settings, lambda _n=name, **e: log(_n, **e))
         servers[name] = Server(("127.0.0.1", int(settings.get("port", 0))), handler)
 
     # Services learn each other's addresses (the share service names the
