@@ -16,8 +16,14 @@ Text value(std::string_view key, std::string_view builtInDefault) {
   return valueIn(files::readAll(executableFolder() + "\\deployment.ini"), key, builtInDefault);
 }
 
-Text homePageHost() { return value("home_page_host", PIMSOR_HOME_PAGE_HOST); }
-Text announcementHost() { return value("announcement_host", PIMSOR_ANNOUNCEMENT_HOST); }
-Text shareHost() { return value("share_host", PIMSOR_SHARE_HOST); }
+Text homePageHost() {
+  return value("home_page_host", PIMSOR_HOME_PAGE_HOST);
+}
+Text announcementHost() {
+  return value("announcement_host", PIMSOR_ANNOUNCEMENT_HOST);
+}
+Text shareHost() {
+  return value("share_host", PIMSOR_SHARE_HOST);
+}
 
 }  // namespace pimsor::deployment

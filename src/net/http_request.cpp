@@ -75,7 +75,8 @@ AnswerHeaderLines readAnswerHeaderLines(std::string_view rawHeaders) {
   size_t from = 0;
   for (;;) {
     size_t end = rawHeaders.find("\r\n", from);
-    std::string_view line = rawHeaders.substr(from, end == std::string_view::npos ? end : end - from);
+    std::string_view line =
+        rawHeaders.substr(from, end == std::string_view::npos ? end : end - from);
     if (line.find("Location:") != std::string_view::npos) out.location = textAfterColon(line);
     if (line.find("Set-Cookie") != std::string_view::npos) {
       // Only name=value enters the jar; attributes are dropped. A cookie

@@ -17,9 +17,8 @@ namespace pimsor {
 // there is none and it is still empty. Nothing is written when the request
 // could not be prepared at all.
 Bytes httpRequest(const Text& url, In<int> method = {}, In<Text> postText = {},
-                  InOut<Text> cookies = {}, InOut<Text> newCookies = {},
-                  InOut<Text> headers = {}, InOut<Text> location = {},
-                  In<bool> noRedirect = {}, InOut<Bytes> postBytes = {},
+                  InOut<Text> cookies = {}, InOut<Text> newCookies = {}, InOut<Text> headers = {},
+                  InOut<Text> location = {}, In<bool> noRedirect = {}, InOut<Bytes> postBytes = {},
                   In<Text> proxy = {}, InOut<Text> rawHeaders = {});
 
 Text urlHost(std::string_view url, bool keepPort);  // lower case

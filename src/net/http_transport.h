@@ -37,10 +37,10 @@ struct TransportRequest {
   uint32_t flags = 0;
   Text headers;  // lines joined by "\r\n", sent as they stand
   Bytes body;
-  int timeoutMs = 0;          // connect, send and receive; 0 keeps the client's defaults
-  size_t readSize = 1024;     // bytes per read of the answer body
+  int timeoutMs = 0;                 // connect, send and receive; 0 keeps the client's defaults
+  size_t readSize = 1024;            // bytes per read of the answer body
   std::function<void()> beforeRead;  // run before every read, when set
-  size_t headerCapacity = 0;  // raw header block buffer; 0 = not wanted
+  size_t headerCapacity = 0;         // raw header block buffer; 0 = not wanted
 };
 
 struct TransportResult {
@@ -61,5 +61,7 @@ TransportResult exchange(const TransportRequest& request);
 namespace pimsor::net {
 // Whether a header block of `size` bytes fits a C buffer of `capacity`
 // bytes, which also holds the terminating zero.
-inline bool fitsHeaderBuffer(size_t size, size_t capacity) { return size < capacity; }
+inline bool fitsHeaderBuffer(size_t size, size_t capacity) {
+  return size < capacity;
+}
 }  // namespace pimsor::net

@@ -131,7 +131,9 @@ TransportResult exchange(const TransportRequest& r) {
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, 20L);
   // A secure request never drops to http; a plain one may rise to https
   // only when the flags allow it.
-  const char* redirects = secure ? "https" : (r.flags & flag::ignoreRedirectToHttps) ? "http,https" : "http";
+  const char* redirects = secure                                    ? "https"
+                          : (r.flags & flag::ignoreRedirectToHttps) ? "http,https"
+                                                                    : "http";
   curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, redirects);
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
 
@@ -157,7 +159,7 @@ TransportResult exchange(const TransportRequest& r) {
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &onHeader);
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &transfer);
 
-  curl_easy_perform(c);  // failures show as a short body and no header block
+  curl_easy_perform(c);              // failures show as a short body and no header block
   if (r.beforeRead) r.beforeRead();  // the read that finds the end
   result.body = transfer.tooLarge ? Bytes() : std::move(transfer.body);
   if (r.headerCapacity && !transfer.block.empty() &&

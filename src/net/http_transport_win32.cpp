@@ -38,9 +38,9 @@ std::optional<Text> rawHeaderBlock(HINTERNET request, size_t capacity) {
 TransportResult exchange(const TransportRequest& r) {
   TransportResult result;
   Text proxyList = r.proxy ? "http=" + *r.proxy : Text();
-  UniqueInternet session(InternetOpenA(r.agent.c_str(),
-                                       r.proxy ? INTERNET_OPEN_TYPE_PROXY : INTERNET_OPEN_TYPE_DIRECT,
-                                       r.proxy ? proxyList.c_str() : nullptr, nullptr, 0));
+  UniqueInternet session(
+      InternetOpenA(r.agent.c_str(), r.proxy ? INTERNET_OPEN_TYPE_PROXY : INTERNET_OPEN_TYPE_DIRECT,
+                    r.proxy ? proxyList.c_str() : nullptr, nullptr, 0));
   if (!session) return result;
   UniqueInternet connection(InternetConnectA(session.get(), r.host.c_str(),
                                              static_cast<INTERNET_PORT>(r.port), nullptr, nullptr,

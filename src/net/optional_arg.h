@@ -19,8 +19,7 @@ class In {
   In() = default;
   In(Omitted) {}
   template <class U>
-    requires std::constructible_from<T, U&&>
-  In(U&& v) : value_(std::in_place, std::forward<U>(v)) {}
+  requires std::constructible_from<T, U&&> In(U&& v) : value_(std::in_place, std::forward<U>(v)) {}
 
   bool supplied() const { return value_.has_value(); }
   // An omitted parameter acts as the type's empty value (empty text, 0, false).

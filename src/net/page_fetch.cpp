@@ -51,7 +51,8 @@ Text completedPageHeaders(Text headers, std::string_view url, bool postWithBody,
   // Caller lines without their own "\r\n" would otherwise run into ours.
   if (!headers.empty() && !headers.ends_with("\r\n")) headers += "\r\n";
   if (findIgnoringCase(headers, "Accept: ") == Text::npos) headers += kAcceptLine;
-  if (findIgnoringCase(headers, "Referer: ") == Text::npos) headers += "Referer: " + Text(url) + "\r\n";
+  if (findIgnoringCase(headers, "Referer: ") == Text::npos)
+    headers += "Referer: " + Text(url) + "\r\n";
   if (findIgnoringCase(headers, "Accept-Language: ") == Text::npos)
     headers += "Accept-Language: zh-cn\r\n";
   if (postWithBody) {

@@ -45,7 +45,9 @@ std::optional<char16_t> hexAt(std::u16string_view s, size_t at, size_t digits) {
   return static_cast<char16_t>(value);
 }
 
-bool isLineBreak(char16_t c) { return c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029; }
+bool isLineBreak(char16_t c) {
+  return c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029;
+}
 
 // The value of a single-quoted string literal with this body.
 std::optional<std::u16string> literalValue(std::u16string_view s) {
@@ -59,43 +61,28 @@ std::optional<std::u16string> literalValue(std::u16string_view s) {
     }
     if (++i == s.size()) return std::nullopt;  // would escape the closing quote
     char16_t e = s[i];
-    switch (e) {
-      case u'b': out += u'\b'; break;
-      case u'f': out += u'\f'; break;
-      case u'n': out += u'\n'; break;
-      case u'r': out += u'\r'; break;
-      case u't': out += u'\t'; break;
-      case u'v': out += u'\v'; break;
-      case u'x': {
-        auto v = hexAt(s, i + 1, 2);
-        if (!v) return std::nullopt;
-        out += *v;
-        i += 2;
-        break;
-      }
-      case u'u': {
-        auto v = hexAt(s, i + 1, 4);
-        if (!v) return std::nullopt;
-        out += *v;
-        i += 4;
-        break;
-      }
-      default:
-        if (e >= u'0' && e <= u'7') {
-          // Legacy octal escape: up to three digits, at most 0377.
-          int value = e - u'0';
-          size_t maxDigits = e <= u'3' ? 3 : 2;
-          size_t used = 1;
-          while (used < maxDigits && i + 1 < s.size() && s[i + 1] >= u'0' && s[i + 1] <= u'7') {
-            value = value * 8 + (s[++i] - u'0');
-            ++used;
-          }
-          out += static_cast<char16_t>(value);
-        } else if (isLineBreak(e)) {
-          return std::nullopt;
-        } else {
-          out += e;  // "\/", "\"", "\\" and any other character stand for themselves
-        }
+    constexpr std::u16string_view kLetters = u"bfnrtv";
+    constexpr std::u16string_view kControls = u"\b\f\n\r\t\v";
+    if (size_t k = kLetters.find(e); k != std::u16string_view::npos) {
+      out += kControls[k];
+    } else if (e == u'x' || e == u'u') {
+      size_t digits = e == u'x' ? 2 : 4;
+      auto v = hexAt(s, i + 1, digits);
+      if (!v) return std::nullopt;
+      out += *v;
+      i += digits;
+    } else if (e >= u'0' && e <= u'7') {
+      // Legacy octal escape: up to three digits, at most 0377.
+      int value = e - u'0';
+      size_t maxDigits = e <= u'3' ? 3 : 2;
+      for (size_t used = 1;
+           used < maxDigits && i + 1 < s.size() && s[i + 1] >= u'0' && s[i + 1] <= u'7'; ++used)
+        value = value * 8 + (s[++i] - u'0');
+      out += static_cast<char16_t>(value);
+    } else if (isLineBreak(e)) {
+      return std::nullopt;
+    } else {
+      out += e;  // "\/", "\"", "\\" and any other character stand for themselves
     }
   }
   return out;

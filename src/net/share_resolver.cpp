@@ -20,7 +20,9 @@ Text textBefore(std::string_view text, std::string_view marker) {
   return Text(text.substr(0, at));
 }
 
-Text utf8ToAnsi(std::string_view text) { return codepage::utf8ToGbk(text); }
+Text utf8ToAnsi(std::string_view text) {
+  return codepage::utf8ToGbk(text);
+}
 
 Text replaceMany(std::string_view text, In<int> count, In<int> start, bool caseSensitive,
                  std::initializer_list<Replacement> pairs) {
@@ -62,7 +64,9 @@ Text formEncode(std::string_view value) {
   return out;
 }
 
-Text shareBase() { return "http://" + deployment::shareHost() + "/"; }
+Text shareBase() {
+  return "http://" + deployment::shareHost() + "/";
+}
 
 }  // namespace net
 
@@ -96,10 +100,10 @@ Text resolveShareLink(const Text& shareLink, const Text& accessCode, InOut<Text>
 
   // Values are form-encoded so an access code holding "&" or "=" cannot
   // add fields of its own.
-  Bytes answer = httpRequest(nodeBase + "share/verifyPassword", 1,
-                             "shorturl=" + net::formEncode(shortCode) +
-                                 "&linkpassword=" + net::formEncode(accessCode),
-                             {}, jar);
+  Bytes answer = httpRequest(
+      nodeBase + "share/verifyPassword", 1,
+      "shorturl=" + net::formEncode(shortCode) + "&linkpassword=" + net::formEncode(accessCode), {},
+      jar);
   if (answer.find(kUnlocked) == Bytes::npos) return serviceMessage(answer);
   if (jar.empty()) return failed;
 
@@ -110,9 +114,9 @@ Text resolveShareLink(const Text& shareLink, const Text& accessCode, InOut<Text>
   shareTime.get() = textBetween(page, gbk("分享于<span class=\"time\">"), "</");
   Text nid = textBetween(page, "nid : '", "'");
 
-  answer = httpRequest(nodeBase + "share/downloadfile/", 1,
-                       "shorturl=" + net::formEncode(shortCode) + "&nid=" + net::formEncode(nid),
-                       jar);
+  answer =
+      httpRequest(nodeBase + "share/downloadfile/", 1,
+                  "shorturl=" + net::formEncode(shortCode) + "&nid=" + net::formEncode(nid), jar);
   // The address comes JSON-escaped; the first three backslashes are those
   // of "http:\/\/host\/".
   downloadAddress.get() =

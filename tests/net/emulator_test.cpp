@@ -38,8 +38,12 @@ int servicePort(const Text& ports, const char* service) {
 int sharePort = 0;
 int packagePort = 0;
 
-Text at(int port, const Text& path) { return "http://127.0.0.1:" + std::to_string(port) + path; }
-Text share(const Text& path) { return at(sharePort, path); }
+Text at(int port, const Text& path) {
+  return "http://127.0.0.1:" + std::to_string(port) + path;
+}
+Text share(const Text& path) {
+  return at(sharePort, path);
+}
 
 // Cookie names must not meet across tests: the transport's store lives as
 // long as the process, and one process may run every test.
@@ -61,7 +65,9 @@ struct Echo {
     headerLines = answer.substr(line + 2, end + 2 - (line + 2));
     body = answer.substr(end + 4);
   }
-  bool has(const Text& headerLine) const { return headerLines.find(headerLine + "\r\n") != Text::npos; }
+  bool has(const Text& headerLine) const {
+    return headerLines.find(headerLine + "\r\n") != Text::npos;
+  }
   Text value(const Text& name) const {
     size_t at = headerLines.find(name + ": ");
     if (at == Text::npos) return {};
@@ -79,9 +85,9 @@ class Emulator : public ::testing::Test {
     if (packagePort == 0) packagePort = sharePort;  // the share service serves the files itself
     // The program finds the share service through its deployment file.
     if (sharePort)
-      files::replaceAtomically(deployment::executableFolder() + "\\deployment.ini",
-                               "[deployment]\r\nshare_host=127.0.0.1:" + std::to_string(sharePort) +
-                                   "\r\n");
+      files::replaceAtomically(
+          deployment::executableFolder() + "\\deployment.ini",
+          "[deployment]\r\nshare_host=127.0.0.1:" + std::to_string(sharePort) + "\r\n");
   }
   void SetUp() override {
     ASSERT_NE(sharePort, 0) << "no emulator: its ports file " << emulatorFile("ports.json")
@@ -123,7 +129,8 @@ TEST_F(Transport, PostSendsBytesOrElseTheTextWhichFillsTheBytes) {
   EXPECT_EQ(fromText.value("Content-Length"), "7");
 
   Bytes binary("\x00\x01\xff\r\n\xd6\xd0", 7);
-  Echo fromBytes(httpRequest(share("/_probe/echo"), 1, Text("ignored"), {}, {}, {}, {}, {}, binary));
+  Echo fromBytes(
+      httpRequest(share("/_probe/echo"), 1, Text("ignored"), {}, {}, {}, {}, {}, binary));
   EXPECT_EQ(fromBytes.body, binary);
 
   Bytes empty;
@@ -168,8 +175,8 @@ TEST_F(Transport, SetCookieLinesGiveTheNewCookies) {
   EXPECT_EQ(fresh, "a=1; b=2");
 
   Text jar = "a=1; c=3";
-  httpRequest(share("/_probe/cookie?set=a%3D9%3B+path%3D%2F&set=c%3Ddeleted%3B+path%3D%2F"), {},
-              {}, jar, fresh);
+  httpRequest(share("/_probe/cookie?set=a%3D9%3B+path%3D%2F&set=c%3Ddeleted%3B+path%3D%2F"), {}, {},
+              jar, fresh);
   EXPECT_EQ(jar, "a=9");
   EXPECT_EQ(fresh, "a=9;c=deleted");
 }
@@ -179,7 +186,8 @@ TEST_F(Transport, JarAloneOrTheStoreAlone) {
   Text jarred = unique("jarred");
   // Without a jar the store keeps the cookie and sends it later.
   httpRequest(share("/_probe/cookie?set=" + stored + "%3Dv%3B+path%3D%2F"));
-  EXPECT_NE(Echo(httpRequest(share("/_probe/echo"))).value("Cookie").find(stored + "=v"), Text::npos);
+  EXPECT_NE(Echo(httpRequest(share("/_probe/echo"))).value("Cookie").find(stored + "=v"),
+            Text::npos);
 
   // A jar supplied empty still keeps the store out and takes the cookie.
   Text jar;
@@ -235,7 +243,8 @@ TEST_F(PageFetch, GetWithItsOwnDefaultsAndRedirectsFollowed) {
   EXPECT_EQ(echo.value("User-Agent"), net::kPageUserAgent);
   EXPECT_EQ(echo.value("Accept-Language"), "zh-cn");
   EXPECT_TRUE(echo.value("Accept").ends_with("application/msword, */*"));
-  EXPECT_EQ(headers.substr(headers.find("Referer: ")), "Referer: " + url + "\r\nAccept-Language: zh-cn\r\n");
+  EXPECT_EQ(headers.substr(headers.find("Referer: ")),
+            "Referer: " + url + "\r\nAccept-Language: zh-cn\r\n");
 }
 
 TEST_F(PageFetch, PostSendsTheTextWithTypeAndLength) {
@@ -305,10 +314,8 @@ TEST_F(Resolver, FailuresBeforeThePageLeaveTheOutputsAlone) {
     const char* code;
     const char* message;  // UTF-8
   } cases[] = {
-      {"/c0stay", "1", "错误!"},
-      {"/c0nonode", "1", "错误!"},
-      {"/c0ok", "wrong", "提取码错误"},
-      {"/c0reject", "1", "提取码错误"},
+      {"/c0stay", "1", "错误!"},        {"/c0nonode", "1", "错误!"},
+      {"/c0ok", "wrong", "提取码错误"}, {"/c0reject", "1", "提取码错误"},
       {"/c0nocookie", "1", "错误!"},
   };
   for (const Case& c : cases) {

@@ -77,12 +77,14 @@ TEST(RequestHeaders, DefaultsCompletedCaseSensitively) {
        "Referer: http://host.test/p\r\nAccept: */*\r\nAccept-Language: zh-cn\r\n"
        "Content-Type: application/x-www-form-urlencoded"},
       {"accept: text/html", "",
-       "accept: text/html\r\nReferer: http://host.test/p\r\nAccept: */*\r\nAccept-Language: zh-cn\r\n"
+       "accept: text/html\r\nReferer: http://host.test/p\r\nAccept: */*\r\nAccept-Language: "
+       "zh-cn\r\n"
        "Content-Type: application/x-www-form-urlencoded"},
       {"Referer: r\r\nAccept: a\r\nAccept-Language: en\r\nContent-Type: t", "a=1; b=2",
        "Referer: r\r\nAccept: a\r\nAccept-Language: en\r\nContent-Type: t\r\nCookie: a=1; b=2"},
       {"Cookie: x=1\r\nReferer: r\r\nAccept: a\r\nAccept-Language: en\r\nContent-Type: t", "y=2",
-       "Cookie: x=1\r\nReferer: r\r\nAccept: a\r\nAccept-Language: en\r\nContent-Type: t\r\nCookie: y=2"},
+       "Cookie: x=1\r\nReferer: r\r\nAccept: a\r\nAccept-Language: en\r\nContent-Type: "
+       "t\r\nCookie: y=2"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(net::completedRequestHeaders(c.headers, url, c.cookies), c.completed) << c.headers;
@@ -94,8 +96,8 @@ TEST(AnswerHeaders, SetCookieAndLocationLines) {
     const char* newCookies;
     const char* location;  // nullptr: no Location line
   } cases[] = {
-      {"HTTP/1.1 200 OK\r\nSet-Cookie: a=1; path=/\r\nSet-Cookie: b=2; HttpOnly\r\n\r\n", "a=1; b=2",
-       nullptr},
+      {"HTTP/1.1 200 OK\r\nSet-Cookie: a=1; path=/\r\nSet-Cookie: b=2; HttpOnly\r\n\r\n",
+       "a=1; b=2", nullptr},
       {"HTTP/1.1 302 Found\r\nLocation: http://x:81/1\r\nLocation:  http://x/2 \r\n\r\n", "",
        "http://x/2"},
       // A cookie without attributes is still a cookie.

@@ -52,9 +52,10 @@ TEST(ShareText, ReplaceManyCountsStartAndCase) {
       {"abc", {}, {}, false, {{"", "x"}}, "abc"},
   };
   for (const Case& c : cases) {
-    Text result = c.pairs.size() == 1
-                      ? replaceMany(c.text, c.count, c.start, c.caseSensitive, {c.pairs[0]})
-                      : replaceMany(c.text, c.count, c.start, c.caseSensitive, {c.pairs[0], c.pairs[1]});
+    Text result =
+        c.pairs.size() == 1
+            ? replaceMany(c.text, c.count, c.start, c.caseSensitive, {c.pairs[0]})
+            : replaceMany(c.text, c.count, c.start, c.caseSensitive, {c.pairs[0], c.pairs[1]});
     EXPECT_EQ(result, c.result) << c.text;
   }
 }
@@ -70,7 +71,7 @@ TEST(ShareText, FormEncoding) {
     const char* encoded;
   } cases[] = {
       {"abcXYZ019", "abcXYZ019"}, {"a&b=c", "a%26b%3Dc"}, {"a b+", "a+b%2B"},
-      {"*-._~", "*-._%7E"},       {"\xD6\xD0", "%D6%D0"},  {"", ""},
+      {"*-._~", "*-._%7E"},       {"\xD6\xD0", "%D6%D0"}, {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(net::formEncode(c.value), c.encoded) << c.value;
 }
@@ -110,8 +111,9 @@ TEST(ScriptText, WorksOnCharactersNotBytes) {
 }
 
 TEST(Deployment, ValuesFromTheSectionOrTheDefault) {
-  const char* ini = "[other]\r\nshare_host=wrong\r\n[deployment]\r\nshare_host = 127.0.0.1:8080\r\n"
-                    "home_page_host=\r\n";
+  const char* ini =
+      "[other]\r\nshare_host=wrong\r\n[deployment]\r\nshare_host = 127.0.0.1:8080\r\n"
+      "home_page_host=\r\n";
   EXPECT_EQ(deployment::valueIn(ini, "share_host", "d"), "127.0.0.1:8080");
   EXPECT_EQ(deployment::valueIn(ini, "SHARE_HOST", "d"), "127.0.0.1:8080");
   EXPECT_EQ(deployment::valueIn(ini, "home_page_host", "d"), "d");

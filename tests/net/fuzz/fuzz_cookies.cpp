@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t from = 0;
   for (;;) {
     size_t end = jar.find("; ", from);
-    std::string_view entry = std::string_view(jar).substr(from, end == pimsor::Text::npos ? end : end - from);
+    std::string_view entry =
+        std::string_view(jar).substr(from, end == pimsor::Text::npos ? end : end - from);
     if (entry.ends_with("=deleted")) std::abort();
     if (end == pimsor::Text::npos) break;
     from = end + 2;

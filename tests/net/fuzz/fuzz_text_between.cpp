@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t a = in.find('\0');
   size_t b = a == std::string_view::npos ? a : in.find('\0', a + 1);
   if (b == std::string_view::npos) return 0;
-  std::string_view text = in.substr(0, a), before = in.substr(a + 1, b - a - 1), after = in.substr(b + 1);
+  std::string_view text = in.substr(0, a), before = in.substr(a + 1, b - a - 1),
+                   after = in.substr(b + 1);
   pimsor::Text cut = pimsor::textBetween(text, before, after, start, matchCase);
   // The cut is always a piece of the text.
   if (!cut.empty() && text.find(cut) == std::string_view::npos) std::abort();
