@@ -325,6 +325,10 @@ bool Graphics::fromImage(const Image& image) {
 
 bool Graphics::fromDc(HDC dc) { return record(flat::GdipCreateFromHDC(dc, &graphics_)); }
 
+bool Graphics::setSourceCopy() {
+  return record(flat::GdipSetCompositingMode(graphics_, Gdiplus::CompositingModeSourceCopy));
+}
+
 bool Graphics::fillRectangle(const SolidBrush& brush, float x, float y, float w, float h) {
   return record(flat::GdipFillRectangle(graphics_, brush.get(), x, y, w, h));
 }

@@ -147,6 +147,8 @@ class Graphics {
   bool fromImage(const Image& image);
   bool fromDc(HDC dc);
 
+  // Later drawing replaces pixels, alpha included, instead of blending.
+  bool setSourceCopy();
   bool fillRectangle(const SolidBrush& brush, float x, float y, float w, float h);
   bool drawRectangle(const Pen& pen, float x, float y, float w, float h);
   bool drawLine(const Pen& pen, float x1, float y1, float x2, float y2);

@@ -12,7 +12,9 @@ constexpr wchar_t shadowObjectProperty[] = L"WindowShadow_Object";
 constexpr COLORREF magenta = RGB(255, 0, 255);
 }  // namespace
 
-Bytes makeShadowPicture(int width, int height, int radius, COLORREF colour, int alpha) {
+namespace {
+
+gdip::Image shadowBitmap(int width, int height, int radius, COLORREF colour, int alpha) {
   gdip::Image bitmap;
   if (!bitmap.createBitmap(width + 2 * radius, height + 2 * radius)) return {};
   {
@@ -22,7 +24,31 @@ Bytes makeShadowPicture(int width, int height, int radius, COLORREF colour, int 
     graphics.fillRectangle(brush, float(radius), float(radius), float(width), float(height));
   }
   bitmap.blur(float(radius), true);
+  return bitmap;
+}
+
+// What the shadow window shows: the shadow with the part under the target
+// made fully transparent. The window's region already leaves that part
+// out where the system clips layered windows to their region; where it
+// does not (Wine), the clear pixels keep the target visible and clickable.
+Bytes hollowShadowPicture(int width, int height, int size) {
+  gdip::Image bitmap = shadowBitmap(width, height, size, 0, 255);
+  if (!bitmap) return {};
+  {
+    gdip::Graphics graphics;
+    graphics.fromImage(bitmap);
+    graphics.setSourceCopy();
+    gdip::SolidBrush clear(0);
+    graphics.fillRectangle(clear, float(size), float(size), float(width), float(height));
+  }
   return bitmap.saveToBytes(gdip::pngFormat);
+}
+
+}  // namespace
+
+Bytes makeShadowPicture(int width, int height, int radius, COLORREF colour, int alpha) {
+  gdip::Image bitmap = shadowBitmap(width, height, radius, colour, alpha);
+  return bitmap ? bitmap.saveToBytes(gdip::pngFormat) : Bytes();
 }
 
 Bytes makeShadowMask(int width, int height, int size) {
@@ -105,7 +131,7 @@ void WindowShadow::attach(HWND target, int size) {
   readTargetRect();
   const int w = targetRect_.right - targetRect_.left;
   const int h = targetRect_.bottom - targetRect_.top;
-  const Bytes picture = makeShadowPicture(w, h, size, 0, 255);
+  const Bytes picture = hollowShadowPicture(w, h, size);
   maskPicture_ = makeShadowMask(w, h, size);
   shadowWindow_ = createShadowWindow(target, w + 2 * size, h + 2 * size);
   ShowWindow(shadowWindow_, SW_HIDE);
@@ -128,7 +154,7 @@ void WindowShadow::refresh(std::optional<int> size) {
   readTargetRect();
   const int w = targetRect_.right - targetRect_.left;
   const int h = targetRect_.bottom - targetRect_.top;
-  const Bytes picture = makeShadowPicture(w, h, shadowSize_, 0, 255);
+  const Bytes picture = hollowShadowPicture(w, h, shadowSize_);
   maskPicture_ = makeShadowMask(w, h, shadowSize_);
   placeShadow();
   showShadow(picture);
