@@ -21,6 +21,10 @@ void waitMicroseconds(int64_t count);
 // on the GUI thread. Tasks run in the order they were posted.
 void post(std::function<void()> task);
 
+// Runs `task` on the GUI thread once `ms` milliseconds have passed, while
+// the thread goes on handling events. Call it from the GUI thread.
+void postAfter(int ms, std::function<void()> task);
+
 // Makes the calling thread the one that runs posted tasks.
 void bindGuiThread();
 

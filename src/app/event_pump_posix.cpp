@@ -1,6 +1,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 
 #include "app/event_pump.h"
@@ -13,8 +14,19 @@ namespace {
 std::mutex gLock;
 std::condition_variable gArrived;
 std::deque<std::function<void()>> gQueue;
+std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> gTimed;
+
+// Moves the timed tasks that are due into the queue.
+void promoteDue() {
+  auto now = std::chrono::steady_clock::now();
+  while (!gTimed.empty() && gTimed.begin()->first <= now) {
+    gQueue.push_back(std::move(gTimed.begin()->second));
+    gTimed.erase(gTimed.begin());
+  }
+}
 
 bool runOne(std::unique_lock<std::mutex>& lock) {
+  promoteDue();
   if (gQueue.empty()) return false;
   auto task = std::move(gQueue.front());
   gQueue.pop_front();
@@ -29,8 +41,12 @@ void runUntil(std::chrono::steady_clock::time_point deadline) {
   for (;;) {
     while (runOne(lock)) {
     }
-    if (gArrived.wait_until(lock, deadline, [] { return !gQueue.empty(); })) continue;
-    return;
+    auto wake = deadline;
+    if (!gTimed.empty() && gTimed.begin()->first < wake) wake = gTimed.begin()->first;
+    gArrived.wait_until(lock, wake, [] { return !gQueue.empty(); });
+    if (!gQueue.empty() || std::chrono::steady_clock::now() < deadline) continue;
+    promoteDue();
+    if (gQueue.empty()) return;
   }
 }
 
@@ -56,6 +72,11 @@ void post(std::function<void()> task) {
     gQueue.push_back(std::move(task));
   }
   gArrived.notify_all();
+}
+
+void postAfter(int ms, std::function<void()> task) {
+  std::lock_guard lock(gLock);
+  gTimed.emplace(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms), std::move(task));
 }
 
 void bindGuiThread() {}

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -18,6 +19,9 @@ constexpr UINT kRunTasks = WM_APP + 0x51;
 std::mutex gLock;
 std::deque<std::function<void()>> gQueue;
 HWND gSink = nullptr;
+// Timed tasks by timer id; only the GUI thread touches them.
+std::map<UINT_PTR, std::function<void()>> gTimed;
+UINT_PTR gNextTimer = 1;
 
 void drain() {
   for (;;) {
@@ -39,6 +43,18 @@ void drain() {
 LRESULT CALLBACK sinkProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == kRunTasks) {
     drain();
+    return 0;
+  }
+  if (msg == WM_TIMER) {
+    KillTimer(hwnd, wp);
+    auto it = gTimed.find(wp);
+    if (it == gTimed.end()) return 0;
+    auto task = std::move(it->second);
+    gTimed.erase(it);
+    try {
+      task();
+    } catch (...) {
+    }
     return 0;
   }
   return DefWindowProcW(hwnd, msg, wp, lp);
@@ -71,6 +87,12 @@ void bindGuiThread() {
 }
 
 void processPendingEvents() { pumpOnce(); }
+
+void postAfter(int ms, std::function<void()> task) {
+  UINT_PTR id = gNextTimer++;
+  gTimed[id] = std::move(task);
+  SetTimer(gSink, id, static_cast<UINT>(ms), nullptr);
+}
 
 void waitMicroseconds(int64_t count) {
   win32::UniqueHandle timer(CreateWaitableTimerW(nullptr, FALSE, nullptr));

@@ -1,6 +1,7 @@
 #include "app/files.h"
 
 #include <fstream>
+#include <vector>
 #include <system_error>
 
 namespace pimsor::files {
@@ -54,6 +55,29 @@ bool renameReplacing(const Text& from, const Text& to) {
   std::error_code ec;
   fs::rename(toNative(from), toNative(to), ec);
   return !ec;
+}
+
+namespace {
+
+bool removeTreeAt(const fs::path& dir) {
+  if (isLink(dir)) return removeLink(dir);
+  std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(dir, ec))) return fs::remove(dir, ec);
+  bool ok = true;
+  std::vector<fs::path> entries;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    entries.push_back(it->path());
+  for (const fs::path& entry : entries) ok = removeTreeAt(entry) && ok;
+  return fs::remove(dir, ec) && ok;
+}
+
+}  // namespace
+
+bool removeTree(const Text& path) {
+  fs::path dir = toNative(path);
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(dir, ec))) return true;
+  return removeTreeAt(dir);
 }
 
 }  // namespace pimsor::files

@@ -22,5 +22,12 @@ bool replaceAtomically(const Text& path, std::string_view bytes);
 bool createFolder(const Text& path);  // an existing folder is no error
 bool removeFile(const Text& path);
 bool renameReplacing(const Text& from, const Text& to);
+// Deletes a folder with everything in it, depth first. A link or junction
+// inside is removed itself; what it points to is left alone.
+bool removeTree(const Text& path);
+
+// Platform parts of removeTree.
+bool isLink(const std::filesystem::path& p);
+bool removeLink(const std::filesystem::path& p);
 
 }  // namespace pimsor::files

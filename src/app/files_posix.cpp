@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "app/codepage.h"
@@ -12,5 +14,12 @@ std::filesystem::path toNative(const Text& path) {
   std::replace(p.begin(), p.end(), '\\', '/');
   return std::filesystem::path(p);
 }
+
+bool isLink(const std::filesystem::path& p) {
+  std::error_code ec;
+  return std::filesystem::is_symlink(std::filesystem::symlink_status(p, ec));
+}
+
+bool removeLink(const std::filesystem::path& p) { return ::unlink(p.c_str()) == 0; }
 
 }  // namespace pimsor::files

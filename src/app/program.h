@@ -10,6 +10,7 @@
 #include "app/form/form.h"
 #include "app/text.h"
 #include "assets/main_window_design.h"
+#include "net/downloader.h"
 
 namespace pimsor {
 
@@ -31,6 +32,8 @@ struct ProgramState {
   int32_t captureWidth = 0;
   int32_t captureHeight = 0;
   std::vector<std::vector<uint32_t>> capturePixels;  // [x][y], 0x00BBGGRR
+  form::Capture captureBitmap;
+  net::Downloader skinDownloader;
 };
 
 // Every path the program writes outside the client derives from the skin
@@ -55,6 +58,12 @@ struct StartupSteps {
   std::function<void(Program&)> fetchSkinCatalogue;
 };
 
+// The pauses the user sees after a status message; tests shorten them.
+struct Timing {
+  int statusPauseMs = 2500;  // a status shown before the overlay closes
+  int doneHideMs = 2000;     // "修改完成" after a download
+};
+
 class Program {
  public:
   explicit Program(form::Form& form) : form(form) {}
@@ -64,6 +73,7 @@ class Program {
   form::Form& form;
   Paths paths;
   StartupSteps steps;
+  Timing timing;
 };
 
 }  // namespace pimsor

@@ -1,0 +1,139 @@
+#include "install/apply.h"
+
+#include <cmath>
+
+#include "app/event_pump.h"
+#include "app/files.h"
+#include "app/shell.h"
+#include "install/backdrop.h"
+#include "install/client_zips.h"
+#include "install/catalogue.h"
+#include "net/share_resolver.h"
+
+namespace pimsor {
+
+using namespace design;
+
+namespace {
+
+constexpr int kConnections = 12;
+
+void setStatus(Program& p, const char* utf8Text) { p.c(透明标签_百分比).setText(gbk(utf8Text)); }
+
+// A status the user reads before the overlay closes by itself.
+void showStatusThenClose(Program& p, const char* utf8Text) {
+  setStatus(p, utf8Text);
+  pump::waitProcessingEvents(p.timing.statusPauseMs);
+  p.c(图片框_提示框).hide();
+}
+
+void showFailure(Program& p) {
+  p.c(透明标签_关闭).show();
+  p.c(进度条_下载进度).hide();
+  setStatus(p, "修改失败，请到官群反馈该问题。");
+}
+
+}  // namespace
+
+int progressPosition(int64_t received, int64_t total) {
+  if (total <= 0) return 0;
+  double percent = static_cast<double>(received) / static_cast<double>(total) * 100;
+  auto hundredths = static_cast<float>(std::floor(percent * 100 + 0.5) / 100);
+  return static_cast<int>(hundredths);
+}
+
+void onUseSkinClicked(Program& p) {
+  makeBlurredBackdrop(p);
+  p.c(图片框_提示框).show();
+  setStatus(p, "请稍等");
+  if (p.c(图片框_浏览大皮肤).picture().empty()) {
+    setStatus(p, "不支持该类皮肤，后期将会添加！");
+    return;
+  }
+  lookUpSkinEntry(p.state);
+  if (p.state.currentSkinNumber.empty()) p.state.currentSkinNumber = "0";
+  if (p.state.currentSkinNumber == "0") {
+    writeDefaultClientZips(p);
+    showStatusThenClose(p, "已恢复默认皮肤");
+    return;
+  }
+  if (p.state.skinShareLink.empty()) {
+    showStatusThenClose(p, "该皮肤未添加，无法使用！请联系客服。");
+    return;
+  }
+  if (files::exists(p.paths.package(p.state.currentSkinId))) {
+    writeClientZips(p, p.paths.package(p.state.currentSkinId));
+    showStatusThenClose(p, "修改完成，请进入游戏查看！");
+    return;
+  }
+  // The list names the package only once it is complete (report 5), so
+  // the game never loads a missing or partial file.
+  startSkinDownload(p);
+}
+
+void startSkinDownload(Program& p) {
+  ensureMarkerFile(p.paths);
+  Text address;
+  resolveShareLink(p.state.skinShareLink, p.state.skinAccessCode, {}, {}, {}, {}, address);
+  if (address.empty()) p.form.messageBox(gbk("失败"), "");
+
+  PackageDownload d;
+  d.package = p.paths.package(p.state.currentSkinId);
+  d.partial = d.package + ".part";
+  // Reports come from the downloader's threads, some while it holds its
+  // lock: hand each to the GUI thread and never wait for it there.
+  auto report = [&p, d](int32_t code, int64_t received, int64_t total) {
+    pump::post([&p, d, code, received, total] { onDownloadProgress(p, d, code, received, total); });
+  };
+  files::removeFile(d.partial);
+  bool began = !address.empty() &&
+               p.state.skinDownloader.start(address, d.partial, report, kConnections);
+  if (!began) {
+    files::removeFile(d.partial);
+    p.form.setChecked(图形按钮_使用皮肤, false);
+    p.state.skinShareLink.clear();
+    p.state.skinAccessCode.clear();
+    showFailure(p);
+  }
+}
+
+void onDownloadProgress(Program& p, const PackageDownload& d, int32_t code, int64_t received,
+                        int64_t total) {
+  p.c(透明标签_关闭).hide();
+  p.form.setProgress(进度条_下载进度, progressPosition(received, total));
+  if (code == 1) {
+    p.c(透明标签_关闭).show();
+    p.c(进度条_下载进度).show();
+    setStatus(p, "正在修改，请勿中途关闭软件！");
+  } else if (code == 5) {
+    if (files::renameReplacing(d.partial, d.package)) {
+      p.c(透明标签_关闭).show();
+      p.c(进度条_下载进度).hide();
+      writeClientZips(p, d.package);
+      setStatus(p, "修改完成，请进入游戏查看！");
+      pump::postAfter(p.timing.doneHideMs, [&p] { p.c(图片框_提示框).hide(); });
+    } else {
+      files::removeFile(d.partial);
+      showFailure(p);
+    }
+  } else if (code == -1) {
+    files::removeFile(d.partial);
+    showFailure(p);
+  }
+  p.form.setChecked(图形按钮_使用皮肤, false);
+  p.state.skinShareLink.clear();
+  p.state.skinAccessCode.clear();
+}
+
+void onRestoreDefaultsClicked(Program& p) {
+  writeDefaultClientZips(p);
+  files::removeTree(p.paths.skinFolder);
+  p.form.messageBox(gbk("英雄联盟变成了新的一样"), gbk("提示"));
+}
+
+void bindInstallHandlers(Program& p) {
+  p.form.on(图形按钮_使用皮肤, form::Event::Click, [&p] { onUseSkinClicked(p); });
+  p.form.on(超级按钮_恢复默认, form::Event::Click, [&p] { onRestoreDefaultsClicked(p); });
+}
+
+}  // namespace pimsor

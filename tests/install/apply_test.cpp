@@ -1,0 +1,228 @@
+// Applying a skin and restoring the defaults, over the in-memory form and
+// the local service emulator (share service and package host).
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "app/event_pump.h"
+#include "app/files.h"
+#include "app/form/memory_form.h"
+#include "install/apply.h"
+#include "install/client_zips.h"
+#include "net/deployment.h"
+#include "support/emulator.h"
+#include "support/temp_dir.h"
+
+using namespace pimsor;
+using namespace pimsor::design;
+
+namespace {
+
+Bytes packageBytes(size_t size) {
+  std::mt19937 random(7);
+  Bytes b(size, '\0');
+  for (char& c : b) c = static_cast<char>(random());
+  return b;
+}
+
+// A 2.5-block package, so that several connections share it.
+const Bytes kPackage = packageBytes(5 * 1024 * 1024 + 12345);
+
+std::string servicesConfig(const char* packageFaults) {
+  return std::string(R"({"services": {
+    "share": {"port": 0, "shares": [
+      {"id": "c0ahri3", "code": "ab12", "file": "Ahri3.zip"},
+      {"id": "c0ahri5", "code": "1", "file": "Ahri3.zip", "fail": ["no_downloadurl"]}]},
+    "packages": {"port": 0, "root": "files", "faults": ")") +
+         packageFaults + R"("}}})";
+}
+
+class Apply : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    services = new test::TempDir;
+    services->writeFile("good\\files\\Ahri3.zip", kPackage);
+    services->writeFile("broken\\files\\Ahri3.zip", kPackage);
+    good = new test::Emulator(services->path() / "good", servicesConfig(""));
+    broken = new test::Emulator(services->path() / "broken", servicesConfig("drop"));
+  }
+  static void TearDownTestSuite() {
+    delete good;
+    delete broken;
+    delete services;
+  }
+
+  Apply() : program(form) {
+    program.paths.skinFolder = tmp.text("Skin");
+    program.timing = {20, 20};
+    tmp.writeFile("client\\Game\\ClientZips.txt", "previous list");
+    program.state.clientZipsPath = tmp.text("client\\Game\\ClientZips.txt");
+    form.captureImage = {2, 1, {0xFFFFFF, 0x000000}};
+    useServices(*good);
+    bindInstallHandlers(program);
+  }
+
+  void useServices(const test::Emulator& e) {
+    shareBase = "http://127.0.0.1:" + std::to_string(e.port("share")) + "/";
+    files::replaceAtomically(deployment::executableFolder() + "\\deployment.ini",
+                             "[deployment]\r\nshare_host=127.0.0.1:" +
+                                 std::to_string(e.port("share")) + "\r\n");
+  }
+  // The state a thumbnail click leaves: a preview and a selected skin.
+  void select(const Text& skinId, const Text& number) {
+    form.setPicture(图片框_浏览大皮肤, "splash");
+    program.state.currentSkinNumber = number;
+    program.state.currentSkinId = skinId;
+  }
+  void catalogue(const Text& skinId, const Text& shareId, const Text& code) {
+    program.state.skinCatalogue += skinId + shareBase + shareId + gbk("访问密码") + code + skinId + "\r\n";
+  }
+  void click() { form.raise(图形按钮_使用皮肤, form::Event::Click); }
+  Text status() { return form.text(透明标签_百分比); }
+  Bytes list() { return files::readAll(program.state.clientZipsPath); }
+  // Handles events until the status text is one of the final ones.
+  void waitForTheEnd() {
+    for (int i = 0; i < 300; ++i) {
+      pump::waitProcessingEvents(20);
+      if (status() == gbk("修改完成，请进入游戏查看！") || status() == gbk("修改失败，请到官群反馈该问题。"))
+        break;
+    }
+    pump::waitProcessingEvents(60);
+  }
+
+  inline static test::TempDir* services;
+  inline static test::Emulator* good;
+  inline static test::Emulator* broken;
+  test::TempDir tmp;
+  form::MemoryForm form{mainWindow()};
+  Program program;
+  Text shareBase;
+};
+
+TEST_F(Apply, WithoutAPreviewNothingIsWritten) {
+  click();
+  EXPECT_TRUE(form.visible(图片框_提示框));
+  EXPECT_EQ(status(), gbk("不支持该类皮肤，后期将会添加！"));
+  EXPECT_EQ(list(), "previous list");
+  // The backdrop is the blurred capture.
+  EXPECT_EQ(form.picture(图片框_提示框).substr(0, 2), "BM");
+}
+
+TEST_F(Apply, SkinZeroOrNoneWritesTheDefaultsAndLeavesTheSkinFolder) {
+  tmp.writeFile("Skin\\Ahri0.zip", "kept");
+  for (Text number : {Text("0"), Text()}) {
+    select("Ahri" + number, number);
+    click();
+    EXPECT_EQ(status(), gbk("已恢复默认皮肤"));
+    EXPECT_FALSE(form.visible(图片框_提示框));
+    EXPECT_EQ(list(), defaultClientZips());
+    EXPECT_EQ(program.state.currentSkinNumber, "0");
+    EXPECT_EQ(files::readAll(tmp.text("Skin\\Ahri0.zip")), "kept");
+  }
+}
+
+TEST_F(Apply, ASkinMissingFromTheCatalogueIsRefused) {
+  catalogue("Ahri3", "c0ahri3", "ab12");
+  select("Garen2", "2");
+  click();
+  EXPECT_EQ(status(), gbk("该皮肤未添加，无法使用！请联系客服。"));
+  EXPECT_FALSE(form.visible(图片框_提示框));
+  EXPECT_EQ(list(), "previous list");
+}
+
+TEST_F(Apply, APackageOnDiskIsListedWithoutADownload) {
+  catalogue("Ahri3", "c0ahri3", "ab12");
+  tmp.writeFile("Skin\\Ahri3.zip", "already here");
+  select("Ahri3", "3");
+  click();
+  EXPECT_EQ(status(), gbk("修改完成，请进入游戏查看！"));
+  EXPECT_EQ(list(), appliedClientZips(program.paths.package("Ahri3")));
+  EXPECT_EQ(files::readAll(program.paths.package("Ahri3")), "already here");
+}
+
+TEST_F(Apply, ADownloadIsListedOnlyOnceComplete) {
+  catalogue("Ahri3", "c0ahri3", "ab12");
+  select("Ahri3", "3");
+  click();
+  // Started: the list still holds what it held, the package is not there.
+  EXPECT_EQ(list(), "previous list");
+  EXPECT_FALSE(files::exists(program.paths.package("Ahri3")));
+  waitForTheEnd();
+
+  EXPECT_EQ(status(), gbk("修改完成，请进入游戏查看！"));
+  EXPECT_TRUE(files::readAll(program.paths.package("Ahri3")) == kPackage);
+  EXPECT_FALSE(files::exists(program.paths.package("Ahri3") + ".part"));
+  EXPECT_EQ(list(), appliedClientZips(program.paths.package("Ahri3")));
+  EXPECT_EQ(program.state.packagePath, program.paths.package("Ahri3"));
+  EXPECT_TRUE(files::exists(program.paths.markerFile()));
+  EXPECT_TRUE(program.state.skinShareLink.empty());
+  EXPECT_TRUE(form.visible(透明标签_关闭));
+  EXPECT_FALSE(form.visible(进度条_下载进度));
+  EXPECT_FALSE(form.visible(图片框_提示框));  // hidden after the pause
+}
+
+TEST_F(Apply, AResolverFailureSaysSoAtOnce) {
+  catalogue("Ahri5", "c0ahri5", "1");
+  select("Ahri5", "5");
+  click();
+  ASSERT_EQ(form.messages.size(), 1u);
+  EXPECT_EQ(form.messages[0].text, gbk("失败"));
+  EXPECT_EQ(status(), gbk("修改失败，请到官群反馈该问题。"));
+  EXPECT_TRUE(form.visible(透明标签_关闭));
+  EXPECT_TRUE(form.visible(图片框_提示框));
+  EXPECT_EQ(list(), "previous list");
+  EXPECT_FALSE(files::exists(program.paths.package("Ahri5")));
+}
+
+TEST_F(Apply, ABrokenDownloadLeavesNoPackageAndTheListUnchanged) {
+  useServices(*broken);
+  catalogue("Ahri3", "c0ahri3", "ab12");
+  select("Ahri3", "3");
+  click();
+  waitForTheEnd();
+  EXPECT_EQ(status(), gbk("修改失败，请到官群反馈该问题。"));
+  EXPECT_FALSE(files::exists(program.paths.package("Ahri3")));
+  EXPECT_FALSE(files::exists(program.paths.package("Ahri3") + ".part"));
+  EXPECT_EQ(list(), "previous list");
+  EXPECT_TRUE(form.visible(图片框_提示框));
+  EXPECT_TRUE(form.visible(透明标签_关闭));
+}
+
+TEST_F(Apply, RestoreWritesTheDefaultsAndDeletesTheSkinFolder) {
+  tmp.writeFile("Skin\\Ahri3.zip", "x");
+  tmp.writeFile("Skin\\sub\\deeper\\file", "y");
+  // A link inside the skin folder: removed, what it points at kept.
+  tmp.writeFile("outside\\precious", "keep me");
+  std::filesystem::create_directory_symlink(tmp.path() / "outside", tmp.path() / "Skin" / "link");
+  form.raise(超级按钮_恢复默认, form::Event::Click);
+  EXPECT_EQ(list(), defaultClientZips());
+  EXPECT_FALSE(files::exists(program.paths.skinFolder));
+  EXPECT_EQ(files::readAll(tmp.text("outside\\precious")), "keep me");
+  ASSERT_EQ(form.messages.size(), 1u);
+  EXPECT_EQ(form.messages[0].text, gbk("英雄联盟变成了新的一样"));
+  EXPECT_EQ(form.messages[0].caption, gbk("提示"));
+
+  // Again, with the folder already gone.
+  form.raise(超级按钮_恢复默认, form::Event::Click);
+  EXPECT_EQ(form.messages.size(), 2u);
+}
+
+TEST(ClientZips, BothFormsByteForByte) {
+  Bytes defaults = defaultClientZips();
+  EXPECT_EQ(defaults.size(), 643u);
+  EXPECT_EQ(defaults.substr(0, 12), "Aatrox.zip\r\n");
+  EXPECT_EQ(defaults.substr(defaults.size() - 11), "\r\nYasuo.zip");
+  EXPECT_EQ(appliedClientZips("C:\\Skin\\Ahri3.zip"), defaults + "\r\nC:\\Skin\\Ahri3.zip");
+}
+
+TEST(Progress, PositionRoundsToHundredthsThenCuts) {
+  struct Case {
+    int64_t received, total;
+    int position;
+  } cases[] = {{49996, 100000, 50}, {49994, 100000, 49}, {0, 100, 0},
+               {100, 100, 100},     {1, 3, 33},           {5, 0, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(progressPosition(c.received, c.total), c.position) << c.received << "/" << c.total;
+}
+
+}  // namespace
