@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/event_pump.h"
+#include "remote/catalogue.h"
 #include "remote/codec.h"
 #include "remote/hash.h"
 
@@ -141,4 +142,16 @@ TEST(Codec, EncodingDirectionRoundTrips) {
     EXPECT_EQ(keystreamDecrypt(unscrambleText(stored, c.key), c.key, 1), c.plain) << c.plain;
     EXPECT_EQ(unscrambleText(stored, c.key + "?"), "");
   }
+}
+
+TEST(Catalogue, BuiltInShareUnscrambles) {
+  ShareAccess access = unscrambleShare(builtInCatalogueShare());
+  EXPECT_EQ(access.link, "http://pan.baidu.com/pimsorSkinList");
+  EXPECT_EQ(access.code, "pm58");
+
+  CatalogueShare swappedKeys = builtInCatalogueShare();
+  std::swap(swappedKeys.linkKey, swappedKeys.codeKey);
+  access = unscrambleShare(swappedKeys);
+  EXPECT_EQ(access.link, "");
+  EXPECT_EQ(access.code, "");
 }
