@@ -36,7 +36,8 @@ void convolve(const std::vector<float>& in, std::vector<float>& out, int count, 
       const int from = std::max(0, i - reach);
       const int to = std::min(count - 1, i + reach);
       for (int j = from; j <= to; ++j)
-        acc += kernel[static_cast<size_t>(j - i + reach)] * in[base + static_cast<size_t>(j) * static_cast<size_t>(step)];
+        acc += kernel[static_cast<size_t>(j - i + reach)] *
+               in[base + static_cast<size_t>(j) * static_cast<size_t>(step)];
       out[base + static_cast<size_t>(i) * static_cast<size_t>(step)] = acc;
     }
   }

@@ -16,6 +16,8 @@ Size fitSize(double iw, double ih, double w, double h) {
   return {static_cast<int>(fw), static_cast<int>(fh)};
 }
 
-int centreOffset(int outer, int inner) { return (outer - inner) / 2; }
+int centreOffset(int outer, int inner) {
+  return (outer - inner) / 2;
+}
 
 }  // namespace pimsor::ui

@@ -10,7 +10,8 @@ std::vector<RunRect> regionRuns(const uint32_t* pixels, int width, int height, b
   if (!pixels || width <= 0 || height <= 0) return runs;
   for (int y = 0; y < height; ++y) {
     const int memoryRow = bottomUp ? height - 1 - y : y;
-    const uint32_t* row = pixels + static_cast<std::size_t>(memoryRow) * static_cast<std::size_t>(width);
+    const uint32_t* row =
+        pixels + static_cast<std::size_t>(memoryRow) * static_cast<std::size_t>(width);
     bool inRun = false;
     int runStart = 0;
     for (int x = 0; x < width; ++x) {

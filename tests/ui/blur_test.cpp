@@ -8,7 +8,9 @@
 namespace pimsor::ui {
 namespace {
 
-uint32_t alphaOf(uint32_t p) { return p >> 24; }
+uint32_t alphaOf(uint32_t p) {
+  return p >> 24;
+}
 
 // Plain two-dimensional convolution with the product of the weights.
 std::vector<uint32_t> referenceBlur(const std::vector<uint32_t>& in, int w, int h, float radius) {
@@ -79,8 +81,8 @@ TEST(Blur, SoftEdgesAroundAShadowRectangle) {
   std::vector<uint32_t> p = shadowSource(w, h, s);
   blurPremultiplied(p.data(), w, h, float(s));
   const auto at = [&](int x, int y) { return alphaOf(p[size_t(y * w + x)]); };
-  EXPECT_EQ(at(w / 2, h / 2), 255u);        // the middle stays solid
-  EXPECT_EQ(at(0, 0), 0u);                  // the kernel reaches exactly s
+  EXPECT_EQ(at(w / 2, h / 2), 255u);  // the middle stays solid
+  EXPECT_EQ(at(0, 0), 0u);            // the kernel reaches exactly s
   // Half covered across the rectangle's edge, between pixels s - 1 and s.
   EXPECT_NEAR(int(at(s - 1, h / 2) + at(s, h / 2)), 255, 2);
   EXPECT_LT(at(s / 2, h / 2), at(s, h / 2));

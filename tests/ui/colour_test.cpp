@@ -16,7 +16,7 @@ TEST(ToArgb, OpacityThenRedGreenBlue) {
   EXPECT_EQ(toArgb(0x000000FF, 255), 0xFFFF0000u);  // Windows red
   EXPECT_EQ(toArgb(0x00FF0000, 128), 0x800000FFu);  // Windows blue
   EXPECT_EQ(toArgb(0x00123456, 0), 0x00563412u);
-  EXPECT_EQ(toArgb(0, 255), 0xFF000000u);           // the shadow's black
+  EXPECT_EQ(toArgb(0, 255), 0xFF000000u);  // the shadow's black
 }
 
 }  // namespace

@@ -58,14 +58,15 @@ TEST(ShadowPicture, BlurredBlackRectangleInATransparentBorder) {
   ASSERT_TRUE(image.fromBytes(png));
   ASSERT_EQ(image.width(), 140u);
   ASSERT_EQ(image.height(), 100u);
-  EXPECT_EQ(test::pixelAt(image, 70, 50), 0xFF000000u);        // solid middle
-  EXPECT_EQ(test::alphaOf(test::pixelAt(image, 0, 0)), 0u);     // corner clear
-  const uint32_t edge = test::alphaOf(test::pixelAt(image, 20, 50)) + test::alphaOf(test::pixelAt(image, 19, 50));
-  EXPECT_NEAR(int(edge), 255, 12);                              // half across the edge
+  EXPECT_EQ(test::pixelAt(image, 70, 50), 0xFF000000u);      // solid middle
+  EXPECT_EQ(test::alphaOf(test::pixelAt(image, 0, 0)), 0u);  // corner clear
+  const uint32_t edge =
+      test::alphaOf(test::pixelAt(image, 20, 50)) + test::alphaOf(test::pixelAt(image, 19, 50));
+  EXPECT_NEAR(int(edge), 255, 12);  // half across the edge
   const uint32_t band = test::pixelAt(image, 10, 50);
-  EXPECT_GT(test::alphaOf(band), 0u);                           // soft, not cut
+  EXPECT_GT(test::alphaOf(band), 0u);  // soft, not cut
   EXPECT_LT(test::alphaOf(band), 128u);
-  EXPECT_EQ(band & 0x00FFFFFFu, 0u);                            // and black
+  EXPECT_EQ(band & 0x00FFFFFFu, 0u);  // and black
 }
 
 TEST(ShadowMask, WhiteWithAMagentaHole) {

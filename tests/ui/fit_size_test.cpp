@@ -15,11 +15,12 @@ TEST(FitSize, KeepsProportionsAndNeverEnlarges) {
       {400, 400, 100, 50, {50, 50}},    // both, the height decides last
       {50, 20, 100, 100, {50, 20}},     // fits: own size
       {100, 100, 100, 100, {100, 100}},
-      {300, 100, 200, 50, {150, 50}},   // width step then height step
-      {3, 2, 2, 2, {2, 1}},             // 4/3 truncates
+      {300, 100, 200, 50, {150, 50}},  // width step then height step
+      {3, 2, 2, 2, {2, 1}},            // 4/3 truncates
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(fitSize(c.iw, c.ih, c.w, c.h), c.expected) << c.iw << "x" << c.ih << " into " << c.w << "x" << c.h;
+    EXPECT_EQ(fitSize(c.iw, c.ih, c.w, c.h), c.expected)
+        << c.iw << "x" << c.ih << " into " << c.w << "x" << c.h;
   }
 }
 

@@ -6,8 +6,8 @@ namespace pimsor::ui {
 namespace {
 
 HWND dialog() {
-  return CreateWindowExW(0, loadDialogClassName, L"", WS_POPUP | WS_VISIBLE, 10, 10, 120, 80, nullptr, nullptr,
-                         GetModuleHandleW(nullptr), nullptr);
+  return CreateWindowExW(0, loadDialogClassName, L"", WS_POPUP | WS_VISIBLE, 10, 10, 120, 80,
+                         nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
 // Stands in front of loadDialogProc and swallows the drag request, which

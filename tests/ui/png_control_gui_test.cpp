@@ -12,7 +12,9 @@ using test::pixelAt;
 constexpr uint32_t red = 0xFFFF0000u, blue = 0xFF0000FFu, green = 0xFF00FF00u, yellow = 0xFFFFFF00u,
                    grey = 0xFF808080u;
 
-void setInt(HWND w, const wchar_t* name, INT_PTR value) { SetPropW(w, name, reinterpret_cast<HANDLE>(value)); }
+void setInt(HWND w, const wchar_t* name, INT_PTR value) {
+  SetPropW(w, name, reinterpret_cast<HANDLE>(value));
+}
 
 class PngControlTest : public ::testing::Test {
  protected:
@@ -41,7 +43,8 @@ TEST_F(PngControlTest, BackgroundIsStretchedOverTheWholeWindow) {
   ASSERT_TRUE(out);
   EXPECT_EQ(out.width(), 300u);
   EXPECT_EQ(out.height(), 200u);
-  for (POINT p : {POINT{8, 8}, POINT{150, 100}, POINT{291, 191}}) EXPECT_EQ(pixelAt(out, p.x, p.y), grey);
+  for (POINT p : {POINT{8, 8}, POINT{150, 100}, POINT{291, 191}})
+    EXPECT_EQ(pixelAt(out, p.x, p.y), grey);
 }
 
 TEST_F(PngControlTest, PictureChildInEachFitMode) {
@@ -91,7 +94,8 @@ TEST_F(PngControlTest, ButtonChildShowsTheImageOfItsState) {
     setInt(onlyNormal, prop::drawState, c.state);
     gdip::Image out = compose();
     EXPECT_EQ(pixelAt(out, 20, 20), c.expected) << "state " << c.state;
-    EXPECT_EQ(pixelAt(out, 70, 20), c.state == 0 || c.state == 7 ? red : grey) << "state " << c.state;
+    EXPECT_EQ(pixelAt(out, 70, 20), c.state == 0 || c.state == 7 ? red : grey)
+        << "state " << c.state;
   }
   RemovePropW(full, prop::drawState);
   EXPECT_EQ(pixelAt(compose(), 20, 20), red);
@@ -104,12 +108,13 @@ TEST_F(PngControlTest, EditChildHasFillBorderAndText) {
   setInt(edit, prop::orderColor, RGB(0, 0, 255));
   setInt(edit, prop::orderAlpha, 255);
   setInt(edit, prop::textColor, RGB(0, 0, 0));
-  HFONT font = CreateFontW(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+  HFONT font =
+      CreateFontW(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
   SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   gdip::Image blank = compose();
-  EXPECT_EQ(pixelAt(blank, 20, 40), blue);             // border, left edge
-  EXPECT_EQ(pixelAt(blank, 100, 20), blue);            // border, top edge
-  EXPECT_EQ(pixelAt(blank, 100, 40), 0xFFFFFFFFu);     // fill
+  EXPECT_EQ(pixelAt(blank, 20, 40), blue);          // border, left edge
+  EXPECT_EQ(pixelAt(blank, 100, 20), blue);         // border, top edge
+  EXPECT_EQ(pixelAt(blank, 100, 40), 0xFFFFFFFFu);  // fill
   EXPECT_EQ(pixelAt(blank, 10, 10), grey);
 
   SetWindowTextW(edit, L"Wg中文");
@@ -148,7 +153,8 @@ TEST_F(PngControlTest, OverSizePictureShowsItsTopLeftPartOnly) {
   SetWindowTextW(edit, L"text");
   gdip::Image out = compose();
   for (int y = 50; y < 80; ++y)
-    for (int x = 50; x < 90; ++x) ASSERT_EQ(pixelAt(out, x, y), red) << x << "," << y;  // no border, no text
+    for (int x = 50; x < 90; ++x)
+      ASSERT_EQ(pixelAt(out, x, y), red) << x << "," << y;  // no border, no text
   EXPECT_EQ(pixelAt(out, 95, 55), grey);
   EXPECT_EQ(pixelAt(out, 55, 85), grey);
 }
@@ -203,7 +209,7 @@ TEST_F(PngControlTest, WaitPictureIsShownWithItsTransparency) {
   EXPECT_EQ(GetWindowLongPtrW(wait, GWL_EXSTYLE), WS_EX_LAYERED);
   ASSERT_NE(GetPropW(wait, prop::backImage), nullptr);
   gdip::Image out = composeWindow(wait, true);
-  EXPECT_EQ(test::alphaOf(pixelAt(out, 2, 2)), 0u);              // clear corner
+  EXPECT_EQ(test::alphaOf(pixelAt(out, 2, 2)), 0u);        // clear corner
   EXPECT_GT(test::alphaOf(pixelAt(out, 221, 100)), 200u);  // the card
   DestroyWindow(wait);
 }
@@ -237,9 +243,9 @@ TEST_F(PngControlTest, BoundButtonFollowsItsStateTable) {
     WPARAM wParam;
     INT_PTR expected;
   } steps[] = {
-      {WM_MOUSEMOVE, 0, 1}, {WM_LBUTTONDOWN, 0, 2}, {WM_MOUSEMOVE, 0, 2}, {WM_LBUTTONUP, 0, 1},
-      {WM_MOUSELEAVE, 0, 0}, {WM_LBUTTONUP, 0, 0}, {WM_ENABLE, FALSE, 3}, {WM_MOUSEMOVE, 0, 1},
-      {WM_ENABLE, TRUE, 0},
+      {WM_MOUSEMOVE, 0, 1},  {WM_LBUTTONDOWN, 0, 2}, {WM_MOUSEMOVE, 0, 2},
+      {WM_LBUTTONUP, 0, 1},  {WM_MOUSELEAVE, 0, 0},  {WM_LBUTTONUP, 0, 0},
+      {WM_ENABLE, FALSE, 3}, {WM_MOUSEMOVE, 0, 1},   {WM_ENABLE, TRUE, 0},
   };
   for (const Step& s : steps) {
     SendMessageW(button, s.message, s.wParam, 0);

@@ -5,7 +5,7 @@
 namespace pimsor::ui {
 namespace {
 
-constexpr uint32_t key = 0x00FF00FF;    // magenta as a DIB pixel
+constexpr uint32_t key = 0x00FF00FF;  // magenta as a DIB pixel
 constexpr uint32_t white = 0x00FFFFFF;
 
 std::vector<uint32_t> picture(int w, int h, uint32_t fill) {
@@ -35,8 +35,10 @@ TEST(RegionRuns, KeyRectangleIsCutOutIncludingAtTheRightEdge) {
   paint(p, 6, 5, 3, 6, 4, key);
   EXPECT_EQ(regionRuns(p.data(), 6, 4, false, key), (std::vector<RunRect>{
                                                         {0, 0, 6, 1},
-                                                        {0, 1, 2, 2}, {4, 1, 6, 2},
-                                                        {0, 2, 2, 3}, {4, 2, 6, 3},
+                                                        {0, 1, 2, 2},
+                                                        {4, 1, 6, 2},
+                                                        {0, 2, 2, 3},
+                                                        {4, 2, 6, 3},
                                                         {0, 3, 5, 4},
                                                     }));
 }

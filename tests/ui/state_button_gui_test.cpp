@@ -26,7 +26,8 @@ class StateButtonTest : public ::testing::Test {
   }
 
   StateButton& dress(const Bytes& normal) {
-    dressStateButtons({DressTarget{button_, normal, test::bmpPicture(80, 40, green), test::bmpPicture(80, 40, blue)}});
+    dressStateButtons({DressTarget{button_, normal, test::bmpPicture(80, 40, green),
+                                   test::bmpPicture(80, 40, blue)}});
     StateButton* b = stateButtons().find(button_).first;
     EXPECT_NE(b, nullptr);
     return *b;
@@ -166,7 +167,8 @@ TEST_F(StateButtonTest, ANewTransitionStopsTheRunningFade) {
   StateButton& b = dress();
   enter();
   HANDLE first = nullptr;
-  DuplicateHandle(GetCurrentProcess(), b.fadeThread(), GetCurrentProcess(), &first, SYNCHRONIZE, FALSE, 0);
+  DuplicateHandle(GetCurrentProcess(), b.fadeThread(), GetCurrentProcess(), &first, SYNCHRONIZE,
+                  FALSE, 0);
   test::pump(120);
   leave();
   EXPECT_NE(b.fadeThread(), first);

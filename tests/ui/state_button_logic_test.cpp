@@ -20,9 +20,15 @@ TEST(StateButtonTransitions, Table) {
       {"move inside", hovered, E::mouseOverButton, {hovered, false, false, false}},
       {"move inside while pressed", pressed, E::mouseOverButton, {pressed, false, false, false}},
       {"leave", hovered, E::mouseOverOther, {idle, false, true, true}},
-      {"leave while held keeps capture", pressed, E::mouseOverOther, {heldOutside, false, false, true}},
+      {"leave while held keeps capture",
+       pressed,
+       E::mouseOverOther,
+       {heldOutside, false, false, true}},
       {"move outside", idle, E::mouseOverOther, {idle, false, false, false}},
-      {"move outside while held", heldOutside, E::mouseOverOther, {heldOutside, false, false, false}},
+      {"move outside while held",
+       heldOutside,
+       E::mouseOverOther,
+       {heldOutside, false, false, false}},
       {"come back while held", heldOutside, E::mouseOverButton, {pressed, true, false, true}},
       {"press", hovered, E::leftDown, {pressed, false, false, true}},
       {"release over", pressed, E::leftUp, {hovered, false, true, true}},
@@ -43,9 +49,13 @@ TEST(FadeSchedule, ThirtyThenFiftyFromFrameTwenty) {
   for (int fadePressed : {1, 0}) {
     for (int n = 1; n <= fadeFrameCount; ++n) {
       const int alpha = n < 20 ? 30 : 50;
-      EXPECT_EQ(fadeFrame(n, hovered, fadePressed), (FadeFrame{FadePicture::hover, alpha, false})) << n;
-      EXPECT_EQ(fadeFrame(n, idle, fadePressed), (FadeFrame{FadePicture::normal, alpha, false})) << n;
-      EXPECT_EQ(fadeFrame(n, heldOutside, fadePressed), (FadeFrame{FadePicture::normal, alpha, false})) << n;
+      EXPECT_EQ(fadeFrame(n, hovered, fadePressed), (FadeFrame{FadePicture::hover, alpha, false}))
+          << n;
+      EXPECT_EQ(fadeFrame(n, idle, fadePressed), (FadeFrame{FadePicture::normal, alpha, false}))
+          << n;
+      EXPECT_EQ(fadeFrame(n, heldOutside, fadePressed),
+                (FadeFrame{FadePicture::normal, alpha, false}))
+          << n;
     }
   }
 }
@@ -60,7 +70,8 @@ TEST(FadeSchedule, PressedFadesInWhenFadePressedIsOne) {
 TEST(FadeSchedule, PressedDrawnAtOnceOtherwiseAndStopsAtFrameFive) {
   for (int fadePressed : {0, 2, -1}) {
     for (int n = 1; n <= 4; ++n)
-      EXPECT_EQ(fadeFrame(n, pressed, fadePressed), (FadeFrame{FadePicture::pressed, 255, false})) << n;
+      EXPECT_EQ(fadeFrame(n, pressed, fadePressed), (FadeFrame{FadePicture::pressed, 255, false}))
+          << n;
     EXPECT_TRUE(fadeFrame(5, pressed, fadePressed).stop);
     EXPECT_TRUE(fadeFrame(30, pressed, fadePressed).stop);
   }
@@ -68,7 +79,8 @@ TEST(FadeSchedule, PressedDrawnAtOnceOtherwiseAndStopsAtFrameFive) {
 
 TEST(FadeSchedule, LessThanOnePercentOfTheFormerPictureRemains) {
   double remaining = 1.0;
-  for (int n = 1; n <= fadeFrameCount; ++n) remaining *= 1.0 - fadeFrame(n, hovered, 1).alpha / 255.0;
+  for (int n = 1; n <= fadeFrameCount; ++n)
+    remaining *= 1.0 - fadeFrame(n, hovered, 1).alpha / 255.0;
   EXPECT_LT(remaining, 0.01);
 }
 

@@ -36,13 +36,13 @@ inline const wchar_t* plainClass() {
 }
 
 inline HWND topWindow(int x, int y, int w, int h, bool visible = true) {
-  return CreateWindowExW(0, plainClass(), L"ui test", WS_POPUP | (visible ? WS_VISIBLE : 0), x, y, w, h,
-                         nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  return CreateWindowExW(0, plainClass(), L"ui test", WS_POPUP | (visible ? WS_VISIBLE : 0), x, y,
+                         w, h, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
 inline HWND childWindow(HWND parent, int x, int y, int w, int h, const wchar_t* cls = nullptr) {
-  return CreateWindowExW(0, cls ? cls : plainClass(), L"", WS_CHILD | WS_VISIBLE, x, y, w, h, parent, nullptr,
-                         GetModuleHandleW(nullptr), nullptr);
+  return CreateWindowExW(0, cls ? cls : plainClass(), L"", WS_CHILD | WS_VISIBLE, x, y, w, h,
+                         parent, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
 // Handles the thread's messages for `ms` milliseconds.
@@ -81,16 +81,21 @@ inline gdip::Image solidImage(int w, int h, uint32_t argb) {
 
 inline uint32_t pixelAt(const gdip::Image& image, int x, int y) {
   Gdiplus::ARGB colour = 0;
-  Gdiplus::DllExports::GdipBitmapGetPixel(static_cast<Gdiplus::GpBitmap*>(image.get()), x, y, &colour);
+  Gdiplus::DllExports::GdipBitmapGetPixel(static_cast<Gdiplus::GpBitmap*>(image.get()), x, y,
+                                          &colour);
   return colour;
 }
 
-inline uint32_t alphaOf(uint32_t argb) { return argb >> 24; }
+inline uint32_t alphaOf(uint32_t argb) {
+  return argb >> 24;
+}
 
 // BMP bytes of a w × h picture of one Windows colour, with an optional
 // rectangle of another.
 inline Bytes bmpPicture(int w, int h, COLORREF fill, RECT inner = {}, COLORREF innerColour = 0) {
-  const auto argb = [](COLORREF c) { return 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); };
+  const auto argb = [](COLORREF c) {
+    return 0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+  };
   gdip::Image image = solidImage(w, h, argb(fill));
   if (inner.right > inner.left) {
     gdip::Graphics g;

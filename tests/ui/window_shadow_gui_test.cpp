@@ -41,7 +41,8 @@ TEST_F(WindowShapeTest, SizesTheWindowToThePictureAndCutsTheKeyOut) {
   EXPECT_EQ(shape.height(), 32);
   struct Probe {
     int x, y, inside;
-  } probes[] = {{0, 0, 1}, {39, 8, 1}, {40, 8, 0}, {63, 8, 0}, {63, 23, 0}, {63, 24, 1}, {50, 4, 1}, {10, 31, 1}};
+  } probes[] = {{0, 0, 1},   {39, 8, 1},  {40, 8, 0}, {63, 8, 0},
+                {63, 23, 0}, {63, 24, 1}, {50, 4, 1}, {10, 31, 1}};
   for (const Probe& p : probes) EXPECT_EQ(inRegion(p.x, p.y), p.inside) << p.x << "," << p.y;
 }
 

@@ -15,15 +15,19 @@ namespace {
 Gdiplus::Status lastStatusValue = Gdiplus::Ok;
 }  // namespace
 
-Gdiplus::Status lastStatus() { return lastStatusValue; }
+Gdiplus::Status lastStatus() {
+  return lastStatusValue;
+}
 
 bool record(Gdiplus::Status status) {
   lastStatusValue = status;
   return status == Gdiplus::Ok;
 }
 
-const GUID pngFormat = {0xB96B3CAF, 0x0728, 0x11D3, {0x9D, 0x7B, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
-const GUID bmpFormat = {0xB96B3CAB, 0x0728, 0x11D3, {0x9D, 0x7B, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+const GUID pngFormat = {
+    0xB96B3CAF, 0x0728, 0x11D3, {0x9D, 0x7B, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+const GUID bmpFormat = {
+    0xB96B3CAB, 0x0728, 0x11D3, {0x9D, 0x7B, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
 
 // ---- MemoryStream
 
@@ -83,7 +87,8 @@ Bytes MemoryStream::written() const {
 // ---- Image
 
 Image::Image(Image&& other) noexcept
-    : image_(std::exchange(other.image_, nullptr)), stream_(std::exchange(other.stream_, nullptr)) {}
+    : image_(std::exchange(other.image_, nullptr)),
+      stream_(std::exchange(other.stream_, nullptr)) {}
 
 Image& Image::operator=(Image&& other) noexcept {
   if (this != &other) {
@@ -129,7 +134,8 @@ bool Image::fromBytes(const Bytes& bytes) {
 bool Image::createBitmap(int width, int height) {
   reset();
   GpBitmap* bitmap = nullptr;
-  if (!record(flat::GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr, &bitmap)))
+  if (!record(flat::GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr,
+                                              &bitmap)))
     return false;
   image_ = bitmap;
   return true;
@@ -197,11 +203,14 @@ struct EffectApi {
     static const EffectApi api = [] {
       EffectApi a;
       if (HMODULE m = GetModuleHandleW(L"gdiplus.dll")) {
-        a.create = reinterpret_cast<CreateEffect>(reinterpret_cast<void*>(GetProcAddress(m, "GdipCreateEffect")));
+        a.create = reinterpret_cast<CreateEffect>(
+            reinterpret_cast<void*>(GetProcAddress(m, "GdipCreateEffect")));
         a.setParameters = reinterpret_cast<SetParameters>(
             reinterpret_cast<void*>(GetProcAddress(m, "GdipSetEffectParameters")));
-        a.apply = reinterpret_cast<ApplyEffect>(reinterpret_cast<void*>(GetProcAddress(m, "GdipBitmapApplyEffect")));
-        a.destroy = reinterpret_cast<DeleteEffect>(reinterpret_cast<void*>(GetProcAddress(m, "GdipDeleteEffect")));
+        a.apply = reinterpret_cast<ApplyEffect>(
+            reinterpret_cast<void*>(GetProcAddress(m, "GdipBitmapApplyEffect")));
+        a.destroy = reinterpret_cast<DeleteEffect>(
+            reinterpret_cast<void*>(GetProcAddress(m, "GdipDeleteEffect")));
       }
       return a;
     }();
@@ -211,7 +220,8 @@ struct EffectApi {
 };
 
 // {633C80A4-1843-482b-9EF2-BE2834C5FDD4}
-const GUID blurEffect = {0x633C80A4, 0x1843, 0x482B, {0x9E, 0xF2, 0xBE, 0x28, 0x34, 0xC5, 0xFD, 0xD4}};
+const GUID blurEffect = {
+    0x633C80A4, 0x1843, 0x482B, {0x9E, 0xF2, 0xBE, 0x28, 0x34, 0xC5, 0xFD, 0xD4}};
 
 bool systemBlur(GpBitmap* bitmap, float radius, bool expandEdge) {
   const EffectApi& api = EffectApi::get();
@@ -236,16 +246,19 @@ bool systemBlur(GpBitmap* bitmap, float radius, bool expandEdge) {
 bool ownBlur(GpBitmap* bitmap, float radius, unsigned width, unsigned height) {
   Gdiplus::Rect area(0, 0, static_cast<INT>(width), static_cast<INT>(height));
   Gdiplus::BitmapData data{};
-  if (!record(flat::GdipBitmapLockBits(bitmap, &area, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeWrite,
-                                        PixelFormat32bppPARGB, &data)))
+  if (!record(flat::GdipBitmapLockBits(bitmap, &area,
+                                       Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeWrite,
+                                       PixelFormat32bppPARGB, &data)))
     return false;
   const size_t rowBytes = size_t(width) * 4;
   std::vector<uint32_t> pixels(size_t(width) * height);
   for (unsigned y = 0; y < height; ++y)
-    std::memcpy(&pixels[size_t(y) * width], static_cast<char*>(data.Scan0) + ptrdiff_t(y) * data.Stride, rowBytes);
+    std::memcpy(&pixels[size_t(y) * width],
+                static_cast<char*>(data.Scan0) + ptrdiff_t(y) * data.Stride, rowBytes);
   blurPremultiplied(pixels.data(), int(width), int(height), radius);
   for (unsigned y = 0; y < height; ++y)
-    std::memcpy(static_cast<char*>(data.Scan0) + ptrdiff_t(y) * data.Stride, &pixels[size_t(y) * width], rowBytes);
+    std::memcpy(static_cast<char*>(data.Scan0) + ptrdiff_t(y) * data.Stride,
+                &pixels[size_t(y) * width], rowBytes);
   return record(flat::GdipBitmapUnlockBits(bitmap, &data));
 }
 
@@ -268,7 +281,9 @@ SolidBrush::~SolidBrush() {
   if (brush_) flat::GdipDeleteBrush(brush_);
 }
 
-Pen::Pen(uint32_t argb, float width) { record(flat::GdipCreatePen1(argb, width, Gdiplus::UnitWorld, &pen_)); }
+Pen::Pen(uint32_t argb, float width) {
+  record(flat::GdipCreatePen1(argb, width, Gdiplus::UnitWorld, &pen_));
+}
 Pen::~Pen() {
   if (pen_) flat::GdipDeletePen(pen_);
 }
@@ -293,8 +308,8 @@ bool Font::fromGdiFont(HFONT font) {
   Gdiplus::GpFontFamily* family = nullptr;
   if (!record(flat::GdipCreateFontFamilyFromName(log.lfFaceName, nullptr, &family))) return false;
   Gdiplus::GpFont* created = nullptr;
-  const bool ok = record(flat::GdipCreateFont(family, static_cast<float>(std::abs(log.lfHeight)), style,
-                                              Gdiplus::UnitPixel, &created));
+  const bool ok = record(flat::GdipCreateFont(family, static_cast<float>(std::abs(log.lfHeight)),
+                                              style, Gdiplus::UnitPixel, &created));
   flat::GdipDeleteFontFamily(family);
   if (!ok) return false;
   if (font_) flat::GdipDeleteFont(font_);
@@ -323,7 +338,9 @@ bool Graphics::fromImage(const Image& image) {
   return record(flat::GdipGetImageGraphicsContext(image.get(), &graphics_));
 }
 
-bool Graphics::fromDc(HDC dc) { return record(flat::GdipCreateFromHDC(dc, &graphics_)); }
+bool Graphics::fromDc(HDC dc) {
+  return record(flat::GdipCreateFromHDC(dc, &graphics_));
+}
 
 bool Graphics::setSourceCopy() {
   return record(flat::GdipSetCompositingMode(graphics_, Gdiplus::CompositingModeSourceCopy));
@@ -345,15 +362,15 @@ bool Graphics::drawImage(GpImage* image, float x, float y, float w, float h) {
   return record(flat::GdipDrawImageRect(graphics_, image, x, y, w, h));
 }
 
-bool Graphics::drawImagePart(GpImage* image, float x, float y, float sx, float sy, float sw, float sh,
-                             Gdiplus::Unit unit) {
+bool Graphics::drawImagePart(GpImage* image, float x, float y, float sx, float sy, float sw,
+                             float sh, Gdiplus::Unit unit) {
   return record(flat::GdipDrawImagePointRect(graphics_, image, x, y, sx, sy, sw, sh, unit));
 }
 
 bool Graphics::drawString(const std::wstring& text, const Font& font, const Gdiplus::RectF& layout,
                           const StringFormat& format, const SolidBrush& brush) {
-  return record(flat::GdipDrawString(graphics_, text.c_str(), static_cast<INT>(text.size()), font.get(),
-                                     &layout, format.get(), brush.get()));
+  return record(flat::GdipDrawString(graphics_, text.c_str(), static_cast<INT>(text.size()),
+                                     font.get(), &layout, format.get(), brush.get()));
 }
 
 }  // namespace pimsor::ui::gdip

@@ -3,7 +3,9 @@
 // and the shadow draw. Every call records its status in one module-wide
 // value; actions return true when that status is Ok.
 #include <windows.h>
+// GDI+ needs the COM declarations first.
 #include <objidl.h>
+
 #include <gdiplus.h>
 
 #include <string>

@@ -1,6 +1,7 @@
 #include "ui/win32/load_dialog.h"
 
 #include <objidl.h>
+
 #include <gdiplus.h>
 
 namespace pimsor::ui {
@@ -24,9 +25,15 @@ void ensureGdiplus() {
   if (drawingTokenValue == 0) drawingTokenValue = startGdiplus();
 }
 
-ULONG_PTR drawingToken() { return drawingTokenValue; }
-ULONG_PTR gdiplusToken() { return gdiplusTokenValue; }
-const GUID& timeDimension() { return timeDimensionValue; }
+ULONG_PTR drawingToken() {
+  return drawingTokenValue;
+}
+ULONG_PTR gdiplusToken() {
+  return gdiplusTokenValue;
+}
+const GUID& timeDimension() {
+  return timeDimensionValue;
+}
 
 void registerLoadDialogClass() {
   gdiplusTokenValue = startGdiplus();

@@ -16,7 +16,8 @@ bool OlePicture::load(const Bytes& bytes) {
   IStream* stream = nullptr;
   if (SUCCEEDED(CreateStreamOnHGlobal(memory, FALSE, &stream))) {
     void* picture = nullptr;
-    if (SUCCEEDED(OleLoadPicture(stream, static_cast<LONG>(bytes.size()), TRUE, IID_IPicture, &picture)))
+    if (SUCCEEDED(
+            OleLoadPicture(stream, static_cast<LONG>(bytes.size()), TRUE, IID_IPicture, &picture)))
       picture_ = static_cast<IPicture*>(picture);
     stream->Release();
   }

@@ -1,6 +1,7 @@
 #pragma once
 // Pictures decoded by the system's OLE picture loader.
 #include <windows.h>
+
 #include <ocidl.h>
 #include <olectl.h>
 

@@ -21,7 +21,9 @@ int caretVisibleValue = 0;
 INT_PTR readProp(HWND window, const wchar_t* name) {
   return reinterpret_cast<INT_PTR>(GetPropW(window, name));
 }
-int readInt(HWND window, const wchar_t* name) { return static_cast<int>(readProp(window, name)); }
+int readInt(HWND window, const wchar_t* name) {
+  return static_cast<int>(readProp(window, name));
+}
 Gdiplus::GpImage* readImage(HWND window, const wchar_t* name) {
   return static_cast<Gdiplus::GpImage*>(GetPropW(window, name));
 }
@@ -52,9 +54,15 @@ LRESULT passOn(HWND child, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-HWND focusParent() { return focusParentValue; }
-HWND focusEdit() { return focusEditValue; }
-int caretVisible() { return caretVisibleValue; }
+HWND focusParent() {
+  return focusParentValue;
+}
+HWND focusEdit() {
+  return focusEditValue;
+}
+int caretVisible() {
+  return caretVisibleValue;
+}
 
 // ---- PngControl
 
@@ -95,7 +103,9 @@ void PngControl::bindChildren() {
       RemovePropW(child, prop::wndProc);
     }
     if (GetPropW(child, prop::childWndProc)) continue;
-    WNDPROC replacement = type == childButton ? buttonChildProc : type == childEdit ? editChildProc : nullptr;
+    WNDPROC replacement = type == childButton ? buttonChildProc
+                          : type == childEdit ? editChildProc
+                                              : nullptr;
     if (!replacement) continue;
     const LONG_PTR previous = GetWindowLongPtrW(child, GWLP_WNDPROC);
     SetPropW(child, prop::childWndProc, reinterpret_cast<HANDLE>(previous));
@@ -121,7 +131,7 @@ LRESULT PngControl::send(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // ---- composing
 
-gdip::Image composeWindow(HWND window, bool handOut) {
+gdip::Image composeWindow(HWND window, bool handOut) try {
   const Box size = windowSize(window);
   gdip::Image bitmap;
   if (!bitmap.createBitmap(size.w, size.h)) return {};
@@ -137,6 +147,9 @@ gdip::Image composeWindow(HWND window, bool handOut) {
   if (handOut) return bitmap;
   presentLayered(window, bitmap.get(), false);
   if (window == focusParentValue) composedImage = std::move(bitmap);
+  return {};
+} catch (...) {
+  // Runs inside window procedures: out of memory leaves the window as it was.
   return {};
 }
 
@@ -169,7 +182,8 @@ void presentLayered(HWND window, Gdiplus::GpImage* image, bool withCaret) {
     SIZE extent{size.w, size.h};
     POINT origin{0, 0};
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    UpdateLayeredWindow(window, windowDc, nullptr, &extent, memory.get(), &origin, 0, &blend, ULW_ALPHA);
+    UpdateLayeredWindow(window, windowDc, nullptr, &extent, memory.get(), &origin, 0, &blend,
+                        ULW_ALPHA);
   }
   dib.reset();
   memory.reset();
@@ -186,10 +200,18 @@ void drawChild(HWND window, HWND child, gdip::Graphics& graphics) {
     picture = readImage(child, prop::backImage);
   } else if (type == childButton) {
     switch (readInt(child, prop::drawState)) {
-      case 1: picture = readImage(child, prop::overImage); break;
-      case 2: picture = readImage(child, prop::downImage); break;
-      case 3: picture = readImage(child, prop::disableImage); break;
-      default: picture = readImage(child, prop::normalImage); break;
+      case 1:
+        picture = readImage(child, prop::overImage);
+        break;
+      case 2:
+        picture = readImage(child, prop::downImage);
+        break;
+      case 3:
+        picture = readImage(child, prop::disableImage);
+        break;
+      default:
+        picture = readImage(child, prop::normalImage);
+        break;
     }
   } else if (type == childEdit) {
     picture = readImage(child, prop::backImage);
@@ -209,7 +231,8 @@ void drawChild(HWND window, HWND child, gdip::Graphics& graphics) {
     } else if (backType == fitInside) {
       const Size fit = fitSize(iw, ih, box.w, box.h);
       graphics.drawImage(picture, float(box.x + centreOffset(box.w, fit.width)),
-                         float(box.y + centreOffset(box.h, fit.height)), float(fit.width), float(fit.height));
+                         float(box.y + centreOffset(box.h, fit.height)), float(fit.width),
+                         float(fit.height));
     } else if (double(iw) - box.w > 1e-7 || double(ih) - box.h > 1e-7) {
       // An over-size picture shows its top-left part and covers the rest.
       graphics.drawImagePart(picture, float(box.x), float(box.y), 0, 0, float(box.w), float(box.h),
@@ -236,7 +259,8 @@ void drawChild(HWND window, HWND child, gdip::Graphics& graphics) {
   gdip::StringFormat format(0x1004, 0);
   format.setAligns(Gdiplus::StringAlignmentNear, Gdiplus::StringAlignmentCenter);
   gdip::SolidBrush brush(toArgb(static_cast<uint32_t>(readInt(child, prop::textColor)), 255));
-  const Gdiplus::RectF layout(float(box.x + 2), float(box.y + 2), float(box.w - 4), float(box.h - 4));
+  const Gdiplus::RectF layout(float(box.x + 2), float(box.y + 2), float(box.w - 4),
+                              float(box.h - 4));
   graphics.drawString(text, font, layout, format, brush);
 }
 
@@ -267,11 +291,20 @@ LRESULT CALLBACK buttonChildProc(HWND child, UINT message, WPARAM wParam, LPARAM
         next = 1;
       }
       break;
-    case WM_MOUSELEAVE: next = 0; break;
-    case WM_LBUTTONDOWN: next = 2; break;
-    case WM_LBUTTONUP: next = state == 2 ? 1 : 0; break;
-    case WM_ENABLE: next = wParam ? 0 : 3; break;
-    default: return passOn(child, message, wParam, lParam);
+    case WM_MOUSELEAVE:
+      next = 0;
+      break;
+    case WM_LBUTTONDOWN:
+      next = 2;
+      break;
+    case WM_LBUTTONUP:
+      next = state == 2 ? 1 : 0;
+      break;
+    case WM_ENABLE:
+      next = wParam ? 0 : 3;
+      break;
+    default:
+      return passOn(child, message, wParam, lParam);
   }
   if (next != state || message != WM_MOUSEMOVE) {
     SetPropW(child, prop::drawState, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(next)));

@@ -45,9 +45,12 @@ void StateButton::preparePictures(const Bytes& normal, const Bytes& hover, const
 
 HDC StateButton::dcFor(FadePicture picture) const {
   switch (picture) {
-    case FadePicture::hover: return hoverDc();
-    case FadePicture::pressed: return pressedDc();
-    case FadePicture::normal: break;
+    case FadePicture::hover:
+      return hoverDc();
+    case FadePicture::pressed:
+      return pressedDc();
+    case FadePicture::normal:
+      break;
   }
   return normalDc();
 }
@@ -171,9 +174,11 @@ void fadeStateButton(int position, const std::shared_ptr<FadeRun>& run) {
     {
       std::lock_guard guard(button->frameLock_);
       if (run->cancelled) return;
-      const FadeFrame step = fadeFrame(frame, {button->hovered_, button->pressed_}, settings.fadePressed);
+      const FadeFrame step =
+          fadeFrame(frame, {button->hovered_, button->pressed_}, settings.fadePressed);
       if (step.stop) break;
-      blendPicture(button->window_, button->dcFor(step.picture), step.alpha, button->height_, button->width_);
+      blendPicture(button->window_, button->dcFor(step.picture), step.alpha, button->height_,
+                   button->width_);
     }
     if (!waitFrame(timer.get(), run->cancelEvent.get(), settings.frameDelay * 1000LL)) return;
   }
@@ -207,10 +212,15 @@ LRESULT CALLBACK stateButtonProc(HWND window, UINT message, WPARAM wParam, LPARA
     ButtonEvent event;
     switch (message) {
       case WM_MOUSEMOVE:
-        event = controlUnderCursor() == window ? ButtonEvent::mouseOverButton : ButtonEvent::mouseOverOther;
+        event = controlUnderCursor() == window ? ButtonEvent::mouseOverButton
+                                               : ButtonEvent::mouseOverOther;
         break;
-      case WM_LBUTTONDOWN: event = ButtonEvent::leftDown; break;
-      case WM_LBUTTONUP: event = ButtonEvent::leftUp; break;
+      case WM_LBUTTONDOWN:
+        event = ButtonEvent::leftDown;
+        break;
+      case WM_LBUTTONUP:
+        event = ButtonEvent::leftUp;
+        break;
       case WM_PAINT: {
         PAINTSTRUCT paint;
         BeginPaint(window, &paint);

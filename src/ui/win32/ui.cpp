@@ -40,15 +40,33 @@ WindowShadow& windowShadow() {
   return *shadow;
 }
 
+// These run inside the shell's creation handlers, where no exception may
+// pass: out of memory leaves the window plain.
+
 bool skinWaitWindow(HWND waitWindow, const Bytes& png) {
-  PngControl& skin = waitWindowSkin();
-  if (!skin.attach(waitWindow)) return false;
-  return skin.setBackPng(png) == 1;
+  try {
+    PngControl& skin = waitWindowSkin();
+    if (!skin.attach(waitWindow)) return false;
+    return skin.setBackPng(png) == 1;
+  } catch (...) {
+    return false;
+  }
 }
 
-bool onWaitWindowCreated(HWND waitWindow) { return skinWaitWindow(waitWindow, loadResource(waitPictureResource)); }
+bool onWaitWindowCreated(HWND waitWindow) {
+  try {
+    return skinWaitWindow(waitWindow, loadResource(waitPictureResource));
+  } catch (...) {
+    return false;
+  }
+}
 
-void attachShadow(HWND mainWindow, int size) { windowShadow().attach(mainWindow, size); }
+void attachShadow(HWND mainWindow, int size) {
+  try {
+    windowShadow().attach(mainWindow, size);
+  } catch (...) {
+  }
+}
 
 void dressStateButtons(const std::vector<DressTarget>& buttons) {
   // The picture loader is a COM object; a thread of its own needs COM.
@@ -66,8 +84,12 @@ void dressStateButtons(const std::vector<DressTarget>& buttons) {
 namespace {
 
 DWORD WINAPI dressingThreadMain(void* parameter) {
-  std::unique_ptr<std::vector<DressTarget>> buttons(static_cast<std::vector<DressTarget>*>(parameter));
-  dressStateButtons(*buttons);
+  std::unique_ptr<std::vector<DressTarget>> buttons(
+      static_cast<std::vector<DressTarget>*>(parameter));
+  try {
+    dressStateButtons(*buttons);
+  } catch (...) {
+  }
   return 0;
 }
 

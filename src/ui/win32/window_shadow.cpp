@@ -65,8 +65,8 @@ Bytes makeShadowMask(int width, int height, int size) {
 }
 
 HWND createShadowWindow(HWND owner, int width, int height) {
-  return CreateWindowExW(0, L"#32770", L"", WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, -10000, -10000,
-                         width, height, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
+  return CreateWindowExW(0, L"#32770", L"", WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, -10000,
+                         -10000, width, height, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
 void showLayeredPng(HWND window, const Bytes& png) {
@@ -89,7 +89,8 @@ void showLayeredPng(HWND window, const Bytes& png) {
   info.bmiHeader.biCompression = BI_RGB;
   info.bmiHeader.biSizeImage = static_cast<DWORD>(w * h * 4);
   void* bits = nullptr;
-  win32::UniqueBitmap dib(CreateDIBSection(windowDc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  win32::UniqueBitmap dib(
+      CreateDIBSection(windowDc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   win32::SelectGuard select(memory.get(), dib.get());
   {
     gdip::Graphics graphics;
@@ -100,7 +101,8 @@ void showLayeredPng(HWND window, const Bytes& png) {
   SIZE extent{w, h};
   POINT origin{0, 0};
   BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  UpdateLayeredWindow(window, windowDc.get(), nullptr, &extent, memory.get(), &origin, 0, &blend, ULW_ALPHA);
+  UpdateLayeredWindow(window, windowDc.get(), nullptr, &extent, memory.get(), &origin, 0, &blend,
+                      ULW_ALPHA);
 }
 
 void makeClickThrough(HWND window) {
@@ -108,13 +110,15 @@ void makeClickThrough(HWND window) {
                     GetWindowLongPtrW(window, GWL_EXSTYLE) | WS_EX_TRANSPARENT | WS_EX_LAYERED);
 }
 
-void WindowShadow::readTargetRect() { GetWindowRect(target_, &targetRect_); }
+void WindowShadow::readTargetRect() {
+  GetWindowRect(target_, &targetRect_);
+}
 
 void WindowShadow::placeShadow() {
   const int w = targetRect_.right - targetRect_.left;
   const int h = targetRect_.bottom - targetRect_.top;
-  MoveWindow(shadowWindow_, targetRect_.left - shadowSize_, targetRect_.top - shadowSize_, w + 2 * shadowSize_,
-             h + 2 * shadowSize_, FALSE);
+  MoveWindow(shadowWindow_, targetRect_.left - shadowSize_, targetRect_.top - shadowSize_,
+             w + 2 * shadowSize_, h + 2 * shadowSize_, FALSE);
 }
 
 void WindowShadow::showShadow(const Bytes& picture) {
@@ -138,8 +142,8 @@ void WindowShadow::attach(HWND target, int size) {
   placeShadow();
   showShadow(picture);
   SetPropW(target, shadowObjectProperty, this);
-  previousProc_ = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrW(target, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowShadow::forwardingProc)));
+  previousProc_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+      target, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowShadow::forwardingProc)));
   ++attached_;
 }
 
@@ -171,7 +175,8 @@ LRESULT WindowShadow::handleTargetMessage(HWND window, UINT message, WPARAM wPar
   return CallWindowProcW(previousProc_, window, message, wParam, lParam);
 }
 
-LRESULT CALLBACK WindowShadow::forwardingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK WindowShadow::forwardingProc(HWND window, UINT message, WPARAM wParam,
+                                              LPARAM lParam) {
   auto* shadow = static_cast<WindowShadow*>(GetPropW(window, shadowObjectProperty));
   if (!shadow) return DefWindowProcW(window, message, wParam, lParam);
   if (message == WM_NCDESTROY) RemovePropW(window, shadowObjectProperty);

@@ -51,7 +51,8 @@ class WindowShadow {
 
 // PNG of a colour-filled width × height rectangle blurred by `radius`,
 // inside a transparent border of `radius`.
-Bytes makeShadowPicture(int width, int height, int radius = 10, COLORREF colour = 0, int alpha = 255);
+Bytes makeShadowPicture(int width, int height, int radius = 10, COLORREF colour = 0,
+                        int alpha = 255);
 // BMP, white with a magenta width × height hole inside a border of `size`.
 Bytes makeShadowMask(int width, int height, int size);
 HWND createShadowWindow(HWND owner, int width, int height);

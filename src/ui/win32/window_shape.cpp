@@ -8,7 +8,8 @@
 
 namespace pimsor::ui {
 
-int WindowShape::shapeFromPicture(HWND window, const Bytes& picture, COLORREF keyColour, bool makeRegion) {
+int WindowShape::shapeFromPicture(HWND window, const Bytes& picture, COLORREF keyColour,
+                                  bool makeRegion) {
   if (!IsWindow(window)) return 0;
   OlePicture ole(picture);
   if (!ole) return 0;
@@ -26,7 +27,8 @@ int WindowShape::shapeFromPicture(HWND window, const Bytes& picture, COLORREF ke
   // What a fresh memory DC holds is the stock 1 × 1 bitmap; it is never
   // selected back, the DC is deleted with our bitmap in it.
   SelectObject(dc.get(), bitmap.get());
-  ole.get()->Render(dc.get(), 0, 0, w, h, 0, himetricHeight, himetricWidth, -himetricHeight, nullptr);
+  ole.get()->Render(dc.get(), 0, 0, w, h, 0, himetricHeight, himetricWidth, -himetricHeight,
+                    nullptr);
 
   pictureDc_ = std::move(dc);
   pictureBitmap_ = std::move(bitmap);
@@ -34,8 +36,10 @@ int WindowShape::shapeFromPicture(HWND window, const Bytes& picture, COLORREF ke
   height_ = h;
 
   const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
-  SetWindowLongPtrW(window, GWL_STYLE, style & ~static_cast<LONG_PTR>(WS_BORDER | WS_THICKFRAME | WS_CAPTION));
-  SetWindowPos(window, nullptr, 0, 0, w, h, SWP_FRAMECHANGED | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE);
+  SetWindowLongPtrW(window, GWL_STYLE,
+                    style & ~static_cast<LONG_PTR>(WS_BORDER | WS_THICKFRAME | WS_CAPTION));
+  SetWindowPos(window, nullptr, 0, 0, w, h,
+               SWP_FRAMECHANGED | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE);
   if (!makeRegion) return 1;
 
   BITMAPINFO info{};
@@ -47,9 +51,8 @@ int WindowShape::shapeFromPicture(HWND window, const Bytes& picture, COLORREF ke
   info.bmiHeader.biCompression = BI_RGB;
   info.bmiHeader.biSizeImage = static_cast<DWORD>(w * h * 4);
   std::vector<uint32_t> pixels(static_cast<size_t>(w > 0 && h > 0 ? w * h : 0));
-  if (pixels.empty() ||
-      GetDIBits(pictureDc_.get(), pictureBitmap_.get(), 0, static_cast<UINT>(h), pixels.data(), &info,
-                DIB_RGB_COLORS) == 0)
+  if (pixels.empty() || GetDIBits(pictureDc_.get(), pictureBitmap_.get(), 0, static_cast<UINT>(h),
+                                  pixels.data(), &info, DIB_RGB_COLORS) == 0)
     return 0;
 
   HRGN region = nullptr;
