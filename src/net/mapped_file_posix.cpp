@@ -2,12 +2,15 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "net/mapped_file.h"
 
 namespace pimsor::net {
 namespace {
+
+constexpr int64_t kWindow = 262144;
 
 class PosixMappedFile final : public MappedFile {
  public:
@@ -22,15 +25,24 @@ class PosixMappedFile final : public MappedFile {
     return true;
   }
 
+  // Copied through views of at most 256 KiB, each unmapped at once: a view
+  // keeps its pages in the process's memory while it lives, and twelve
+  // workers finishing 2 MiB blocks together would otherwise hold 24 MiB.
   bool write(int64_t offset, const char* data, size_t count) override {
     if (offset < 0 || offset + int64_t(count) > size_) return false;
     static const int64_t page = ::sysconf(_SC_PAGESIZE);
-    int64_t start = offset - offset % page;
-    size_t span = size_t(offset - start) + count;
-    void* view = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, off_t(start));
-    if (view == MAP_FAILED) return false;
-    std::memcpy(static_cast<char*>(view) + (offset - start), data, count);
-    ::munmap(view, span);
+    while (count > 0) {
+      int64_t start = offset - offset % page;
+      size_t piece = std::min(count, size_t(kWindow - (offset - start)));
+      size_t span = size_t(offset - start) + piece;
+      void* view = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, off_t(start));
+      if (view == MAP_FAILED) return false;
+      std::memcpy(static_cast<char*>(view) + (offset - start), data, piece);
+      ::munmap(view, span);
+      offset += int64_t(piece);
+      data += piece;
+      count -= piece;
+    }
     return true;
   }
 

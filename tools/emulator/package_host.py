@@ -36,24 +36,27 @@ _connections = itertools.count(1)
 
 
 class TokenBucket:
-    """Per connection; starts empty and holds at most one piece."""
+    """Per connection. It starts empty, so no answer begins with a burst, and
+    holds at most 40 ms worth, enough that a late wake-up of the server costs
+    no bandwidth; over any span the connection gets at most rate x span plus
+    that much."""
 
     def __init__(self, rate):
         self.rate = float(rate)
         self.piece = max(1024, min(65536, int(rate) // 100))
+        self.capacity = max(self.piece, self.rate * 0.04)
         self.tokens = 0.0
         self.last = time.monotonic()
 
     def take(self, count):
-        now = time.monotonic()
-        self.tokens = min(self.piece, self.tokens + (now - self.last) * self.rate)
-        self.last = now
-        if self.tokens < count:
+        while True:
+            now = time.monotonic()
+            self.tokens = min(self.capacity, self.tokens + (now - self.last) * self.rate)
+            self.last = now
+            if self.tokens >= count:
+                self.tokens -= count
+                return
             time.sleep((count - self.tokens) / self.rate)
-            self.last = time.monotonic()
-            self.tokens = 0.0
-        else:
-            self.tokens -= count
 
 
 def _parse_range(header, size):
