@@ -13,7 +13,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BUILD:-$root/build/bench}"
 size_mib="${SIZE_MIB:-256}"
 rate="${RATE:-8388608}"
-emulator="${PIMSOR_EMULATOR:-$root/tools/emulator/emulator.py}"
+emulator="$root/tools/emulator/emulator.py"
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target pimsor-cli -j2 >/dev/null

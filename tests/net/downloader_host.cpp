@@ -17,7 +17,6 @@ bool writeFile(const std::string& linuxPath, const std::string& bytes) {
 }
 
 std::string emulatorScript() {
-  if (const char* other = std::getenv("PIMSOR_EMULATOR")) return other;
   return std::string(PIMSOR_SOURCE_DIR) + "/tools/emulator/emulator.py";
 }
 
