@@ -50,7 +50,9 @@ namespace {
 
 using Guard = std::lock_guard<std::recursive_mutex>;
 
-bool ended(const DownloadJob& job) { return job.finishedWorkers >= job.connectionCount; }
+bool ended(const DownloadJob& job) {
+  return job.finishedWorkers >= job.connectionCount;
+}
 
 void fail(DownloadJob& job) {
   Guard guard(job.lock);
@@ -113,8 +115,8 @@ void fetchBlock(DownloadJob& job, RangedConnection& connection, int64_t block, c
       overlong = connection.read(&extra, 1) > 0;
       break;
     }
-    int64_t count = connection.read(buffer + offset, static_cast<size_t>(std::min<int64_t>(
-                                                         int64_t(kReadSize), length - offset)));
+    size_t want = size_t(std::min<int64_t>(int64_t(kReadSize), length - offset));
+    int64_t count = connection.read(buffer + offset, want);
     if (count <= 0) break;
     offset += count;
     Guard guard(job.lock);

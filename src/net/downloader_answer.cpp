@@ -22,7 +22,8 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -60,8 +61,7 @@ std::optional<std::string_view> field(const Head& head, std::string_view name) {
     if (trim(line).empty()) break;
     size_t colon = line.find(':');
     if (colon == std::string_view::npos) continue;
-    if (trim(line.substr(0, colon)).size() == name.size() &&
-        startsWithNoCase(line, name))
+    if (trim(line.substr(0, colon)).size() == name.size() && startsWithNoCase(line, name))
       return trim(line.substr(colon + 1));
   }
   return std::nullopt;

@@ -17,7 +17,8 @@ class Win32MappedFile final : public MappedFile {
   // disk fails now and not during a copy.
   bool mapWhole(int64_t size) override {
     if (size <= 0) return false;
-    mapping_.reset(CreateFileMappingW(file_.get(), nullptr, PAGE_READWRITE, DWORD(uint64_t(size) >> 32),
+    mapping_.reset(CreateFileMappingW(file_.get(), nullptr, PAGE_READWRITE,
+                                      DWORD(uint64_t(size) >> 32),
                                       DWORD(uint64_t(size) & 0xFFFFFFFFu), nullptr));
     if (!mapping_) return false;
     size_ = size;

@@ -106,8 +106,8 @@ class CurlConnection final : public RangedConnection {
       // Interim answers and redirects that curl follows are not the answer.
       std::string lower = c->head_;
       for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-      bool redirect = c->status_ >= 300 && c->status_ < 400 &&
-                      lower.find("\nlocation:") != std::string::npos;
+      bool redirect =
+          c->status_ >= 300 && c->status_ < 400 && lower.find("\nlocation:") != std::string::npos;
       bool interim = c->status_ >= 100 && c->status_ < 200;
       if (!redirect && !interim) c->headDone_ = true;
     }

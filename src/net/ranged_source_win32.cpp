@@ -40,7 +40,8 @@ class WinInetConnection final : public RangedConnection {
     finish();
     std::wstring header;
     if (range)
-      header = L"Range: bytes=" + std::to_wstring(range->first) + L"-" + std::to_wstring(range->last);
+      header =
+          L"Range: bytes=" + std::to_wstring(range->first) + L"-" + std::to_wstring(range->last);
     request_.reset(InternetOpenUrlW(internet_, url_.c_str(), range ? header.c_str() : nullptr,
                                     DWORD(header.size()), kRequestFlags, 0));
     if (!request_) return std::nullopt;

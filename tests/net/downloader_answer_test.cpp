@@ -45,12 +45,12 @@ TEST(DownloaderAnswer, RangedAnswerMustBeTheBlockAsked) {
       {"HTTP/1.1 206 Partial Content\r\ncontent-range: bytes 0-0/*\r\n\r\n", 0, 0, 1, true},
       {"HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 2097153-4194304/5242880\r\n\r\n",
        2097152, 4194303, 5242880, false},
-      {"HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-2097151/9999999\r\n\r\n", 0,
-       2097151, 5242880, false},  // another file's bytes
+      {"HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-2097151/9999999\r\n\r\n", 0, 2097151,
+       5242880, false},  // another file's bytes
       {"HTTP/1.1 206 Partial Content\r\nContent-Length: 2097152\r\n\r\n", 0, 2097151, 5242880,
        false},
-      {"HTTP/1.1 206 Partial Content\r\nContent-Range: items 0-2097151/5242880\r\n\r\n", 0,
-       2097151, 5242880, false},
+      {"HTTP/1.1 206 Partial Content\r\nContent-Range: items 0-2097151/5242880\r\n\r\n", 0, 2097151,
+       5242880, false},
       {"HTTP/1.1 200 OK\r\nContent-Length: 2097152\r\n\r\n", 0, 2097151, 5242880, false},
       {"HTTP/1.1 200 OK\r\nContent-Length: 2097152\r\n\r\n", 0, 2097151, 2097152, true},
       {"HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n", 0, 0, 1, true},

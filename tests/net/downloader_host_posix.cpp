@@ -4,8 +4,12 @@
 
 namespace pimsor::net::test {
 
-int runShell(const std::string& command) { return std::system(command.c_str()); }
+int runShell(const std::string& command) {
+  return std::system(command.c_str());
+}
 
-std::string programPath(const std::string& linuxPath) { return linuxPath; }
+std::string programPath(const std::string& linuxPath) {
+  return linuxPath;
+}
 
 }  // namespace pimsor::net::test

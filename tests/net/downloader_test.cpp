@@ -45,9 +45,8 @@ class Recorder {
   template <typename P>
   bool waitFor(P done, std::chrono::seconds limit = 60s) {
     std::unique_lock guard(lock_);
-    return changed_.wait_for(guard, limit, [&] {
-      return std::any_of(reports_.begin(), reports_.end(), done);
-    });
+    return changed_.wait_for(guard, limit,
+                             [&] { return std::any_of(reports_.begin(), reports_.end(), done); });
   }
   bool waitForFinal() {
     return waitFor([](const Report& r) { return isFinal(r.code); });
@@ -190,8 +189,8 @@ TEST_F(DownloaderTest, CopiesFilesExactlyInAscendingBlocks) {
 TEST_F(DownloaderTest, EmptyFileIsCreatedWithoutReports) {
   Recorder recorder;
   Downloader downloader;
-  EXPECT_FALSE(downloader.start(host_->url("empty.bin", tagged("")),
-                                host_->outputPath("empty.bin"), recorder.callback(), 12));
+  EXPECT_FALSE(downloader.start(host_->url("empty.bin", tagged("")), host_->outputPath("empty.bin"),
+                                recorder.callback(), 12));
   EXPECT_EQ(downloader.job(), 0);
   EXPECT_EQ(host_->downloaded("empty.bin"), std::optional<Bytes>(""));
   std::this_thread::sleep_for(100ms);
@@ -302,7 +301,7 @@ TEST_F(DownloaderTest, StopEndsWithCodeZeroAndLaterCallsAreHarmless) {
   Downloader twin = downloader;  // a copy controls the same download
   twin.stop();
   ASSERT_TRUE(recorder.waitForFinal());
-  downloader.pause();  // after the final report: ignored, never a use of
+  downloader.pause();   // after the final report: ignored, never a use of
   downloader.resume();  // the released job
   waitReleased(downloader);
   downloader.stop();
@@ -319,7 +318,8 @@ TEST_F(DownloaderTest, StopEndsWithCodeZeroAndLaterCallsAreHarmless) {
 TEST_F(DownloaderTest, FailedThreadCreationReleasesTheJob) {
   std::atomic<int> threads{0};
   Downloader downloader([&](std::function<void()> work) {
-    if (++threads > 2) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    if (++threads > 2)
+      throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     return std::thread(std::move(work));
   });
   std::string url = host_->url("five.bin", tagged(""));
