@@ -19,7 +19,8 @@ constexpr int32_t kPreviewBack = rgb(120, 120, 120);
 constexpr int32_t kThumbBack = rgb(170, 170, 170);
 constexpr int32_t kMarkerBack = rgb(230, 120, 30);
 
-#define PICTURE_BUTTON(name) name ".png", name "_hover.png", name "_pressed.png"
+// Button pictures are BMP: the button animation loads them through OLE.
+#define PICTURE_BUTTON(name) name ".bmp", name "_hover.bmp", name "_pressed.bmp"
 
 // clang-format off
 const std::array<form::ControlDesign, kControlCount> kControls{{
@@ -65,7 +66,7 @@ const std::array<form::ControlDesign, kControlCount> kControls{{
   {"超级按钮_浏览",          Kind::PushButton,       图片框_设置,       377,  68,  32,  21, true,  true, "浏览", none, none, 0, nullptr, nullptr, nullptr},
   {"超级按钮_恢复默认",      Kind::PushButton,       图片框_设置,       417,  68,  63,  21, true,  true, "删除所有文件", none, none, 0, nullptr, nullptr, nullptr},
   {"标签_无用2",             Kind::Label,            图片框_设置,         0, 144, 712,  39, true,  true, "  Other Features", kHeaderBack, kHeaderText, 0, nullptr, nullptr, nullptr},
-  {"图形按钮_出血特效",      Kind::PictureButton,    图片框_设置,         0, 183, 712, 312, false, true, "", none, none, 0, PICTURE_BUTTON("effect")},
+  {"图形按钮_出血特效",      Kind::PictureButton,    图片框_设置,         0, 183, 712, 312, false, true, "", none, none, 0, "effect.jpg", "effect_hover.jpg", "effect_pressed.jpg"},
   {"图片框_提示框",          Kind::PictureBox,       W,                   0,   0, 918, 627, false, true, "", rgb(184, 184, 184), none, 0, nullptr, nullptr, nullptr},
   {"图片框_内提示框",        Kind::PictureBox,       图片框_提示框,     331, 244, 256, 139, true,  true, "", kWhite, none, 0, "overlay_box.png", nullptr, nullptr},
   {"透明标签_百分比",        Kind::TransparentLabel, 图片框_内提示框,    12,  63, 231,  13, true,  true, "稍等片刻...", none, kText, form::kCentred, nullptr, nullptr, nullptr},

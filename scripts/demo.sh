@@ -22,20 +22,34 @@ prepare_demo_client() {
   fi
 }
 
-# Starts the emulator with the demo configuration and writes the
-# deployment.ini that points the program (in folder $1) at it.
+# Starts the emulator with the demo's content and writes the
+# deployment.ini that points the program (in folder $1) at it; the
+# catalogue share's link and code go in scrambled, as the program keeps them.
 start_demo_services() {
-  local exe_dir="$1" work="$PIMSOR_BUILD/demo-services"
+  local exe_dir="$1" work="$PIMSOR_BUILD/demo-services" cli="$1/../../cli/pimsor-cli.exe"
   DEMO_SERVICES_PID=""
-  [ -f "$root/tools/emulator/demo/config.json" ] || return 0
   mkdir -p "$work"
-  rm -f "$work/ports.json"
-  /usr/bin/python3 "$root/tools/emulator/emulator.py" --config "$root/tools/emulator/demo/config.json" \
+  rm -f "$work/ports.json" "$work/requests.log"
+  /usr/bin/python3 "$root/tools/emulator/demo/make_demo.py" prepare "$work"
+  /usr/bin/python3 "$root/tools/emulator/emulator.py" --config "$work/config.json" \
     --ports-file "$work/ports.json" --log "$work/requests.log" >"$work/emulator.out" 2>&1 &
   DEMO_SERVICES_PID=$!
   for _ in $(seq 100); do [ -f "$work/ports.json" ] && break; sleep 0.1; done
   [ -f "$work/ports.json" ] || { echo "demo: the emulator did not start" >&2; return 1; }
-  /usr/bin/python3 "$root/tools/emulator/demo/deployment.py" "$work/ports.json" > "$exe_dir/deployment.ini"
+  local share link code ports
+  share=$(/usr/bin/python3 "$root/tools/emulator/demo/make_demo.py" catalogue "$work")
+  link=$(echo "$share" | sed -n 1p)
+  code=$(echo "$share" | sed -n 2p)
+  ports=$(cat "$work/ports.json")
+  port() { echo "$ports" | /usr/bin/python3 -c "import json,sys; print(json.load(sys.stdin)['$1'])"; }
+  {
+    printf '[deployment]\r\n'
+    printf 'home_page_host=127.0.0.1:%s\r\n' "$(port home)"
+    printf 'announcement_host=127.0.0.1:%s\r\n' "$(port announcement)"
+    printf 'share_host=127.0.0.1:%s\r\n' "$(port share)"
+    wine "$cli" scramble --deployment "$link" Pm4K "$code" Pimsor08 | tr -d '\r' | grep '^catalogue_' |
+      sed 's/$/\r/'
+  } > "$exe_dir/deployment.ini"
 }
 
 stop_demo_services() {

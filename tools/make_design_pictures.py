@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Draws the window's design pictures (our own artwork) into assets/pictures.
 
-Buttons get three pictures each: normal, hover and pressed. Run it again
-after changing the look; the PNG files are committed.
+Buttons get three pictures each: normal, hover and pressed, as 24-bit BMP
+files (JPEG for the large one) laid on the colour of the panel they sit on (the button animation
+loads them through OLE, which reads BMP, JPEG and GIF but not PNG). The
+other pictures are PNG. Run it again after changing the look; the files are
+committed.
 """
 import os
 from PIL import Image, ImageDraw, ImageFont
@@ -26,15 +29,17 @@ def centred_text(draw, box, text, size, fill):
     draw.text((x, y), text, font=f, fill=fill)
 
 
-def button(name, size, label, look, text_size=14):
-    """look(state) -> (background RGBA, text colour)"""
+def button(name, size, label, look, panel, text_size=14, kind="bmp"):
+    """look(state) -> (background RGBA, text colour); panel: the colour below"""
     for state, suffix in (("normal", ""), ("hover", "_hover"), ("pressed", "_pressed")):
         back, fore = look(state)
-        img = Image.new("RGBA", size, (0, 0, 0, 0))
-        d = ImageDraw.Draw(img)
+        img = Image.new("RGBA", size, panel + (255,))
+        shape = Image.new("RGBA", size, (0, 0, 0, 0))
+        d = ImageDraw.Draw(shape)
         d.rounded_rectangle((0, 0, size[0] - 1, size[1] - 1), radius=min(size) // 5, fill=back)
-        centred_text(d, (0, 0, size[0], size[1]), label, text_size, fore)
-        img.save(os.path.join(OUT, f"{name}{suffix}.png"))
+        img = Image.alpha_composite(img, shape)
+        centred_text(ImageDraw.Draw(img), (0, 0, size[0], size[1]), label, text_size, fore)
+        img.convert("RGB").save(os.path.join(OUT, f"{name}{suffix}.{kind}"), quality=92)
 
 
 def menu_look(state):
@@ -59,16 +64,18 @@ def chrome_look(state):
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    button("minimise", (30, 30), "—", chrome_look, 14)
-    button("close", (30, 30), "×", chrome_look, 20)
-    button("menu_home", (175, 40), "首页", menu_look, 16)
-    button("menu_skins", (175, 40), "换肤", menu_look, 16)
-    button("menu_settings", (175, 40), "设置", menu_look, 16)
-    button("back", (40, 20), "返回", flat_look, 11)
-    button("previous", (50, 20), "上一页", flat_look, 11)
-    button("next", (50, 20), "下一页", flat_look, 11)
-    button("use_skin", (120, 40), "使用皮肤", accent_look, 16)
-    button("effect", (712, 312), "出血特效", flat_look, 24)
+    white, menu_panel, page = (255, 255, 255), (245, 245, 245), (200, 200, 200)
+    button("minimise", (30, 30), "—", chrome_look, white, 14)
+    button("close", (30, 30), "×", chrome_look, white, 20)
+    button("menu_home", (175, 40), "首页", menu_look, menu_panel, 16)
+    button("menu_skins", (175, 40), "换肤", menu_look, menu_panel, 16)
+    button("menu_settings", (175, 40), "设置", menu_look, menu_panel, 16)
+    button("back", (40, 20), "返回", flat_look, (96, 96, 96), 11)
+    button("previous", (50, 20), "上一页", flat_look, page, 11)
+    button("next", (50, 20), "下一页", flat_look, page, 11)
+    button("use_skin", (120, 40), "使用皮肤", accent_look, page, 16)
+    # Large and never shown: JPEG keeps the program small.
+    button("effect", (712, 312), "出血特效", flat_look, page, 24, "jpg")
 
     logo = Image.new("RGBA", (163, 42), (255, 255, 255, 255))
     d = ImageDraw.Draw(logo)

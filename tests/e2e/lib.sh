@@ -6,6 +6,7 @@ E2E_EXE="$1"
 E2E_SRC="$2"
 root="$E2E_SRC"
 . "$E2E_SRC/scripts/env.sh"
+. "$E2E_SRC/scripts/demo.sh"
 export LOCPATH="$PIMSOR_LOCPATH" LANG=zh_CN.UTF-8
 E2E_WORK="$(mktemp -d /tmp/pimsor-e2e.XXXXXX)"
 E2E_PIDS=()
@@ -14,6 +15,7 @@ DRIVE_C="$WINEPREFIX/drive_c"
 e2e_cleanup() {
   local pid
   for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  stop_demo_services
   rm -rf "$E2E_WORK"
 }
 trap e2e_cleanup EXIT
@@ -48,6 +50,11 @@ write_config() {  # WINDOWS_PATH
 }
 
 reset_skin_folder() { rm -rf "$DRIVE_C/Skin"; }
+
+# The bundled services (announcement, catalogue share, packages), with
+# deployment.ini beside the program naming them.
+start_services() { start_demo_services "$(dirname "$E2E_EXE")"; }
+SERVICES_LOG="$PIMSOR_BUILD/demo-services/requests.log"
 
 launch() {
   wine "$E2E_EXE" >"$E2E_WORK/program.log" 2>&1 &

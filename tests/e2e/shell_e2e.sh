@@ -5,6 +5,7 @@
 
 client='C:\测试目录\英雄联盟'
 make_client "$client" >/dev/null
+start_services
 
 # A point of the content area: the lower home panel (220), the champion
 # list (200) or the settings page's "Other Features" header (96).

@@ -6,7 +6,11 @@
 #include "app/event_pump.h"
 #include "app/form/form_win32.h"
 #include "app/program.h"
+#include "app/remote_steps.h"
 #include "app/shell.h"
+#include "browser/browser.h"
+#include "install/apply.h"
+#include "ui/ui.h"
 #include "app/win32/gdiplus.h"
 #include "app/win32/handles.h"
 #include "app/win32/resources.h"
@@ -28,6 +32,18 @@ bool anotherInstanceRuns(pimsor::win32::UniqueHandle& mutex) {
   return true;
 }
 
+// The ten picture buttons that fade between their pictures, in this order.
+std::vector<pimsor::ui::DressTarget> dressTargets(const pimsor::form::Win32Form& form) {
+  using namespace pimsor::design;
+  std::vector<pimsor::ui::DressTarget> targets;
+  for (Ctl id : {图形按钮_首页, 图形按钮_换肤, 图形按钮_关闭, 图形按钮_最小化, 图形按钮_设置,
+                 图形按钮_下一页, 图形按钮_上一页, 图形按钮_使用皮肤, 超级按钮_返回, 图形按钮_出血特效}) {
+    auto pictures = form.buttonPictures(id);
+    targets.push_back({static_cast<HWND>(form.handle(id)), pictures.normal, pictures.hover, pictures.pressed});
+  }
+  return targets;
+}
+
 int run() {
   using namespace pimsor;
   win32::UniqueHandle instance;
@@ -37,20 +53,29 @@ int run() {
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);
   win32::startGdiplus();
+  ui::initialiseModules();
   pump::bindGuiThread();
 
   form::Win32Form mainForm(design::mainWindow(), &win32::embeddedPicture, kMainClass);
   if (mainForm.destroyed()) return 1;
   Program program(mainForm);
   bindShellHandlers(program);
+  bindBrowserHandlers(program, win32::embeddedPicture("champion_icons.png"));
+  bindInstallHandlers(program);
+  useRemoteSteps(program);
 
   win32::UniqueWindow waitWindow;
   program.steps.openWaitWindow = [&] {
     waitWindow.reset(form::createWaitWindow(design::kWaitWidth, design::kWaitHeight, gbk(design::kWaitTitle)));
+    if (waitWindow) ui::onWaitWindowCreated(waitWindow.get());
   };
   program.steps.closeWaitWindow = [&] {
     if (waitWindow) ShowWindow(waitWindow.get(), SW_HIDE);
     waitWindow.reset();
+  };
+  program.steps.startDressing = [&] { ui::startDressingStateButtons(dressTargets(mainForm)); };
+  program.steps.attachShadow = [&] {
+    ui::attachShadow(static_cast<HWND>(mainForm.windowHandle()), 20);
   };
 
   onMainWindowCreated(program);

@@ -1,0 +1,29 @@
+#include "app/remote_steps.h"
+
+#include "app/shell.h"
+#include "remote/announcement.h"
+#include "remote/catalogue.h"
+
+namespace pimsor {
+
+using namespace design;
+
+void loadAnnouncementStep(Program& p) {
+  remote::Announcement a = remote::loadAnnouncement();
+  p.state.announcementPage = a.page;
+  p.state.publishedVersion = a.publishedVersion;
+  p.state.announcementText = a.text;
+  p.c(编辑框_更新文档).setText(a.text);
+  remote::checkVersion(a.publishedVersion,
+                       {[&p](const Text& message, const Text& title) { p.form.messageBox(message, title); },
+                        [&p] { p.form.requestDestroy(); }, [&p] { revealMainWindow(p); }});
+}
+
+void fetchCatalogueStep(Program& p) { p.state.skinCatalogue = remote::fetchSkinCatalogue(); }
+
+void useRemoteSteps(Program& p) {
+  p.steps.loadAnnouncement = loadAnnouncementStep;
+  p.steps.fetchSkinCatalogue = fetchCatalogueStep;
+}
+
+}  // namespace pimsor

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The champion browser on the real window: open a champion, pick a skin by
+# its thumbnail, search by caption.
+. "$(dirname "$0")/lib.sh"
+
+reset_skin_folder
+prepare_demo_client
+start_services
+launch
+W=$(wait_window '^Pimsor') || fail "main window did not appear"
+
+# The fixture's flat colour of a picture, as "r g b".
+colour() { /usr/bin/python3 "$E2E_SRC/tools/make_fixture_client.py" --colour "$1" "$2" "$3"; }
+# Near the fixture colour: JPEG shifts it a little.
+expect_colour() {  # X Y "R G B" WHAT
+  local got
+  for _ in $(seq 30); do
+    got=$(pixel "$W" "$1" "$2")
+    if /usr/bin/python3 -c 'import sys; a=list(map(int,sys.argv[1].split())); b=list(map(int,sys.argv[2].split())); sys.exit(0 if all(abs(x-y)<=8 for x,y in zip(a,b)) else 1)' "$got" "$3"; then
+      pass "$4"; return 0
+    fi
+    sleep 0.2
+  done
+  fail "$4: pixel ($1,$2) is $got, expected about $3"
+}
+
+click "$W" 97 177  # 换肤
+# Ahri is the fourth item of the first row; a double-click opens her.
+xdotool mousemove --window "$W" 538 160 click --repeat 2 --delay 80 1
+expect_colour 874 494 "$(colour Ahri splash 0)" "double-click opens Ahri with her default splash"
+
+# Thumbnail 3 stands for skin 2.
+click "$W" $((193 + 139 + 34)) 554
+expect_colour 874 494 "$(colour Ahri splash 2)" "thumbnail 3 shows splash 2"
+
+# Back to the list; search for 德玛西亚 and open what it selects with Enter.
+click "$W" 97 177
+click "$W" 848 94
+xdotool key x BackSpace
+xdotool type --delay 60 '德玛西亚'
+sleep 0.5
+xdotool key Return
+expect_colour 874 494 "$(colour Garen splash 0)" "searching 德玛西亚 selects 德玛西亚之力 (Garen)"
