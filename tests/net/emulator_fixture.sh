@@ -43,8 +43,9 @@ start)
   {"id": "c0slashes", "code": "1", "file": "Ahri3.zip", "fail": ["escape_all_slashes"]}
 ]}$packages}}
 JSON
-  # Detached, with no tie to CTest's pipes, so the fixture step can end.
-  setsid /usr/bin/python3 "$src/tools/emulator/emulator.py" --config "$dir/config.json" \
+  # No tie to CTest's pipes, so the fixture step can end; $! is the
+  # emulator itself, so stop can reach it.
+  /usr/bin/python3 "$src/tools/emulator/emulator.py" --config "$dir/config.json" \
     --ports-file "$dir/ports.json" --log "$dir/log.jsonl" \
     > "$dir/emulator.out" 2>&1 < /dev/null &
   echo $! > "$dir/emulator.pid"
