@@ -59,10 +59,14 @@ Announcement readAnnouncement(const Text& fetchedPage) {
 }
 
 Text outdatedVersionMessage() {
-  return gbk("当前版本已过期，请到测试群下载最新版本！\r\n23：00-7：00无法接受加群处理\r\n测试群号：580314926");
+  return gbk(
+      "当前版本已过期，请到测试群下载最新版本！\r\n23：00-"
+      "7：00无法接受加群处理\r\n测试群号：580314926");
 }
 
-Text outdatedVersionTitle() { return gbk("提示"); }
+Text outdatedVersionTitle() {
+  return gbk("提示");
+}
 
 bool checkVersion(const Text& publishedVersion, const VersionGateActions& actions) {
   if (publishedVersion != kProgramVersion) {

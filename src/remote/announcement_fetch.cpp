@@ -5,13 +5,17 @@
 
 namespace pimsor::remote {
 
-std::string homePageUrl() { return "http://" + deployment::homePageHost(); }
+std::string homePageUrl() {
+  return "http://" + deployment::homePageHost();
+}
 
 std::string announcementUrl() {
   return "http://" + deployment::announcementHost() + std::string(kAnnouncementPath);
 }
 
-Announcement loadAnnouncement() { return loadAnnouncement(homePageUrl(), announcementUrl()); }
+Announcement loadAnnouncement() {
+  return loadAnnouncement(homePageUrl(), announcementUrl());
+}
 
 Announcement loadAnnouncement(const std::string& homeUrl, const std::string& pageUrl) {
   // The home page is only visited (it may set cookies the site expects);

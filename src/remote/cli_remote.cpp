@@ -34,9 +34,10 @@ int runScramble(const cli::Args& args) {
       std::fprintf(stderr, "scramble: keys must be printable ASCII\n");
       return 2;
     }
-    std::printf("catalogue_link=%s\ncatalogue_link_key=%s\ncatalogue_code=%s\ncatalogue_code_key=%s\n",
-                scrambleText(codepage::utf8ToGbk(args[1]), args[2]).c_str(), args[2].c_str(),
-                scrambleText(codepage::utf8ToGbk(args[3]), args[4]).c_str(), args[4].c_str());
+    std::printf(
+        "catalogue_link=%s\ncatalogue_link_key=%s\ncatalogue_code=%s\ncatalogue_code_key=%s\n",
+        scrambleText(codepage::utf8ToGbk(args[1]), args[2]).c_str(), args[2].c_str(),
+        scrambleText(codepage::utf8ToGbk(args[3]), args[4]).c_str(), args[4].c_str());
     return 0;
   }
   std::fprintf(stderr,
@@ -82,7 +83,8 @@ int runCatalogue(const cli::Args& args) {
   return 0;
 }
 
-const cli::Command scrambleCommand("scramble", "TEXT KEY | --deployment LINK LINK_KEY CODE CODE_KEY",
+const cli::Command scrambleCommand("scramble",
+                                   "TEXT KEY | --deployment LINK LINK_KEY CODE CODE_KEY",
                                    &runScramble);
 const cli::Command catalogueCommand("catalogue", "[--share] [--out FILE]", &runCatalogue);
 

@@ -1,4 +1,5 @@
 #include <windows.h>
+// wincrypt.h needs windows.h first.
 #include <wincrypt.h>
 
 #include "app/win32/handles.h"
@@ -38,7 +39,8 @@ Text hashHex(const Bytes& data, uint32_t algorithm, int digestSize) {
     return {};
   Bytes digest(static_cast<size_t>(digestSize), '\0');
   DWORD length = static_cast<DWORD>(digest.size());
-  if (!CryptGetHashParam(hash.get(), HP_HASHVAL, reinterpret_cast<BYTE*>(digest.data()), &length, 0))
+  if (!CryptGetHashParam(hash.get(), HP_HASHVAL, reinterpret_cast<BYTE*>(digest.data()), &length,
+                         0))
     return {};
   static constexpr char kDigits[] = "0123456789ABCDEF";
   Text hex;

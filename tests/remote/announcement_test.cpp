@@ -16,11 +16,11 @@ TEST(Announcement, DecodePageText) {
       {"%E5%85%AC", gbk("公")},
       {"%e5%85%ac", gbk("公")},
       {"%41%4a", "AJ"},
-      {"a+b", "a+b"},                  // no form decoding
-      {"a%00b", "ab"},                 // an escaped NUL adds nothing
-      {"100%", "100%"},                // a stray percent sign stays
+      {"a+b", "a+b"},    // no form decoding
+      {"a%00b", "ab"},   // an escaped NUL adds nothing
+      {"100%", "100%"},  // a stray percent sign stays
       {"%zz%4", "%zz%4"},
-      {"%2541", "%41"},                // decoded once only
+      {"%2541", "%41"},                      // decoded once only
       {"英雄%E8%81%94盟", gbk("英雄联盟")},  // raw UTF-8 and escapes mix
       {"[Content]a\r\nb", "[Content]a\r\nb"},
   };
@@ -29,10 +29,10 @@ TEST(Announcement, DecodePageText) {
 
 TEST(Announcement, CodePageConversions) {
   EXPECT_EQ(utf8ToText(std::string("ab\0cd", 5)), "ab");
-  EXPECT_EQ(utf8ToText("\xFF"), "?");              // ill-formed UTF-8
+  EXPECT_EQ(utf8ToText("\xFF"), "?");  // ill-formed UTF-8
   EXPECT_EQ(utf8ToText("访问密码"), gbk("访问密码"));
   EXPECT_EQ(wideToText(std::u16string(u"公\0x", 3)), gbk("公"));
-  EXPECT_EQ(wideToText(u"\u0E01"), "?");           // absent from the GBK code page
+  EXPECT_EQ(wideToText(u"\u0E01"), "?");  // absent from the GBK code page
   EXPECT_EQ(wideToText(u""), "");
 }
 
@@ -64,12 +64,15 @@ TEST(Announcement, ReadsVersionAndContent) {
 }
 
 TEST(Announcement, VersionGate) {
-  const std::string message = gbk(
-      "当前版本已过期，请到测试群下载最新版本！\r\n23：00-7：00无法接受加群处理\r\n测试群号：580314926");
+  const std::string message =
+      gbk("当前版本已过期，请到测试群下载最新版本！\r\n23：00-"
+          "7：00无法接受加群处理\r\n测试群号：580314926");
   for (const std::string version : {"0.1", "0.2", "", " 0.1", "0.1\r\n", "0.10", "0.1 "}) {
     std::vector<std::string> seen;
     VersionGateActions actions{
-        [&](const Text& text, const Text& title) { seen.push_back("message:" + text + "|" + title); },
+        [&](const Text& text, const Text& title) {
+          seen.push_back("message:" + text + "|" + title);
+        },
         [&] { seen.push_back("destroy"); },
         [&] { seen.push_back("reveal"); },
     };
@@ -79,7 +82,8 @@ TEST(Announcement, VersionGate) {
       EXPECT_EQ(seen, std::vector<std::string>{"reveal"});
     } else {
       EXPECT_FALSE(accepted) << '"' << version << '"';
-      EXPECT_EQ(seen, (std::vector<std::string>{"message:" + message + "|" + gbk("提示"), "destroy"}))
+      EXPECT_EQ(seen,
+                (std::vector<std::string>{"message:" + message + "|" + gbk("提示"), "destroy"}))
           << '"' << version << '"';
     }
   }

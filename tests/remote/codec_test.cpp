@@ -20,7 +20,9 @@ std::string hexOf(const std::string& bytes) {
   return hex;
 }
 
-std::string keyCheck(const std::string& key) { return md5Hex(key).substr(2, 9); }
+std::string keyCheck(const std::string& key) {
+  return md5Hex(key).substr(2, 9);
+}
 
 }  // namespace
 
@@ -50,8 +52,8 @@ TEST(Md5, FlagsAndRawDigest) {
   EXPECT_EQ(md5Hex(std::string("\0\xFF", 2)), md5Hex(std::string("\0\xFF", 2)));
   EXPECT_NE(md5Hex(std::string("\0\xFF", 2)), md5Hex(std::string("\0", 1)));
   EXPECT_EQ(hashHex("abc", kMd5, 16), "900150983CD24FB0D6963F7D28E17F72");
-  EXPECT_EQ(hashHex("abc", kMd5, 8), "");        // buffer too small for the digest
-  EXPECT_EQ(hashHex("abc", 0x1234, 16), "");     // no such algorithm
+  EXPECT_EQ(hashHex("abc", kMd5, 8), "");     // buffer too small for the digest
+  EXPECT_EQ(hashHex("abc", 0x1234, 16), "");  // no such algorithm
 }
 
 TEST(Codec, HexToBytesAndValues) {
@@ -99,7 +101,8 @@ TEST(Codec, OuterLayerXorAndKeyCheck) {
 // Known answers from a separate model of the 1-based schedule; textbook RC4
 // gives BBF316E8D940AF0AD3 for the first, so a "fix" towards RC4 fails here.
 TEST(Codec, KeystreamKnownAnswers) {
-  EXPECT_EQ(hexOf(keystreamCrypt(hexOf("Plaintext"), "Key", 1)), "FDFE46D1E7B201");  // stops at a NUL
+  EXPECT_EQ(hexOf(keystreamCrypt(hexOf("Plaintext"), "Key", 1)),
+            "FDFE46D1E7B201");  // stops at a NUL
   EXPECT_EQ(hexOf(keystreamCrypt(hexOf("pimsor"), "", 1)), "61E20704D6EE");
   EXPECT_EQ(keystreamDecrypt("", "Key"), "");
 }
@@ -132,7 +135,7 @@ TEST(Codec, EncodingDirectionRoundTrips) {
   } cases[] = {
       {"http://share.test/lk/AbCd1234", "Pm5x"},
       {"x9k2", "c0de#Key"},
-      {"Plaintext", "Key"},  // its keystream output holds a NUL, which must survive storage
+      {"Plaintext", "Key"},          // its keystream output holds a NUL, which must survive storage
       {"\xB7\xC3\xCE\xCA", "gbk!"},  // GBK bytes
   };
   for (const auto& c : cases) {

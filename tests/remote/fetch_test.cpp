@@ -38,7 +38,9 @@ Text at(const char* service, const Text& path) {
   return "http://127.0.0.1:" + std::to_string(servicePort(service)) + path;
 }
 
-Text emulatorLog() { return files::readAll(emulatorFile("log.jsonl")); }
+Text emulatorLog() {
+  return files::readAll(emulatorFile("log.jsonl"));
+}
 
 CatalogueShare shareOf(const Text& id, const Text& code) {
   return {scrambleText(at("share", "/" + id), "Lk4z"), "Lk4z", scrambleText(code, "Cd#8pQ2w"),
@@ -54,9 +56,8 @@ class Fetch : public ::testing::Test {
     CatalogueShare share = shareOf("c0cat", "k9q2");
     files::writeAll(deployment::executableFolder() + "\\deployment.ini",
                     "[deployment]\r\nshare_host=127.0.0.1:" + std::to_string(servicePort("share")) +
-                        "\r\ncatalogue_link=" + share.linkScrambled +
-                        "\r\ncatalogue_link_key=" + share.linkKey +
-                        "\r\ncatalogue_code=" + share.codeScrambled +
+                        "\r\ncatalogue_link=" + share.linkScrambled + "\r\ncatalogue_link_key=" +
+                        share.linkKey + "\r\ncatalogue_code=" + share.codeScrambled +
                         "\r\ncatalogue_code_key=" + share.codeKey + "\r\n");
   }
 };
@@ -65,7 +66,8 @@ class Fetch : public ::testing::Test {
 
 TEST_F(Fetch, AnnouncementAfterTheHomePage) {
   const size_t logBefore = emulatorLog().size();
-  Announcement a = loadAnnouncement(at("home", ""), at("announcement", std::string(kAnnouncementPath)));
+  Announcement a =
+      loadAnnouncement(at("home", ""), at("announcement", std::string(kAnnouncementPath)));
   EXPECT_EQ(a.publishedVersion, "0.1");
   EXPECT_EQ(a.text, gbk("公告：第一行\r\n第二行"));
   EXPECT_NE(a.page.find(gbk("版本公告")), Text::npos);  // the raw UTF-8 part, converted too
@@ -80,7 +82,8 @@ TEST_F(Fetch, AnnouncementAfterTheHomePage) {
 
 TEST_F(Fetch, AnnouncementUnreachable) {
   // Port 1 on the loopback refuses at once: nothing fetched, no version.
-  Announcement a = loadAnnouncement("http://127.0.0.1:1", "http://127.0.0.1:1/nd.jsp?id=5&_np=2_307");
+  Announcement a =
+      loadAnnouncement("http://127.0.0.1:1", "http://127.0.0.1:1/nd.jsp?id=5&_np=2_307");
   EXPECT_EQ(a.publishedVersion, "");
   EXPECT_EQ(a.text, "");
 }
