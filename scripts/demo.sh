@@ -25,12 +25,13 @@ prepare_demo_client() {
 # Starts the emulator with the demo's content and writes the
 # deployment.ini that points the program (in folder $1) at it; the
 # catalogue share's link and code go in scrambled, as the program keeps them.
+# DEMO_VERSION sets the version the announcement publishes (default 0.1).
 start_demo_services() {
   local exe_dir="$1" work="$PIMSOR_BUILD/demo-services" cli="$1/../../cli/pimsor-cli.exe"
   DEMO_SERVICES_PID=""
   mkdir -p "$work"
   rm -f "$work/ports.json" "$work/requests.log"
-  /usr/bin/python3 "$root/tools/emulator/demo/make_demo.py" prepare "$work"
+  /usr/bin/python3 "$root/tools/emulator/demo/make_demo.py" prepare "$work" "${DEMO_VERSION:-0.1}"
   /usr/bin/python3 "$root/tools/emulator/emulator.py" --config "$work/config.json" \
     --ports-file "$work/ports.json" --log "$work/requests.log" >"$work/emulator.out" 2>&1 &
   DEMO_SERVICES_PID=$!

@@ -108,8 +108,10 @@ TEST_F(PngControlTest, EditChildHasFillBorderAndText) {
   setInt(edit, prop::orderColor, RGB(0, 0, 255));
   setInt(edit, prop::orderAlpha, 255);
   setInt(edit, prop::textColor, RGB(0, 0, 0));
-  HFONT font =
-      CreateFontW(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+  // A face the system has itself: GDI+ under Wine draws nothing with one
+  // that the registry substitutes, as Tahoma is in our prefix.
+  HFONT font = CreateFontW(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
+                           L"WenQuanYi Micro Hei");
   SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   gdip::Image blank = compose();
   EXPECT_EQ(pixelAt(blank, 20, 40), blue);          // border, left edge

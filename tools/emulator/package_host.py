@@ -6,7 +6,8 @@ Settings:
   "root":   folder of the files, relative to the configuration's folder
   "rate":   bytes per second per connection, 0 = unlimited (a token bucket
             that starts empty, so no answer gets a burst)
-  "faults": default switches, as in the query below
+  "faults": default switches, as in the query below ({"fault": "drop"})
+  "file_faults": switches for single files, {"Annie3.zip": {"fault": "drop"}}
 
 Query switches on any /files/ address (they override "faults"):
   fault=ignore_range  every GET is answered 200 with the whole file
@@ -83,6 +84,7 @@ def make_handler(config, log):
     root = os.path.join(base, config.get("root", "files"))
     default_rate = int(config.get("rate", 0))
     default_faults = dict(config.get("faults", {}))
+    file_faults = dict(config.get("file_faults", {}))
 
     class PackageHost(BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
@@ -105,7 +107,9 @@ def make_handler(config, log):
 
         def answer(self, head_only):
             url = urllib.parse.urlsplit(self.path)
+            name = urllib.parse.unquote(url.path[len("/files/"):]) if url.path.startswith("/files/") else ""
             query = dict(default_faults)
+            query.update(file_faults.get(name, {}))
             query.update({k: v[-1] for k, v in urllib.parse.parse_qs(url.query).items()})
             fault = query.get("fault", "")
             rate = int(query.get("rate", default_rate) or 0)
@@ -115,7 +119,6 @@ def make_handler(config, log):
             entry = {"method": self.command, "path": self.path, "range": asked,
                      "conn": self.number}
 
-            name = urllib.parse.unquote(url.path[len("/files/"):]) if url.path.startswith("/files/") else ""
             path = os.path.join(root, name)
             if (fault == "not_found" or not name or "/" in name or name.startswith(".")
                     or not os.path.isfile(path)):

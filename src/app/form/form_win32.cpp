@@ -319,7 +319,9 @@ LRESULT CALLBACK pictureButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_CAPTURECHANGED:
-      d->pressed = false;
+      // Only another window taking the mouse cancels a press: the button
+      // animation releases the capture itself before the release arrives.
+      if (lp && reinterpret_cast<HWND>(lp) != w) d->pressed = false;
       return 0;
   }
   return DefWindowProcW(w, msg, wp, lp);

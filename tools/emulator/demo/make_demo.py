@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """The demo's remote content: announcement, skin packages, catalogue.
 
-  make_demo.py prepare WORK     writes WORK/config.json and the packages
+  make_demo.py prepare WORK [VERSION]
+                                writes WORK/config.json (the announcement
+                                publishing VERSION, "0.1" by default) and
+                                the packages
   make_demo.py catalogue WORK   once the emulator runs (WORK/ports.json):
                                 writes the catalogue, which names the share
                                 service's port, and prints the catalogue
@@ -20,6 +23,8 @@ import zipfile
 # Skins with packages on the demo share (the demo client has pictures for
 # Ahri 0-14, Garen 0-7, Annie 0-6, Teemo 0).
 SKINS = ["Ahri1", "Ahri2", "Ahri3", "Ahri7", "Ahri10", "Garen1", "Garen2", "Garen7", "Annie1", "Annie3"]
+# The host cuts this package's download short, to show a failed download.
+BROKEN = "Ahri2"
 CATALOGUE_ID, CATALOGUE_CODE = "c0catalogue", "pm4c"
 
 
@@ -43,7 +48,7 @@ def package(path, skin, size):
         z.writestr(skin + "/data.bin", bytes(data[:size]))
 
 
-def prepare(work):
+def prepare(work, version="0.1"):
     root = os.path.join(work, "packages")
     os.makedirs(root, exist_ok=True)
     for i, skin in enumerate(SKINS):
@@ -54,11 +59,11 @@ def prepare(work):
     shares += [{"id": share_id(s), "code": code_of(s), "file": s + ".zip"} for s in SKINS]
     config = {"services": {
         "home": {"port": 0},
-        "announcement": {"port": 0, "version": "0.1",
+        "announcement": {"port": 0, "version": version,
                          "content": "欢迎使用 Pimsor助手！\n这是本地演示服务：阿狸、盖伦、安妮的部分皮肤可以下载使用。\n"
                                     "换肤前请先关闭游戏；“删除所有文件”可恢复游戏默认文件。"},
         "share": {"port": 0, "shares": shares},
-        "packages": {"port": 0, "root": "packages"},
+        "packages": {"port": 0, "root": "packages", "file_faults": {BROKEN + ".zip": {"fault": "drop"}}},
     }}
     with open(os.path.join(work, "config.json"), "w", encoding="utf-8") as f:
         json.dump(config, f, ensure_ascii=False, indent=1)
@@ -79,4 +84,4 @@ def catalogue(work):
 
 
 if __name__ == "__main__":
-    {"prepare": prepare, "catalogue": catalogue}[sys.argv[1]](sys.argv[2])
+    {"prepare": prepare, "catalogue": catalogue}[sys.argv[1]](*sys.argv[2:])

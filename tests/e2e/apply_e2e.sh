@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Applying a skin on the real program against the bundled services: a
+# download the host breaks, a good one, then "删除所有文件".
+. "$(dirname "$0")/lib.sh"
+
+reset_skin_folder
+prepare_demo_client
+start_services
+zips="$DEMO_CLIENT/Game/ClientZips.txt"
+printf 'the list before' > "$zips"
+
+# The client's own 33 packages; the applied form lists one more.
+expect_list() {  # "" for the defaults, or the package's Windows path
+  /usr/bin/python3 - "$zips" "$1" <<'PY'
+import sys
+names = ("Aatrox Azir CharacterAnimations CharacterAnimations1 CharacterAnimations2 CharacterAnimations3 "
+         "CharacterAnimations4 Characters CharacterSkins CharacterSkins1 CharacterTextures CharacterTextures1 "
+         "CharacterTextures2 CharacterTextures3 CharacterTextures4 CharacterTextures5 CharacterTextures6 "
+         "CharacterTextures7 CharacterTextures8 Datas Datas1 Datas2 Datas3 Jinx Loading Lucian Particles "
+         "ParticleTextrues ParticleTextrues1 ParticleTextrues2 ParticleTextrues3 ParticleTextrues4 Yasuo").split()
+want = "\r\n".join(n + ".zip" for n in names)
+if sys.argv[2]:
+    want += "\r\n" + sys.argv[2]
+sys.exit(0 if open(sys.argv[1], "rb").read() == want.encode() else 1)
+PY
+}
+
+launch
+W=$(wait_window '^Pimsor') || fail "main window did not appear"
+click "$W" 97 177                                        # 换肤
+xdotool mousemove --window "$W" 538 160 click --repeat 2 --delay 80 1   # 九尾妖狐 (Ahri)
+sleep 1
+
+thumbnail() { click "$W" $((193 + $1 + 34)) 554; }   # by the thumbnail's left edge
+use_skin() { click "$W" 834 596; }
+
+# Skin 2: the host cuts the download short.
+thumbnail 139
+use_skin
+for _ in $(seq 150); do
+  [ -f "$DRIVE_C/Skin/Ahri2.zip" ] || [ -f "$DRIVE_C/Skin/Ahri2.zip.part" ] || break
+  sleep 0.2
+done
+sleep 2
+[ ! -e "$DRIVE_C/Skin/Ahri2.zip" ] || fail "a broken download left a package"
+[ ! -e "$DRIVE_C/Skin/Ahri2.zip.part" ] || fail "a broken download left its partial file"
+[ "$(cat "$zips")" = "the list before" ] || fail "a broken download changed the client's list"
+grep -q '"path": "/files/Ahri2.zip", "range": "bytes=' "$SERVICES_LOG" || fail "the broken download never started"
+pass "a broken download leaves no package and the list unchanged"
+click "$W" 578 253                                       # the overlay's ×
+
+# Skin 3: downloaded, listed, the same bytes as the host's.
+thumbnail 208
+use_skin
+poll 300 expect_list 'C:\Skin\Ahri3.zip' || fail "ClientZips.txt does not list C:\\Skin\\Ahri3.zip"
+cmp -s "$DRIVE_C/Skin/Ahri3.zip" "$PIMSOR_BUILD/demo-services/packages/Ahri3.zip" || fail "the package differs from the host's"
+pass "skin 3 is downloaded intact and listed"
+sleep 3   # the overlay closes by itself
+
+# 删除所有文件: the defaults, C:\Skin gone, the message dismissed.
+click "$W" 97 219                                        # 设置
+click "$W" 641 151                                       # 删除所有文件
+M=$(wait_window '^提示$' 50) || fail "no message after 删除所有文件"
+xdotool key Return
+poll 50 expect_list '' || fail "ClientZips.txt is not the default list"
+[ ! -e "$DRIVE_C/Skin" ] || fail "C:\\Skin is still there"
+pass "删除所有文件 restores the defaults and deletes C:\\Skin"
+poll 30 bash -c "! xdotool search --onlyvisible --name '^提示$' | grep -q ." || fail "the message box stayed"
+pass "the message box is dismissed"

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Start-up on the real program: the skinned wait window, the announcement,
+# the catalogue fetch, the shadow, and the version gate.
+. "$(dirname "$0")/lib.sh"
+
+ROOT_COLOUR="51 102 204"
+xsetroot -solid '#3366cc'
+root_pixel() {  # X Y of the screen
+  local f="$E2E_WORK/root.png"
+  import -window root "$f"
+  /usr/bin/python3 -c 'import sys; from PIL import Image; print(*Image.open(sys.argv[1]).convert("RGB").getpixel((int(sys.argv[2]), int(sys.argv[3]))))' "$f" "$1" "$2"
+}
+geometry() {  # WINDOW -> "X Y W H" on the screen
+  xdotool getwindowgeometry --shell "$1" | /usr/bin/python3 -c 'import sys; d=dict(l.strip().split("=") for l in sys.stdin if "=" in l); print(d["X"], d["Y"], d["WIDTH"], d["HEIGHT"])'
+}
+
+client='C:\测试目录\英雄联盟'
+make_client "$client" >/dev/null
+start_services
+
+# The wait window stays while the first start asks for the client folder.
+reset_skin_folder
+launch
+wait_window '文件夹|Folder' >/dev/null || fail "no folder browser on the first start"
+WAIT=$(wait_window '^请等待$') || fail "no wait window"
+read -r x y w h < <(geometry "$WAIT")
+[ "$w $h" = "443 410" ] || fail "the wait window is $w x $h"
+# Its picture's corners are transparent: the screen behind shows through.
+[ "$(root_pixel $((x + 2)) $((y + 2)))" = "$ROOT_COLOUR" ] || fail "the wait window's corner hides what lies below"
+[ "$(root_pixel $((x + w / 2)) $((y + h / 2)))" != "$ROOT_COLOUR" ] || fail "the wait window shows no picture"
+import -window root "$PIMSOR_BUILD/screenshots/wait-window.png" 2>/dev/null || true
+pass "the wait window shows its picture with transparent parts"
+kill "$E2E_PID"; wait_exit 50 || true
+
+# A normal start: announcement on the home page, catalogue fetched, shadow.
+write_config "$client"
+launch
+W=$(wait_window '^Pimsor') || fail "main window did not appear"
+find_window '^请等待$' >/dev/null && fail "the wait window is still there with the main window"
+pass "the wait window is gone when the main window shows"
+# The announcement's first line is dark text in the white edit box.
+sleep 1
+screenshot "$W" "$E2E_WORK/home.png"
+dark=$(/usr/bin/python3 -c 'import sys; from PIL import Image; im=Image.open(sys.argv[1]).convert("L"); print(sum(1 for x in range(242,600) for y in range(293,306) if im.getpixel((x,y))<120))' "$E2E_WORK/home.png")
+[ "$dark" -gt 40 ] || fail "no announcement text on the home page"
+pass "the announcement text shows on the home page"
+for step in '"path": "/nd.jsp?id=5&_np=2_307"' 'share/verifyPassword' 'share/downloadfile/' '"path": "/files/catalogue.txt"'; do
+  poll 100 grep -qF "$step" "$SERVICES_LOG" || fail "the services never saw $step"
+done
+pass "the catalogue share was resolved and the catalogue downloaded"
+read -r x y w h < <(geometry "$W")
+[ "$(root_pixel $((x - 4)) $((y + h / 2)))" != "$ROOT_COLOUR" ] || fail "no shadow left of the main window"
+[ "$(root_pixel $((x - 40)) $((y + h / 2)))" = "$ROOT_COLOUR" ] || fail "the shadow reaches too far"
+import -window root "$PIMSOR_BUILD/screenshots/main-window-shadow.png" 2>/dev/null || true
+pass "the main window casts its shadow"
+kill "$E2E_PID"; wait_exit 50 || true
+
+# An outdated version, then no services at all: the message, never the
+# main window, and the program ends once it is dismissed.
+gate() {  # WHAT
+  launch
+  M=$(wait_window '^提示$' 300) || fail "$1: no version message"
+  find_window '^Pimsor' >/dev/null && fail "$1: the main window was shown"
+  xdotool mousemove --window "$M" 20 20
+  xdotool key Return
+  wait_exit 100 || fail "$1: the program did not end"
+  pass "$1: the message, no main window, the program ends"
+}
+stop_demo_services
+DEMO_VERSION=0.2 start_services
+gate "published version 0.2"
+stop_demo_services
+gate "services unreachable"
