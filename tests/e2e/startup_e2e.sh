@@ -3,8 +3,6 @@
 # the catalogue fetch, the shadow, and the version gate.
 . "$(dirname "$0")/lib.sh"
 
-ROOT_COLOUR="51 102 204"
-xsetroot -solid '#3366cc'
 root_pixel() {  # X Y of the screen
   local f="$E2E_WORK/root.png"
   import -window root "$f"
@@ -17,6 +15,9 @@ geometry() {  # WINDOW -> "X Y W H" on the screen
 client='C:\测试目录\英雄联盟'
 make_client "$client" >/dev/null
 start_services
+# The empty screen's colour, before any window of ours is on it.
+xsetroot -solid '#3366cc' 2>/dev/null || true
+ROOT_COLOUR=$(root_pixel 2 1020)
 
 # The wait window stays while the first start asks for the client folder.
 reset_skin_folder
