@@ -82,3 +82,31 @@ function(pimsor_cli_sources)
   list(TRANSFORM ARGN PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
   target_sources(pimsor-cli PRIVATE ${ARGN})
 endfunction()
+
+# pimsor_emulator_fixture(NAME CONTENT_SCRIPT): one emulator for the tests
+# of this folder, started once per test run (a CTest fixture) with the
+# services and files that CONTENT_SCRIPT writes. Sets PIMSOR_EMULATOR_DIR
+# and PIMSOR_TEST_KIND (native or wine) for the tests that use it.
+function(pimsor_emulator_fixture name content)
+  if(WIN32)
+    set(kind wine)
+  else()
+    set(kind native)
+  endif()
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/emulator)
+  set(script ${PROJECT_SOURCE_DIR}/tests/support/emulator_fixture.sh)
+  add_test(NAME ${name}_start COMMAND sh ${script} start ${dir} ${PROJECT_SOURCE_DIR} ${content})
+  add_test(NAME ${name}_stop COMMAND sh ${script} stop ${dir})
+  set_tests_properties(${name}_start PROPERTIES FIXTURES_SETUP ${name} LABELS ${kind})
+  set_tests_properties(${name}_stop PROPERTIES FIXTURES_CLEANUP ${name} LABELS ${kind})
+  set(PIMSOR_EMULATOR_DIR ${dir} PARENT_SCOPE)
+  set(PIMSOR_TEST_KIND ${kind} PARENT_SCOPE)
+endfunction()
+
+# pimsor_emulator_test(NAME FIXTURE sources...): a test program of either
+# build that talks to the fixture's emulator (tests/support/fixture_emulator.h).
+function(pimsor_emulator_test name fixture)
+  _pimsor_gtest(${name} SOURCES ${ARGN} LABELS ${PIMSOR_TEST_KIND}
+    PROPERTIES FIXTURES_REQUIRED ${fixture})
+  target_compile_definitions(${name} PRIVATE EMULATOR_DIR="${PIMSOR_EMULATOR_DIR}")
+endfunction()

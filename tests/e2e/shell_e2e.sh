@@ -19,6 +19,14 @@ probe 220 "starts on the home page"
 click "$W" 100 175; probe 200 "换肤 shows the champion list"
 click "$W" 100 219; probe 96 "设置 shows the settings page"
 click "$W" 100 131; probe 220 "首页 shows the home page again"
+# A second start leaves at once and the running window stays.
+first=$E2E_PID
+launch
+wait_exit 100 || fail "a second instance kept running"
+E2E_PID=$first
+program_running || fail "the first instance ended"
+[ "$(find_window '^Pimsor')" = "$W" ] || fail "the first window is gone"
+pass "a second start leaves the running program alone"
 click "$W" 861 23
 # Without a window manager Wine shows a minimised window as a small bar.
 window_width() { xdotool getwindowgeometry "$W" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p'; }

@@ -28,13 +28,14 @@ Bytes packageBytes(size_t size) {
 // A 2.5-block package, so that several connections share it.
 const Bytes kPackage = packageBytes(5 * 1024 * 1024 + 12345);
 
+// `packageFaults`: the package host's switches for every file, as JSON.
 std::string servicesConfig(const char* packageFaults) {
   return std::string(R"({"services": {
     "share": {"port": 0, "shares": [
       {"id": "c0ahri3", "code": "ab12", "file": "Ahri3.zip"},
       {"id": "c0ahri5", "code": "1", "file": "Ahri3.zip", "fail": ["no_downloadurl"]}]},
-    "packages": {"port": 0, "root": "files", "faults": ")") +
-         packageFaults + R"("}}})";
+    "packages": {"port": 0, "root": "files", "faults": )") +
+         packageFaults + "}}}";
 }
 
 class Apply : public ::testing::Test {
@@ -43,13 +44,18 @@ class Apply : public ::testing::Test {
     services = new test::TempDir;
     services->writeFile("good\\files\\Ahri3.zip", kPackage);
     services->writeFile("broken\\files\\Ahri3.zip", kPackage);
-    good = new test::Emulator(services->path() / "good", servicesConfig(""));
-    broken = new test::Emulator(services->path() / "broken", servicesConfig("drop"));
+    good = new test::Emulator(services->path() / "good", servicesConfig("{}"));
+    broken = new test::Emulator(services->path() / "broken", servicesConfig(R"({"fault": "drop"})"));
   }
   static void TearDownTestSuite() {
     delete good;
     delete broken;
     delete services;
+  }
+
+  void SetUp() override {
+    ASSERT_NE(good->port("share"), 0) << "the emulator did not start";
+    ASSERT_NE(broken->port("packages"), 0) << "the emulator did not start";
   }
 
   Apply() : program(form) {
@@ -180,6 +186,8 @@ TEST_F(Apply, ABrokenDownloadLeavesNoPackageAndTheListUnchanged) {
   select("Ahri3", "3");
   click();
   waitForTheEnd();
+  // The download began, and the host cut a block short.
+  EXPECT_NE(broken->log().find("\"range\": \"bytes="), std::string::npos);
   EXPECT_EQ(status(), gbk("修改失败，请到官群反馈该问题。"));
   EXPECT_FALSE(files::exists(program.paths.package("Ahri3")));
   EXPECT_FALSE(files::exists(program.paths.package("Ahri3") + ".part"));

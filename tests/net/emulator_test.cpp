@@ -1,8 +1,7 @@
 // The request engine, the page fetch and the share resolver against the
 // local service emulator. The same tests run natively (libcurl) and under
 // Wine (WinInet), which is what shows the two transports alike.
-// The emulator is started by the net_emulator CTest fixture; by hand:
-//   tests/net/emulator_fixture.sh start <build>/tests/net/emulator <source>
+// The emulator is started by the net_emulator CTest fixture.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,25 +14,11 @@
 #include "net/http_request.h"
 #include "net/page_fetch.h"
 #include "net/share_resolver.h"
+#include "support/fixture_emulator.h"
 
 using namespace pimsor;
 
 namespace {
-
-Text emulatorFile(const char* name) {
-  Text path = Text(NET_EMULATOR_DIR) + "/" + name;
-#ifdef _WIN32
-  path = "Z:" + path;  // Wine's drive for the Unix root
-#endif
-  return path;
-}
-
-int servicePort(const Text& ports, const char* service) {
-  std::smatch m;
-  if (!std::regex_search(ports, m, std::regex(std::string("\"") + service + "\": *([0-9]+)")))
-    return 0;
-  return std::stoi(m[1]);
-}
 
 int sharePort = 0;
 int packagePort = 0;
@@ -79,9 +64,8 @@ struct Echo {
 class Emulator : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    Text ports = files::readAll(emulatorFile("ports.json"));
-    sharePort = servicePort(ports, "share");
-    packagePort = servicePort(ports, "packages");
+    sharePort = test::servicePort("share");
+    packagePort = test::servicePort("packages");
     if (packagePort == 0) packagePort = sharePort;  // the share service serves the files itself
     // The program finds the share service through its deployment file.
     if (sharePort)
@@ -90,7 +74,7 @@ class Emulator : public ::testing::Test {
           "[deployment]\r\nshare_host=127.0.0.1:" + std::to_string(sharePort) + "\r\n");
   }
   void SetUp() override {
-    ASSERT_NE(sharePort, 0) << "no emulator: its ports file " << emulatorFile("ports.json")
+    ASSERT_NE(sharePort, 0) << "no emulator: its ports file " << test::emulatorFile("ports.json")
                             << " is missing (see the top of this file)";
   }
 };

@@ -1,7 +1,6 @@
 // The start-up fetches against the local service emulator, natively
 // (libcurl) and under Wine (WinInet). The emulator is started by the
-// remote_emulator CTest fixture; by hand:
-//   tests/remote/emulator_fixture.sh start <build>/tests/remote/emulator <source>
+// remote_emulator CTest fixture.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -12,34 +11,19 @@
 #include "remote/announcement.h"
 #include "remote/catalogue.h"
 #include "remote/codec.h"
+#include "support/fixture_emulator.h"
 
 using namespace pimsor;
 using namespace pimsor::remote;
 
 namespace {
 
-Text emulatorFile(const char* name) {
-  Text path = Text(REMOTE_EMULATOR_DIR) + "/" + name;
-#ifdef _WIN32
-  path = "Z:" + path;  // Wine's drive for the Unix root
-#endif
-  return path;
-}
-
-int servicePort(const char* service) {
-  static const Text ports = files::readAll(emulatorFile("ports.json"));
-  std::smatch m;
-  if (!std::regex_search(ports, m, std::regex(std::string("\"") + service + "\": *([0-9]+)")))
-    return 0;
-  return std::stoi(m[1]);
-}
-
 Text at(const char* service, const Text& path) {
-  return "http://127.0.0.1:" + std::to_string(servicePort(service)) + path;
+  return "http://127.0.0.1:" + std::to_string(test::servicePort(service)) + path;
 }
 
 Text emulatorLog() {
-  return files::readAll(emulatorFile("log.jsonl"));
+  return files::readAll(test::emulatorFile("log.jsonl"));
 }
 
 CatalogueShare shareOf(const Text& id, const Text& code) {
@@ -50,12 +34,12 @@ CatalogueShare shareOf(const Text& id, const Text& code) {
 class Fetch : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (servicePort("share") == 0) GTEST_SKIP() << "emulator not running";
+    ASSERT_NE(test::servicePort("share"), 0) << "the emulator is not running";
     // The program finds the share service, and the catalogue share, through
     // its deployment file.
     CatalogueShare share = shareOf("c0cat", "k9q2");
     files::writeAll(deployment::executableFolder() + "\\deployment.ini",
-                    "[deployment]\r\nshare_host=127.0.0.1:" + std::to_string(servicePort("share")) +
+                    "[deployment]\r\nshare_host=127.0.0.1:" + std::to_string(test::servicePort("share")) +
                         "\r\ncatalogue_link=" + share.linkScrambled + "\r\ncatalogue_link_key=" +
                         share.linkKey + "\r\ncatalogue_code=" + share.codeScrambled +
                         "\r\ncatalogue_code_key=" + share.codeKey + "\r\n");
@@ -90,7 +74,7 @@ TEST_F(Fetch, AnnouncementUnreachable) {
 
 TEST_F(Fetch, CatalogueThroughTheShare) {
   const size_t logBefore = emulatorLog().size();
-  const Bytes file = files::readAll(emulatorFile("files/catalogue.txt"));
+  const Bytes file = files::readAll(test::emulatorFile("files/catalogue.txt"));
   ASSERT_NE(file.find('\0'), Bytes::npos);
   EXPECT_EQ(fetchSkinCatalogue(), file.substr(0, file.find('\0')));  // the deployment's share
 
@@ -111,7 +95,7 @@ TEST_F(Fetch, CatalogueFailuresLeaveItEmpty) {
 
 TEST_F(Fetch, FreshGetReportsFailuresAsEmpty) {
   EXPECT_EQ(fetchFresh(at("packages", "/files/catalogue.txt")),
-            files::readAll(emulatorFile("files/catalogue.txt")));
+            files::readAll(test::emulatorFile("files/catalogue.txt")));
   EXPECT_EQ(fetchFresh(at("packages", "/files/catalogue.txt?fault=not_found")), "");
   EXPECT_EQ(fetchFresh(at("packages", "/files/nothing-here.txt")), "");
   EXPECT_EQ(fetchFresh("http://127.0.0.1:1/x"), "");

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/text.h"
-#include "ui/ui.h"
+#include "ui/win32/ui.h"
 #include "ui/win32/gdiplus_wrap.h"
 
 namespace pimsor::ui::test {

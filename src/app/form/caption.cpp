@@ -18,4 +18,15 @@ bool captionStartsWith(std::string_view caption, std::string_view prefix) {
   return true;
 }
 
+Text captionAt(const std::vector<Text>& captions, int index) {
+  if (index < 0 || static_cast<size_t>(index) >= captions.size()) return {};
+  return captions[static_cast<size_t>(index)];
+}
+
+int findByPrefix(const std::vector<Text>& captions, const Text& prefix) {
+  for (size_t i = 0; i < captions.size(); ++i)
+    if (captionStartsWith(captions[i], prefix)) return static_cast<int>(i);
+  return -1;
+}
+
 }  // namespace pimsor::form

@@ -129,6 +129,9 @@ class Form {
 // Caption prefix test shared by the adapters: byte-wise over GBK, with
 // ASCII letters compared without case and never inside a character.
 bool captionStartsWith(std::string_view caption, std::string_view prefix);
+// The list-view rules both adapters keep over their captions.
+Text captionAt(const std::vector<Text>& captions, int index);  // empty when out of range
+int findByPrefix(const std::vector<Text>& captions, const Text& prefix);  // -1 when none
 
 }  // namespace pimsor::form
 

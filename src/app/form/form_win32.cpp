@@ -191,6 +191,16 @@ LRESULT pressForMove(HWND w, ControlData* d, LPARAM lp) {
   return 0;
 }
 
+// The release of a press that pressForMove kept for its LeftUp handler.
+LRESULT releaseArmed(ControlData* d) {
+  if (d && d->armed) {
+    d->armed = false;
+    ReleaseCapture();
+    raiseSafely(d, Event::LeftUp);
+  }
+  return 0;
+}
+
 LRESULT CALLBACK pictureBoxProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   ControlData* d = dataOf(w);
   LRESULT result = 0;
@@ -215,12 +225,7 @@ LRESULT CALLBACK pictureBoxProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     case WM_LBUTTONUP:
-      if (d && d->armed) {
-        d->armed = false;
-        ReleaseCapture();
-        raiseSafely(d, Event::LeftUp);
-      }
-      return 0;
+      return releaseArmed(d);
     case WM_CAPTURECHANGED:
       if (d) d->armed = false;
       return 0;
@@ -259,12 +264,7 @@ LRESULT CALLBACK labelProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       if (!d) break;
       return pressForMove(w, d, lp);
     case WM_LBUTTONUP:
-      if (d && d->armed) {
-        d->armed = false;
-        ReleaseCapture();
-        raiseSafely(d, Event::LeftUp);
-      }
-      return 0;
+      return releaseArmed(d);
   }
   return DefWindowProcW(w, msg, wp, lp);
 }
@@ -608,17 +608,10 @@ int Win32Form::selectedIndex(int id) const {
   return ListView_GetNextItem(data(id).window, -1, LVNI_SELECTED);
 }
 
-Text Win32Form::itemCaption(int id, int index) const {
-  const auto& items = data(id).items;
-  if (index < 0 || static_cast<size_t>(index) >= items.size()) return {};
-  return items[static_cast<size_t>(index)];
-}
+Text Win32Form::itemCaption(int id, int index) const { return captionAt(data(id).items, index); }
 
 int Win32Form::findItemByPrefix(int id, const Text& prefix) const {
-  const auto& items = data(id).items;
-  for (size_t i = 0; i < items.size(); ++i)
-    if (captionStartsWith(items[i], prefix)) return static_cast<int>(i);
-  return -1;
+  return findByPrefix(data(id).items, prefix);
 }
 
 void Win32Form::selectItem(int id, int index) {

@@ -23,17 +23,10 @@ void MemoryForm::setListItems(int id, const std::vector<Text>& captions, const B
   c(id).iconStrip = iconStrip;
 }
 
-Text MemoryForm::itemCaption(int id, int index) const {
-  const auto& items = c(id).items;
-  if (index < 0 || static_cast<size_t>(index) >= items.size()) return {};
-  return items[static_cast<size_t>(index)];
-}
+Text MemoryForm::itemCaption(int id, int index) const { return captionAt(c(id).items, index); }
 
 int MemoryForm::findItemByPrefix(int id, const Text& prefix) const {
-  const auto& items = c(id).items;
-  for (size_t i = 0; i < items.size(); ++i)
-    if (captionStartsWith(items[i], prefix)) return static_cast<int>(i);
-  return -1;
+  return findByPrefix(c(id).items, prefix);
 }
 
 void MemoryForm::selectItem(int id, int index) {

@@ -10,7 +10,7 @@
 #include "app/shell.h"
 #include "browser/browser.h"
 #include "install/apply.h"
-#include "ui/ui.h"
+#include "ui/win32/ui.h"
 #include "app/win32/gdiplus.h"
 #include "app/win32/handles.h"
 #include "app/win32/resources.h"

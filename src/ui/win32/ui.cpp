@@ -1,4 +1,4 @@
-#include "ui/ui.h"
+#include "ui/win32/ui.h"
 
 #include <objbase.h>
 
