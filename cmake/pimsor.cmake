@@ -110,3 +110,10 @@ function(pimsor_emulator_test name fixture)
     PROPERTIES FIXTURES_REQUIRED ${fixture})
   target_compile_definitions(${name} PRIVATE EMULATOR_DIR="${PIMSOR_EMULATOR_DIR}")
 endfunction()
+
+# pimsor_emulator_cli_test(NAME FIXTURE SCRIPT): a shell test of pimsor-cli
+# against the fixture's emulator: SCRIPT CLI EMULATOR_DIR.
+function(pimsor_emulator_cli_test name fixture script)
+  add_test(NAME ${name} COMMAND sh ${script} $<TARGET_FILE:pimsor-cli> ${PIMSOR_EMULATOR_DIR})
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED ${fixture} LABELS ${PIMSOR_TEST_KIND})
+endfunction()

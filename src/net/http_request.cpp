@@ -9,6 +9,15 @@
 namespace pimsor {
 namespace net {
 
+int portNumber(std::string_view afterColon) {
+  int port = 0;
+  for (size_t i = 0; i < afterColon.size() && afterColon[i] >= '0' && afterColon[i] <= '9'; ++i) {
+    port = port * 10 + (afterColon[i] - '0');
+    if (port > 65535) return 0;
+  }
+  return port;
+}
+
 Text asciiLower(std::string_view text) {
   Text out(text);
   for (char& c : out)
@@ -154,14 +163,7 @@ int urlPort(std::string_view url) {
   Text host = urlHost(url, true);
   size_t colon = host.rfind(':');
   if (colon == Text::npos) return net::asciiLower(url.substr(0, 5)) == "https" ? 443 : 80;
-  // Leading digits, as a number reader takes them; anything else gives 0
-  // (the client's default port), and a port beyond 65535 is no port.
-  int port = 0;
-  for (size_t i = colon + 1; i < host.size() && host[i] >= '0' && host[i] <= '9'; ++i) {
-    port = port * 10 + (host[i] - '0');
-    if (port > 65535) return 0;
-  }
-  return port;
+  return net::portNumber(std::string_view(host).substr(colon + 1));
 }
 
 Text urlPath(std::string_view url) {

@@ -29,12 +29,7 @@ int pagePort(std::string_view url) {
   std::string_view host = hostPart(url);
   size_t colon = host.find(':');
   if (colon == std::string_view::npos) return 80;
-  int port = 0;
-  for (size_t i = colon + 1; i < host.size() && host[i] >= '0' && host[i] <= '9'; ++i) {
-    port = port * 10 + (host[i] - '0');
-    if (port > 65535) return 0;
-  }
-  return port;
+  return net::portNumber(host.substr(colon + 1));
 }
 
 Text pagePath(std::string_view url) {
