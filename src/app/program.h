@@ -68,6 +68,10 @@ class Program {
  public:
   explicit Program(form::Form& form) : form(form) {}
   form::ControlRef c(design::Ctl id) { return form::ControlRef(form, id); }
+  // Runs `handler` with this program when the control raises `event`.
+  void bind(design::Ctl id, form::Event event, void (*handler)(Program&)) {
+    form.on(id, event, [this, handler] { handler(*this); });
+  }
 
   ProgramState state;
   form::Form& form;

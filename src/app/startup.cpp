@@ -34,17 +34,14 @@ void revealMainWindow(Program& p) {
 
 void bindShellHandlers(Program& p) {
   using form::Event;
-  auto bind = [&p](Ctl id, Event e, void (*handler)(Program&)) {
-    p.form.on(id, e, [&p, handler] { handler(p); });
-  };
-  bind(图形按钮_首页, Event::Click, showHomePage);
-  bind(图形按钮_换肤, Event::Click, showChampionPage);
-  bind(超级按钮_返回, Event::Click, showChampionPage);
-  bind(图形按钮_设置, Event::Click, showSettingsPage);
-  bind(图形按钮_最小化, Event::Click, onMinimiseClicked);
-  bind(图形按钮_关闭, Event::Click, onCloseClicked);
-  bind(透明标签_关闭, Event::LeftDown, onOverlayCloseClicked);
-  bind(超级按钮_浏览, Event::Click, onBrowseClicked);
+  p.bind(图形按钮_首页, Event::Click, showHomePage);
+  p.bind(图形按钮_换肤, Event::Click, showChampionPage);
+  p.bind(超级按钮_返回, Event::Click, showChampionPage);
+  p.bind(图形按钮_设置, Event::Click, showSettingsPage);
+  p.bind(图形按钮_最小化, Event::Click, onMinimiseClicked);
+  p.bind(图形按钮_关闭, Event::Click, onCloseClicked);
+  p.bind(透明标签_关闭, Event::LeftDown, onOverlayCloseClicked);
+  p.bind(超级按钮_浏览, Event::Click, onBrowseClicked);
 }
 
 }  // namespace pimsor

@@ -8,13 +8,10 @@ using namespace design;
 void bindBrowserHandlers(Program& p, const Bytes& iconStrip) {
   using form::Event;
   p.form.setListItems(超级列表框_皮肤, championCaptions(), iconStrip);
-  auto bind = [&p](Ctl id, Event e, void (*handler)(Program&)) {
-    p.form.on(id, e, [&p, handler] { handler(p); });
-  };
-  bind(超级列表框_皮肤, Event::ItemActivated, onChampionActivated);
-  bind(图形按钮_下一页, Event::Click, onNextPageClicked);
-  bind(图形按钮_上一页, Event::Click, onPreviousPageClicked);
-  bind(编辑框_搜索英雄, Event::TextChanged, onSearchTextChanged);
+  p.bind(超级列表框_皮肤, Event::ItemActivated, onChampionActivated);
+  p.bind(图形按钮_下一页, Event::Click, onNextPageClicked);
+  p.bind(图形按钮_上一页, Event::Click, onPreviousPageClicked);
+  p.bind(编辑框_搜索英雄, Event::TextChanged, onSearchTextChanged);
   for (int k = 1; k <= 7; ++k) p.form.on(thumbnail(k), Event::LeftUp, [&p, k] { onThumbnailReleased(p, k); });
 }
 

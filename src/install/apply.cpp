@@ -132,8 +132,8 @@ void onRestoreDefaultsClicked(Program& p) {
 }
 
 void bindInstallHandlers(Program& p) {
-  p.form.on(图形按钮_使用皮肤, form::Event::Click, [&p] { onUseSkinClicked(p); });
-  p.form.on(超级按钮_恢复默认, form::Event::Click, [&p] { onRestoreDefaultsClicked(p); });
+  p.bind(图形按钮_使用皮肤, form::Event::Click, onUseSkinClicked);
+  p.bind(超级按钮_恢复默认, form::Event::Click, onRestoreDefaultsClicked);
 }
 
 }  // namespace pimsor
