@@ -1,6 +1,8 @@
 #include "install/backdrop.h"
 
-#include <array>
+#include <algorithm>
+
+#include "install/channel_mix.h"
 
 namespace pimsor {
 
@@ -19,16 +21,107 @@ uint32_t mixColours(uint32_t a, uint32_t b, int weight) {
 
 namespace {
 
-// Every pair of channel values mixed at weight 100, computed once by
-// mixColours itself so the table cannot drift from its rounding.
-const std::array<uint8_t, 65536>& mixTable() {
-  static const std::array<uint8_t, 65536> table = [] {
-    std::array<uint8_t, 65536> t{};
-    for (uint32_t a = 0; a < 256; ++a)
-      for (uint32_t b = 0; b < 256; ++b) t[a << 8 | b] = static_cast<uint8_t>(mixColours(a, b, 100));
-    return t;
-  }();
-  return table;
+// Within a pass the blur visits pixels column by column, and pixel (x, y)
+// reads the working grid at (x-1, *) and (x, y-1), already blurred in this
+// pass, and at (x, y+1) and (x+1, *), not yet blurred. Number the pixels by
+// t = 2x + y: the first group all have a smaller t, the second a larger one,
+// and no neighbour shares the pixel's t. So visiting the diagonals t in
+// increasing order, in any order along a diagonal, gives the same picture,
+// and the pixels of one diagonal do not depend on each other.
+//
+// The working grid is stored diagonal by diagonal, pixel (x, t - 2x) at
+// increasing x, three 16-bit channels each. A run of pixels along a diagonal
+// then finds each of its eight neighbours as one run of memory, and is mixed
+// as plain arrays that the compiler vectorises. All four passes sweep the
+// diagonals together, each a few behind the one before (see blurCapture), so
+// only the last kSlots diagonals are alive and are kept in a ring that stays
+// in the cache.
+class Diagonals {
+ public:
+  static constexpr int kSlots = 16;
+  Diagonals(int width, int height)
+      : width_(width), height_(height), count_(2 * width + height - 2), first_(count_) {
+    for (int t = 0; t < count_; ++t) {
+      first_[t] = std::max(0, (t - height + 2) / 2);  // y <= height - 1
+      slot_ = std::max(slot_, 3 * static_cast<size_t>(last(t) - first_[t] + 1));
+    }
+  }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  int count() const { return count_; }
+  int first(int t) const { return first_[t]; }
+  int last(int t) const { return std::min(width_ - 1, t / 2); }
+  size_t size() const { return kSlots * slot_; }
+  // The first of the three channels of pixel x on diagonal t.
+  size_t at(int t, int x) const { return (t % kSlots) * slot_ + 3 * static_cast<size_t>(x - first_[t]); }
+  size_t atPixel(int x, int y) const { return at(2 * x + y, x); }
+
+ private:
+  int width_, height_, count_;
+  std::vector<int> first_;
+  size_t slot_ = 0;
+};
+
+constexpr int kOffsets[8][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}, {-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+
+// Mixed a block at a time into a local array: a fixed count and no aliasing
+// let the compiler vectorise this even at -O2. The last block of a run reads
+// past its end (into the padding at worst); those lanes are not stored.
+constexpr int kBlock = 64;
+constexpr size_t kPadding = kBlock;
+
+// One pass over diagonal t: `original` is the captured picture and `work`
+// the working grid, both laid out as Diagonals.
+void blurDiagonal(const Diagonals& grid, int t, const uint16_t* original, uint16_t* work) {
+  const int width = grid.width(), height = grid.height();
+  auto edgePixel = [&](int x) {
+    const int y = t - 2 * x;
+    const size_t at = grid.at(t, x);
+    for (int c = 0; c < 3; ++c) {
+      uint16_t v = original[at + c];
+      for (const auto& o : kOffsets) {
+        int nx = x + o[0], ny = y + o[1];
+        if (nx >= 0 && nx < width && ny >= 0 && ny < height) v = mixChannel100(v, work[grid.atPixel(nx, ny) + c]);
+      }
+      work[at + c] = v;
+    }
+  };
+  const int lo = grid.first(t), hi = grid.last(t);
+  // Pixels with all eight neighbours: 1 <= x <= width-2, 1 <= t-2x <= height-2.
+  const int a = std::max({lo, 1, (t - height + 3) / 2}), b = std::min({hi, width - 2, (t - 1) / 2});
+  if (a > b) {
+    for (int x = lo; x <= hi; ++x) edgePixel(x);
+    return;
+  }
+  for (int x = lo; x < a; ++x) edgePixel(x);
+  for (int x = b + 1; x <= hi; ++x) edgePixel(x);
+  // Neighbour (dx, dy) of pixel x lies on diagonal t + 2dx + dy at x + dx.
+  auto neighbours = [&](int k) {
+    const int dx = kOffsets[k][0], dy = kOffsets[k][1];
+    return work + grid.at(t + 2 * dx + dy, a + dx);
+  };
+  const uint16_t *n0 = neighbours(0), *n1 = neighbours(1), *n2 = neighbours(2), *n3 = neighbours(3),
+                 *n4 = neighbours(4), *n5 = neighbours(5), *n6 = neighbours(6), *n7 = neighbours(7);
+  const uint16_t* own = original + grid.at(t, a);
+  uint16_t* out = work + grid.at(t, a);
+  const int count = 3 * (b - a + 1);
+  for (int i = 0; i < count; i += kBlock) {
+    uint16_t block[kBlock];
+    for (int j = 0; j < kBlock; ++j) {
+      const int p = i + j;
+      uint16_t v = own[p];
+      v = mixChannel100(v, n0[p]);
+      v = mixChannel100(v, n1[p]);
+      v = mixChannel100(v, n2[p]);
+      v = mixChannel100(v, n3[p]);
+      v = mixChannel100(v, n4[p]);
+      v = mixChannel100(v, n5[p]);
+      v = mixChannel100(v, n6[p]);
+      v = mixChannel100(v, n7[p]);
+      block[j] = v;
+    }
+    std::copy_n(block, std::min(kBlock, count - i), out + i);
+  }
 }
 
 }  // namespace
@@ -37,45 +130,35 @@ std::vector<uint32_t> blurCapture(const std::vector<std::vector<uint32_t>>& capt
                                   int height) {
   std::vector<uint32_t> image(static_cast<size_t>(width) * height);
   if (width <= 0 || height <= 0) return image;
-  const auto& mix = mixTable();
-  // Channel planes, column by column: the inner loop walks down a column.
-  const size_t n = image.size();
-  std::array<std::vector<uint8_t>, 3> work, original;
-  for (int c = 0; c < 3; ++c) {
-    work[c].resize(n);
-    original[c].resize(n);
-  }
-  for (int x = 0; x < width; ++x)
-    for (int y = 0; y < height; ++y)
-      for (int c = 0; c < 3; ++c)
-        original[c][static_cast<size_t>(x) * height + y] = (captured[x][y] >> (8 * c)) & 0xFF;
-  for (int c = 0; c < 3; ++c) work[c] = original[c];
-
-  static constexpr int kOffsets[8][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0},
-                                          {-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
-  for (int pass = 0; pass < 4; ++pass) {
-    for (int x = 0; x < width; ++x) {
-      for (int y = 0; y < height; ++y) {
-        size_t at = static_cast<size_t>(x) * height + y;
-        for (int c = 0; c < 3; ++c) {
-          const uint8_t* w = work[c].data();
-          unsigned v = original[c][at];
-          for (const auto& o : kOffsets) {
-            int nx = x + o[0], ny = y + o[1];
-            if (nx < 0 || nx >= width || ny < 0 || ny >= height) continue;
-            v = mix[v << 8 | w[static_cast<size_t>(nx) * height + ny]];
-          }
-          work[c][at] = static_cast<uint8_t>(v);
-        }
+  const Diagonals grid(width, height);
+  std::vector<uint16_t> original(grid.size() + kPadding), work(grid.size() + kPadding);
+  // A pass reads up to three diagonals ahead of its own as the previous
+  // pass (or the capture) left them, and up to three behind as it left them
+  // itself: each runs three diagonals behind the one before, and the capture
+  // is copied in three ahead of the first pass.
+  constexpr int kPasses = 4, kLag = 3;
+  static_assert((kPasses + 1) * kLag + 1 <= Diagonals::kSlots);
+  for (int step = 0; step < grid.count() + kPasses * kLag; ++step) {
+    if (step < grid.count()) {
+      for (int x = grid.first(step); x <= grid.last(step); ++x) {
+        const size_t at = grid.at(step, x);
+        const uint32_t colour = captured[x][step - 2 * x];
+        for (int c = 0; c < 3; ++c) original[at + c] = work[at + c] = (colour >> (8 * c)) & 0xFF;
+      }
+    }
+    for (int pass = 0; pass < kPasses; ++pass) {
+      const int t = step - (pass + 1) * kLag;
+      if (t >= 0 && t < grid.count()) blurDiagonal(grid, t, original.data(), work.data());
+    }
+    const int done = step - kPasses * kLag;
+    if (done >= 0) {
+      for (int x = grid.first(done); x <= grid.last(done); ++x) {
+        const size_t at = grid.at(done, x);
+        image[static_cast<size_t>(done - 2 * x) * width + x] =
+            work[at] | (work[at + 1] << 8) | (static_cast<uint32_t>(work[at + 2]) << 16);
       }
     }
   }
-  for (int x = 0; x < width; ++x)
-    for (int y = 0; y < height; ++y) {
-      size_t at = static_cast<size_t>(x) * height + y;
-      image[static_cast<size_t>(y) * width + x] =
-          work[0][at] | (work[1][at] << 8) | (static_cast<uint32_t>(work[2][at]) << 16);
-    }
   return image;
 }
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 
 #include "install/backdrop.h"
+#include "install/channel_mix.h"
 
 using namespace pimsor;
 
@@ -34,12 +36,24 @@ std::vector<uint32_t> referenceBlur(const std::vector<std::vector<uint32_t>>& px
 }
 
 TEST(Blur, MatchesTheReferenceOnARandomPicture) {
+  // Thin, tiny and odd sizes take the edge paths alone; the main window's
+  // size takes the fast path over many blocks.
+  const std::pair<int, int> sizes[] = {{23, 17}, {1, 9}, {9, 1}, {1, 2}, {2, 1}, {2, 2},  {3, 3},
+                                       {2, 40}, {40, 2}, {3, 70}, {70, 3}, {64, 5}, {7, 200}, {918, 627}};
   std::mt19937 random(1);
-  const int w = 23, h = 17;
-  std::vector<std::vector<uint32_t>> px(w, std::vector<uint32_t>(h));
-  for (auto& column : px)
-    for (auto& c : column) c = random() & 0xFFFFFF;
-  EXPECT_EQ(blurCapture(px, w, h), referenceBlur(px, w, h));
+  for (auto [w, h] : sizes) {
+    std::vector<std::vector<uint32_t>> px(w, std::vector<uint32_t>(h));
+    for (auto& column : px)
+      for (auto& c : column) c = random() & 0xFFFFFF;
+    EXPECT_EQ(blurCapture(px, w, h), referenceBlur(px, w, h)) << w << " x " << h;
+  }
+}
+
+TEST(MixColours, IntegerChannelMixEqualsTheDoubleFormulaForEveryPair) {
+  for (uint32_t a = 0; a < 256; ++a)
+    for (uint32_t b = 0; b < 256; ++b)
+      ASSERT_EQ(mixChannel100(static_cast<uint16_t>(a), static_cast<uint16_t>(b)), mixColours(a, b, 100))
+          << a << ", " << b;
 }
 
 TEST(Blur, OnePixelKeepsItsColourAndEmptyGivesNothing) {
