@@ -1,6 +1,7 @@
 #include "install/backdrop.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "install/channel_mix.h"
 
@@ -38,28 +39,30 @@ namespace {
 // in the cache.
 class Diagonals {
  public:
-  static constexpr int kSlots = 16;
+  static constexpr int kSlots = 32;
   Diagonals(int width, int height)
-      : width_(width), height_(height), count_(2 * width + height - 2), first_(count_) {
+      : width_(width), height_(height), count_(2 * width + height - 2), first_(count_), base_(count_) {
     for (int t = 0; t < count_; ++t) {
       first_[t] = std::max(0, (t - height + 2) / 2);  // y <= height - 1
-      slot_ = std::max(slot_, 3 * static_cast<size_t>(last(t) - first_[t] + 1));
+      slot_ = std::max(slot_, 3 * static_cast<ptrdiff_t>(last(t) - first_[t] + 1));
     }
+    for (int t = 0; t < count_; ++t) base_[t] = t % kSlots * slot_ - 3 * static_cast<ptrdiff_t>(first_[t]);
   }
   int width() const { return width_; }
   int height() const { return height_; }
   int count() const { return count_; }
   int first(int t) const { return first_[t]; }
   int last(int t) const { return std::min(width_ - 1, t / 2); }
-  size_t size() const { return kSlots * slot_; }
+  size_t size() const { return kSlots * static_cast<size_t>(slot_); }
   // The first of the three channels of pixel x on diagonal t.
-  size_t at(int t, int x) const { return (t % kSlots) * slot_ + 3 * static_cast<size_t>(x - first_[t]); }
+  size_t at(int t, int x) const { return static_cast<size_t>(base_[t] + 3 * static_cast<ptrdiff_t>(x)); }
   size_t atPixel(int x, int y) const { return at(2 * x + y, x); }
 
  private:
   int width_, height_, count_;
   std::vector<int> first_;
-  size_t slot_ = 0;
+  std::vector<ptrdiff_t> base_;
+  ptrdiff_t slot_ = 0;
 };
 
 constexpr int kOffsets[8][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}, {-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
@@ -71,8 +74,11 @@ constexpr int kBlock = 64;
 constexpr size_t kPadding = kBlock;
 
 // One pass over diagonal t: `original` is the captured picture and `work`
-// the working grid, both laid out as Diagonals.
-void blurDiagonal(const Diagonals& grid, int t, const uint16_t* original, uint16_t* work) {
+// the working grid, both laid out as Diagonals. The diagonals after t are
+// read from `ahead`: the working grid, or in the first pass the capture, so
+// that the working grid need not start as a copy of it.
+void blurDiagonal(const Diagonals& grid, int t, const uint16_t* original, const uint16_t* ahead,
+                  uint16_t* work) {
   const int width = grid.width(), height = grid.height();
   auto edgePixel = [&](int x) {
     const int y = t - 2 * x;
@@ -81,7 +87,9 @@ void blurDiagonal(const Diagonals& grid, int t, const uint16_t* original, uint16
       uint16_t v = original[at + c];
       for (const auto& o : kOffsets) {
         int nx = x + o[0], ny = y + o[1];
-        if (nx >= 0 && nx < width && ny >= 0 && ny < height) v = mixChannel100(v, work[grid.atPixel(nx, ny) + c]);
+        if (nx < 0 || nx >= width || ny < 0 || ny >= height) continue;
+        const uint16_t* from = 2 * nx + ny > t ? ahead : work;
+        v = mixChannel100(v, from[grid.atPixel(nx, ny) + c]);
       }
       work[at + c] = v;
     }
@@ -98,29 +106,40 @@ void blurDiagonal(const Diagonals& grid, int t, const uint16_t* original, uint16
   // Neighbour (dx, dy) of pixel x lies on diagonal t + 2dx + dy at x + dx.
   auto neighbours = [&](int k) {
     const int dx = kOffsets[k][0], dy = kOffsets[k][1];
-    return work + grid.at(t + 2 * dx + dy, a + dx);
+    return (2 * dx + dy > 0 ? ahead : work) + grid.at(t + 2 * dx + dy, a + dx);
   };
   const uint16_t *n0 = neighbours(0), *n1 = neighbours(1), *n2 = neighbours(2), *n3 = neighbours(3),
                  *n4 = neighbours(4), *n5 = neighbours(5), *n6 = neighbours(6), *n7 = neighbours(7);
   const uint16_t* own = original + grid.at(t, a);
   uint16_t* out = work + grid.at(t, a);
   const int count = 3 * (b - a + 1);
+  // mixChannel100 along the eight neighbours, except that each mix's
+  // "- kMixExcess" is carried in the running value (u = v + i * kMixExcess
+  // after i neighbours, so neighbour i is offset by i * kMixExcess more) and
+  // taken off once at the end: one instruction less per neighbour.
+  auto mix = [](uint16_t u, uint16_t neighbour, int i) {
+    const auto e = static_cast<uint16_t>(neighbour + kMixOffset + i * kMixExcess - u);
+    return static_cast<uint16_t>(u + mixHigh(e));
+  };
   for (int i = 0; i < count; i += kBlock) {
     uint16_t block[kBlock];
     for (int j = 0; j < kBlock; ++j) {
       const int p = i + j;
-      uint16_t v = own[p];
-      v = mixChannel100(v, n0[p]);
-      v = mixChannel100(v, n1[p]);
-      v = mixChannel100(v, n2[p]);
-      v = mixChannel100(v, n3[p]);
-      v = mixChannel100(v, n4[p]);
-      v = mixChannel100(v, n5[p]);
-      v = mixChannel100(v, n6[p]);
-      v = mixChannel100(v, n7[p]);
-      block[j] = v;
+      uint16_t u = own[p];
+      u = mix(u, n0[p], 0);
+      u = mix(u, n1[p], 1);
+      u = mix(u, n2[p], 2);
+      u = mix(u, n3[p], 3);
+      u = mix(u, n4[p], 4);
+      u = mix(u, n5[p], 5);
+      u = mix(u, n6[p], 6);
+      u = mix(u, n7[p], 7);
+      block[j] = static_cast<uint16_t>(u - 8 * kMixExcess);
     }
-    std::copy_n(block, std::min(kBlock, count - i), out + i);
+    if (count - i >= kBlock)
+      std::copy_n(block, kBlock, out + i);
+    else
+      std::copy_n(block, count - i, out + i);
   }
 }
 
@@ -132,31 +151,39 @@ std::vector<uint32_t> blurCapture(const std::vector<std::vector<uint32_t>>& capt
   if (width <= 0 || height <= 0) return image;
   const Diagonals grid(width, height);
   std::vector<uint16_t> original(grid.size() + kPadding), work(grid.size() + kPadding);
+  // Calls f(x, y) for the pixels of diagonals t0 to t1 - 1, column by
+  // column: the capture and the picture are read and written in short runs
+  // of a column or of a few rows, not one pixel per column or row.
+  auto forDiagonals = [&](int t0, int t1, auto f) {
+    for (int x = grid.first(t0); x <= grid.last(t1 - 1); ++x)
+      for (int y = std::max(0, t0 - 2 * x); y < std::min(height, t1 - 2 * x); ++y) f(x, y);
+  };
   // A pass reads up to three diagonals ahead of its own as the previous
   // pass (or the capture) left them, and up to three behind as it left them
-  // itself: each runs three diagonals behind the one before, and the capture
-  // is copied in three ahead of the first pass.
-  constexpr int kPasses = 4, kLag = 3;
-  static_assert((kPasses + 1) * kLag + 1 <= Diagonals::kSlots);
+  // itself: each runs three diagonals behind the one before. The capture is
+  // copied in, and the picture out, kBatch diagonals at a time.
+  constexpr int kPasses = 4, kLag = 3, kBatch = 8;
+  static_assert(2 * kBatch + kPasses * kLag - 1 <= Diagonals::kSlots);
   for (int step = 0; step < grid.count() + kPasses * kLag; ++step) {
-    if (step < grid.count()) {
-      for (int x = grid.first(step); x <= grid.last(step); ++x) {
-        const size_t at = grid.at(step, x);
-        const uint32_t colour = captured[x][step - 2 * x];
-        for (int c = 0; c < 3; ++c) original[at + c] = work[at + c] = (colour >> (8 * c)) & 0xFF;
-      }
+    if (step % kBatch == 0 && step < grid.count()) {
+      forDiagonals(step, std::min(step + kBatch, grid.count()), [&](int x, int y) {
+        const size_t at = grid.atPixel(x, y);
+        const uint32_t colour = captured[x][y];
+        for (int c = 0; c < 3; ++c) original[at + c] = (colour >> (8 * c)) & 0xFF;
+      });
     }
     for (int pass = 0; pass < kPasses; ++pass) {
       const int t = step - (pass + 1) * kLag;
-      if (t >= 0 && t < grid.count()) blurDiagonal(grid, t, original.data(), work.data());
+      if (t >= 0 && t < grid.count())
+        blurDiagonal(grid, t, original.data(), pass == 0 ? original.data() : work.data(), work.data());
     }
     const int done = step - kPasses * kLag;
-    if (done >= 0) {
-      for (int x = grid.first(done); x <= grid.last(done); ++x) {
-        const size_t at = grid.at(done, x);
-        image[static_cast<size_t>(done - 2 * x) * width + x] =
+    if (done >= 0 && ((done + 1) % kBatch == 0 || done == grid.count() - 1)) {
+      forDiagonals(done - done % kBatch, done + 1, [&](int x, int y) {
+        const size_t at = grid.atPixel(x, y);
+        image[static_cast<size_t>(y) * width + x] =
             work[at] | (work[at + 1] << 8) | (static_cast<uint32_t>(work[at + 2]) << 16);
-      }
+      });
     }
   }
   return image;
