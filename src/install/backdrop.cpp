@@ -41,12 +41,17 @@ class Diagonals {
  public:
   static constexpr int kSlots = 32;
   Diagonals(int width, int height)
-      : width_(width), height_(height), count_(2 * width + height - 2), first_(count_), base_(count_) {
+      : width_(width),
+        height_(height),
+        count_(2 * width + height - 2),
+        first_(count_),
+        base_(count_) {
     for (int t = 0; t < count_; ++t) {
       first_[t] = std::max(0, (t - height + 2) / 2);  // y <= height - 1
       slot_ = std::max(slot_, 3 * static_cast<ptrdiff_t>(last(t) - first_[t] + 1));
     }
-    for (int t = 0; t < count_; ++t) base_[t] = t % kSlots * slot_ - 3 * static_cast<ptrdiff_t>(first_[t]);
+    for (int t = 0; t < count_; ++t)
+      base_[t] = t % kSlots * slot_ - 3 * static_cast<ptrdiff_t>(first_[t]);
   }
   int width() const { return width_; }
   int height() const { return height_; }
@@ -55,7 +60,9 @@ class Diagonals {
   int last(int t) const { return std::min(width_ - 1, t / 2); }
   size_t size() const { return kSlots * static_cast<size_t>(slot_); }
   // The first of the three channels of pixel x on diagonal t.
-  size_t at(int t, int x) const { return static_cast<size_t>(base_[t] + 3 * static_cast<ptrdiff_t>(x)); }
+  size_t at(int t, int x) const {
+    return static_cast<size_t>(base_[t] + 3 * static_cast<ptrdiff_t>(x));
+  }
   size_t atPixel(int x, int y) const { return at(2 * x + y, x); }
 
  private:
@@ -65,7 +72,8 @@ class Diagonals {
   ptrdiff_t slot_ = 0;
 };
 
-constexpr int kOffsets[8][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}, {-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+constexpr int kOffsets[8][2] = {{0, -1},  {0, 1},  {-1, 0}, {1, 0},
+                                {-1, -1}, {-1, 1}, {1, 1},  {1, -1}};
 
 // Mixed a block at a time into a local array: a fixed count and no aliasing
 // let the compiler vectorise this even at -O2. The last block of a run reads
@@ -175,7 +183,8 @@ std::vector<uint32_t> blurCapture(const std::vector<std::vector<uint32_t>>& capt
     for (int pass = 0; pass < kPasses; ++pass) {
       const int t = step - (pass + 1) * kLag;
       if (t >= 0 && t < grid.count())
-        blurDiagonal(grid, t, original.data(), pass == 0 ? original.data() : work.data(), work.data());
+        blurDiagonal(grid, t, original.data(), pass == 0 ? original.data() : work.data(),
+                     work.data());
     }
     const int done = step - kPasses * kLag;
     if (done >= 0 && ((done + 1) % kBatch == 0 || done == grid.count() - 1)) {

@@ -38,8 +38,9 @@ std::vector<uint32_t> referenceBlur(const std::vector<std::vector<uint32_t>>& px
 TEST(Blur, MatchesTheReferenceOnARandomPicture) {
   // Thin, tiny and odd sizes take the edge paths alone; the main window's
   // size takes the fast path over many blocks.
-  const std::pair<int, int> sizes[] = {{23, 17}, {1, 9}, {9, 1}, {1, 2}, {2, 1}, {2, 2},  {3, 3},
-                                       {2, 40}, {40, 2}, {3, 70}, {70, 3}, {64, 5}, {7, 200}, {918, 627}};
+  const std::pair<int, int> sizes[] = {{23, 17}, {1, 9},  {9, 1},   {1, 2},    {2, 1},
+                                       {2, 2},   {3, 3},  {2, 40},  {40, 2},   {3, 70},
+                                       {70, 3},  {64, 5}, {7, 200}, {918, 627}};
   std::mt19937 random(1);
   for (auto [w, h] : sizes) {
     std::vector<std::vector<uint32_t>> px(w, std::vector<uint32_t>(h));
@@ -52,7 +53,8 @@ TEST(Blur, MatchesTheReferenceOnARandomPicture) {
 TEST(MixColours, IntegerChannelMixEqualsTheDoubleFormulaForEveryPair) {
   for (uint32_t a = 0; a < 256; ++a)
     for (uint32_t b = 0; b < 256; ++b)
-      ASSERT_EQ(mixChannel100(static_cast<uint16_t>(a), static_cast<uint16_t>(b)), mixColours(a, b, 100))
+      ASSERT_EQ(mixChannel100(static_cast<uint16_t>(a), static_cast<uint16_t>(b)),
+                mixColours(a, b, 100))
           << a << ", " << b;
 }
 
