@@ -2,15 +2,13 @@
 // the local service emulator (share service and package host).
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include "app/event_pump.h"
 #include "app/files.h"
 #include "app/form/memory_form.h"
 #include "install/apply.h"
 #include "install/client_zips.h"
 #include "net/deployment.h"
-#include "support/emulator.h"
+#include "support/fixture_emulator.h"
 #include "support/temp_dir.h"
 
 using namespace pimsor;
@@ -18,45 +16,9 @@ using namespace pimsor::design;
 
 namespace {
 
-Bytes packageBytes(size_t size) {
-  std::mt19937 random(7);
-  Bytes b(size, '\0');
-  for (char& c : b) c = static_cast<char>(random());
-  return b;
-}
-
-// A 2.5-block package, so that several connections share it.
-const Bytes kPackage = packageBytes(5 * 1024 * 1024 + 12345);
-
-// `packageFaults`: the package host's switches for every file, as JSON.
-std::string servicesConfig(const char* packageFaults) {
-  return std::string(R"({"services": {
-    "share": {"port": 0, "shares": [
-      {"id": "c0ahri3", "code": "ab12", "file": "Ahri3.zip"},
-      {"id": "c0ahri5", "code": "1", "file": "Ahri3.zip", "fail": ["no_downloadurl"]}]},
-    "packages": {"port": 0, "root": "files", "faults": )") +
-         packageFaults + "}}}";
-}
-
 class Apply : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    services = new test::TempDir;
-    services->writeFile("good\\files\\Ahri3.zip", kPackage);
-    services->writeFile("broken\\files\\Ahri3.zip", kPackage);
-    good = new test::Emulator(services->path() / "good", servicesConfig("{}"));
-    broken = new test::Emulator(services->path() / "broken", servicesConfig(R"({"fault": "drop"})"));
-  }
-  static void TearDownTestSuite() {
-    delete good;
-    delete broken;
-    delete services;
-  }
-
-  void SetUp() override {
-    ASSERT_NE(good->port("share"), 0) << "the emulator did not start";
-    ASSERT_NE(broken->port("packages"), 0) << "the emulator did not start";
-  }
+  void SetUp() override { ASSERT_NE(test::servicePort("share"), 0) << "the emulator is not running"; }
 
   Apply() : program(form) {
     program.paths.skinFolder = tmp.text("Skin");
@@ -64,16 +26,14 @@ class Apply : public ::testing::Test {
     tmp.writeFile("client\\Game\\ClientZips.txt", "previous list");
     program.state.clientZipsPath = tmp.text("client\\Game\\ClientZips.txt");
     form.captureImage = {2, 1, {0xFFFFFF, 0x000000}};
-    useServices(*good);
+    shareBase = "http://127.0.0.1:" + std::to_string(test::servicePort("share")) + "/";
+    // Every test process writes the same file: one emulator serves them all.
+    files::replaceAtomically(deployment::executableFolder() + "\\deployment.ini",
+                             "[deployment]\r\nshare_host=127.0.0.1:" +
+                                 std::to_string(test::servicePort("share")) + "\r\n");
     bindInstallHandlers(program);
   }
 
-  void useServices(const test::Emulator& e) {
-    shareBase = "http://127.0.0.1:" + std::to_string(e.port("share")) + "/";
-    files::replaceAtomically(deployment::executableFolder() + "\\deployment.ini",
-                             "[deployment]\r\nshare_host=127.0.0.1:" +
-                                 std::to_string(e.port("share")) + "\r\n");
-  }
   // The state a thumbnail click leaves: a preview and a selected skin.
   void select(const Text& skinId, const Text& number) {
     form.setPicture(图片框_浏览大皮肤, "splash");
@@ -96,9 +56,6 @@ class Apply : public ::testing::Test {
     pump::waitProcessingEvents(60);
   }
 
-  inline static test::TempDir* services;
-  inline static test::Emulator* good;
-  inline static test::Emulator* broken;
   test::TempDir tmp;
   form::MemoryForm form{mainWindow()};
   Program program;
@@ -156,7 +113,7 @@ TEST_F(Apply, ADownloadIsListedOnlyOnceComplete) {
   waitForTheEnd();
 
   EXPECT_EQ(status(), gbk("修改完成，请进入游戏查看！"));
-  EXPECT_TRUE(files::readAll(program.paths.package("Ahri3")) == kPackage);
+  EXPECT_TRUE(files::readAll(program.paths.package("Ahri3")) == files::readAll(test::emulatorFile("files/Ahri3.zip")));
   EXPECT_FALSE(files::exists(program.paths.package("Ahri3") + ".part"));
   EXPECT_EQ(list(), appliedClientZips(program.paths.package("Ahri3")));
   EXPECT_EQ(program.state.packagePath, program.paths.package("Ahri3"));
@@ -181,16 +138,16 @@ TEST_F(Apply, AResolverFailureSaysSoAtOnce) {
 }
 
 TEST_F(Apply, ABrokenDownloadLeavesNoPackageAndTheListUnchanged) {
-  useServices(*broken);
-  catalogue("Ahri3", "c0ahri3", "ab12");
-  select("Ahri3", "3");
+  catalogue("Ahri4", "c0ahri4", "cd34");
+  select("Ahri4", "4");
   click();
   waitForTheEnd();
   // The download began, and the host cut a block short.
-  EXPECT_NE(broken->log().find("\"range\": \"bytes="), std::string::npos);
+  EXPECT_NE(files::readAll(test::emulatorFile("log.jsonl")).find("\"path\": \"/files/Ahri4.zip\", \"range\": \"bytes="),
+            std::string::npos);
   EXPECT_EQ(status(), gbk("修改失败，请到官群反馈该问题。"));
-  EXPECT_FALSE(files::exists(program.paths.package("Ahri3")));
-  EXPECT_FALSE(files::exists(program.paths.package("Ahri3") + ".part"));
+  EXPECT_FALSE(files::exists(program.paths.package("Ahri4")));
+  EXPECT_FALSE(files::exists(program.paths.package("Ahri4") + ".part"));
   EXPECT_EQ(list(), "previous list");
   EXPECT_TRUE(form.visible(图片框_提示框));
   EXPECT_TRUE(form.visible(透明标签_关闭));
