@@ -1,6 +1,8 @@
 #include "app/files.h"
 
+#include <atomic>
 #include <fstream>
+#include <random>
 #include <vector>
 #include <system_error>
 
@@ -28,7 +30,9 @@ bool writeAll(const Text& path, std::string_view bytes) {
 }
 
 bool replaceAtomically(const Text& path, std::string_view bytes) {
-  Text temp = path + ".pimsor-new";
+  // A name of its own per write, so that two writers never share one.
+  static std::atomic<unsigned> counter{std::random_device{}()};
+  Text temp = path + ".pimsor-" + std::to_string(counter++);
   if (!writeAll(temp, bytes)) {
     removeFile(temp);
     return false;

@@ -18,7 +18,10 @@ TEST(Files, ChinesePathsAndWholeFileReplacement) {
   ASSERT_TRUE(files::writeAll(file, "long old content"));
   ASSERT_TRUE(files::replaceAtomically(file, std::string("\x37\0\r\n", 4)));
   EXPECT_EQ(files::readAll(file), std::string("\x37\0\r\n", 4));
-  EXPECT_FALSE(files::exists(file + ".pimsor-new"));
+  // Nothing is left beside it.
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(files::toNative(folder))) ++entries;
+  EXPECT_EQ(entries, 1u);
 }
 
 TEST(Files, IniValueIsWrittenAsGbkBytes) {

@@ -20,7 +20,13 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 
-fail() { echo "FAIL: $*" >&2; screenshot_root "$E2E_WORK/failure.png"; exit 1; }
+# A failure keeps a picture of the screen in build/screenshots.
+fail() {
+  echo "FAIL: $*" >&2
+  mkdir -p "$PIMSOR_BUILD/screenshots"
+  screenshot_root "$PIMSOR_BUILD/screenshots/failure-$(basename "$0" .sh).png"
+  exit 1
+}
 pass() { echo "ok: $*"; }
 
 # Polls a command until it succeeds, up to $1 tenths of a second.

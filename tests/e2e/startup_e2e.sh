@@ -50,7 +50,9 @@ for step in '"path": "/nd.jsp?id=5&_np=2_307"' 'share/verifyPassword' 'share/dow
 done
 pass "the catalogue share was resolved and the catalogue downloaded"
 read -r x y w h < <(geometry "$W")
-[ "$(root_pixel $((x - 4)) $((y + h / 2)))" != "$ROOT_COLOUR" ] || fail "no shadow left of the main window"
+shadow_shown() { [ "$(root_pixel $((x - 4)) $((y + h / 2)))" != "$ROOT_COLOUR" ]; }
+poll 50 shadow_shown ||
+  fail "no shadow left of the main window at ($x,$y): $(root_pixel $((x - 4)) $((y + h / 2))), the screen is $ROOT_COLOUR"
 [ "$(root_pixel $((x - 40)) $((y + h / 2)))" = "$ROOT_COLOUR" ] || fail "the shadow reaches too far"
 import -window root "$PIMSOR_BUILD/screenshots/main-window-shadow.png" 2>/dev/null || true
 pass "the main window casts its shadow"

@@ -38,7 +38,7 @@ class Fetch : public ::testing::Test {
     // The program finds the share service, and the catalogue share, through
     // its deployment file.
     CatalogueShare share = shareOf("c0cat", "k9q2");
-    files::writeAll(deployment::executableFolder() + "\\deployment.ini",
+    files::replaceAtomically(deployment::executableFolder() + "\\deployment.ini",
                     "[deployment]\r\nshare_host=127.0.0.1:" + std::to_string(test::servicePort("share")) +
                         "\r\ncatalogue_link=" + share.linkScrambled + "\r\ncatalogue_link_key=" +
                         share.linkKey + "\r\ncatalogue_code=" + share.codeScrambled +
