@@ -50,9 +50,13 @@ for step in '"path": "/nd.jsp?id=5&_np=2_307"' 'share/verifyPassword' 'share/dow
 done
 pass "the catalogue share was resolved and the catalogue downloaded"
 read -r x y w h < <(geometry "$W")
-shadow_shown() { [ "$(root_pixel $((x - 4)) $((y + h / 2)))" != "$ROOT_COLOUR" ]; }
-poll 50 shadow_shown ||
-  fail "no shadow left of the main window at ($x,$y): $(root_pixel $((x - 4)) $((y + h / 2))), the screen is $ROOT_COLOUR"
+# The shadow is a window of its own, 20 pixels wider on every side...
+shadow_window() { xwininfo -root -tree | grep -q "958x667+$((x - 20))+$((y - 20))"; }
+poll 50 shadow_window || fail "no 958 x 667 shadow window around the main window at ($x,$y)"
+# ...dark next to the main window and gone 40 pixels away.
+dark() { /usr/bin/python3 -c 'import sys; sys.exit(0 if sum(map(int, sys.argv[1].split())) < 200 else 1)' "$1"; }
+shadow_shown() { dark "$(root_pixel $((x - 4)) $((y + h / 2)))"; }
+poll 50 shadow_shown || fail "no shadow left of the main window: $(root_pixel $((x - 4)) $((y + h / 2)))"
 [ "$(root_pixel $((x - 40)) $((y + h / 2)))" = "$ROOT_COLOUR" ] || fail "the shadow reaches too far"
 import -window root "$PIMSOR_BUILD/screenshots/main-window-shadow.png" 2>/dev/null || true
 pass "the main window casts its shadow"
