@@ -64,7 +64,7 @@ endfunction()
 # Tests that open windows: under Wine on the test display, one at a time.
 function(pimsor_gui_test name)
   if(WIN32)
-    _pimsor_gtest(${name} SOURCES ${ARGN} LABELS "wine;gui" PROPERTIES RESOURCE_LOCK display)
+    _pimsor_gtest(${name} SOURCES ${ARGN} LABELS gui PROPERTIES RESOURCE_LOCK display)
   endif()
 endfunction()
 

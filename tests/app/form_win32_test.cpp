@@ -8,7 +8,7 @@
 
 #include "app/event_pump.h"
 #include "app/form/form_win32.h"
-#include "app/win32/gdiplus.h"
+#include "ui/win32/ui.h"
 #include "assets/main_window_design.h"
 
 using namespace pimsor;
@@ -24,7 +24,7 @@ class Win32FormTest : public ::testing::Test {
   static void SetUpTestSuite() {
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&icc);
-    win32::startGdiplus();
+    ui::initialiseModules();
   }
   HWND hwnd(Ctl id) { return static_cast<HWND>(f.handle(id)); }
   void count(Ctl id, Event e) {

@@ -15,6 +15,7 @@
 #include "app/form/form_win32.h"
 #include "app/shell.h"
 #include "app/win32/gdiplus.h"
+#include "ui/win32/ui.h"
 #include "assets/main_window_design.h"
 #include "browser/browser.h"
 #include "fixture_colour.h"
@@ -55,7 +56,7 @@ class BrowserWindow : public ::testing::Test {
   static void SetUpTestSuite() {
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&icc);
-    win32::startGdiplus();
+    ui::initialiseModules();
   }
 
   BrowserWindow() : program(f) {

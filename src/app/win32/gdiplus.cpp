@@ -34,11 +34,4 @@ std::unique_ptr<Gdiplus::Bitmap> decodeImage(std::string_view bytes) {
   return copy;
 }
 
-void startGdiplus() {
-  static ULONG_PTR token = 0;
-  if (token) return;
-  Gdiplus::GdiplusStartupInput input;
-  Gdiplus::GdiplusStartup(&token, &input, nullptr);
-}
-
 }  // namespace pimsor::win32

@@ -20,7 +20,4 @@ namespace pimsor::win32 {
 // of its pixels, so the bytes may go away. Null for empty or bad data.
 std::unique_ptr<Gdiplus::Bitmap> decodeImage(std::string_view bytes);
 
-// Starts GDI+ for the life of the process (GDI+ is never shut down).
-void startGdiplus();
-
 }  // namespace pimsor::win32

@@ -8,13 +8,12 @@
 #include "app/program.h"
 #include "app/remote_steps.h"
 #include "app/shell.h"
-#include "browser/browser.h"
-#include "install/apply.h"
-#include "ui/win32/ui.h"
-#include "app/win32/gdiplus.h"
 #include "app/win32/handles.h"
 #include "app/win32/resources.h"
 #include "assets/main_window_design.h"
+#include "browser/browser.h"
+#include "install/apply.h"
+#include "ui/win32/ui.h"
 
 namespace {
 
@@ -52,7 +51,7 @@ int run() {
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);
-  win32::startGdiplus();
+  // Starts GDI+, which the form's pictures need too.
   ui::initialiseModules();
   pump::bindGuiThread();
 
