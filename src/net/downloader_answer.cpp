@@ -94,14 +94,14 @@ bool answersBlock(std::string_view head, int64_t first, int64_t last, int64_t to
   if (answer->status != 206) return false;
   auto range = field(*answer, "Content-Range");
   if (!range || !startsWithNoCase(*range, "bytes ")) return false;
-  std::string_view spec = trim(range->substr(6));
-  size_t dash = spec.find('-');
-  size_t slash = spec.find('/');
+  std::string_view bounds = trim(range->substr(6));
+  size_t dash = bounds.find('-');
+  size_t slash = bounds.find('/');
   if (dash == std::string_view::npos || slash == std::string_view::npos || slash < dash)
     return false;
-  auto from = number(spec.substr(0, dash));
-  auto to = number(spec.substr(dash + 1, slash - dash - 1));
-  std::string_view total = spec.substr(slash + 1);
+  auto from = number(bounds.substr(0, dash));
+  auto to = number(bounds.substr(dash + 1, slash - dash - 1));
+  std::string_view total = bounds.substr(slash + 1);
   if (!from || !to || *from != first || *to != last) return false;
   if (total == "*") return true;
   auto size = number(total);

@@ -64,8 +64,8 @@ def _parse_range(header, size):
     """(first, last) of "bytes=a-b" / "bytes=a-" / "bytes=-n", or None."""
     if not header or not header.startswith("bytes=") or "," in header:
         return None
-    spec = header[6:].strip()
-    first, _, last = spec.partition("-")
+    bounds = header[6:].strip()
+    first, _, last = bounds.partition("-")
     try:
         if first == "":
             n = int(last)
