@@ -53,8 +53,11 @@ void onUseSkinClicked(Program& p) {
   lookUpSkinEntry(p.state);
   if (p.state.currentSkinNumber.empty()) p.state.currentSkinNumber = "0";
   if (p.state.currentSkinNumber == "0") {
-    writeDefaultClientZips(p);
-    showStatusThenClose(p, "已恢复默认皮肤");
+    // A list that could not be written is no success to report.
+    if (writeDefaultClientZips(p))
+      showStatusThenClose(p, "已恢复默认皮肤");
+    else
+      showFailure(p);
     return;
   }
   if (p.state.skinShareLink.empty()) {
@@ -62,8 +65,10 @@ void onUseSkinClicked(Program& p) {
     return;
   }
   if (files::exists(p.paths.package(p.state.currentSkinId))) {
-    writeClientZips(p, p.paths.package(p.state.currentSkinId));
-    showStatusThenClose(p, "修改完成，请进入游戏查看！");
+    if (writeClientZips(p, p.paths.package(p.state.currentSkinId)))
+      showStatusThenClose(p, "修改完成，请进入游戏查看！");
+    else
+      showFailure(p);
     return;
   }
   // The list names the package only once it is complete (report 5), so
@@ -106,15 +111,16 @@ void onDownloadProgress(Program& p, const PackageDownload& d, int32_t code, int6
     p.c(进度条_下载进度).show();
     setStatus(p, "正在修改，请勿中途关闭软件！");
   } else if (code == 5) {
-    if (files::renameReplacing(d.partial, d.package)) {
-      p.c(透明标签_关闭).show();
-      p.c(进度条_下载进度).hide();
-      writeClientZips(p, d.package);
-      setStatus(p, "修改完成，请进入游戏查看！");
-      pump::postAfter(p.timing.doneHideMs, [&p] { p.c(图片框_提示框).hide(); });
-    } else {
+    if (!files::renameReplacing(d.partial, d.package)) {
       files::removeFile(d.partial);
       showFailure(p);
+    } else if (!writeClientZips(p, d.package)) {
+      showFailure(p);  // the package stays: the next try lists it at once
+    } else {
+      p.c(透明标签_关闭).show();
+      p.c(进度条_下载进度).hide();
+      setStatus(p, "修改完成，请进入游戏查看！");
+      pump::postAfter(p.timing.doneHideMs, [&p] { p.c(图片框_提示框).hide(); });
     }
   } else if (code == -1) {
     files::removeFile(d.partial);
@@ -126,9 +132,12 @@ void onDownloadProgress(Program& p, const PackageDownload& d, int32_t code, int6
 }
 
 void onRestoreDefaultsClicked(Program& p) {
-  writeDefaultClientZips(p);
+  bool listed = writeDefaultClientZips(p);
   files::removeTree(p.paths.skinFolder);
-  p.form.messageBox(gbk("英雄联盟变成了新的一样"), gbk("提示"));
+  // Saying the game is as new when its list could not be written would
+  // leave the player with a skin that will not go away.
+  p.form.messageBox(gbk(listed ? "英雄联盟变成了新的一样" : "修改失败，请到官群反馈该问题。"),
+                    gbk("提示"));
 }
 
 void bindInstallHandlers(Program& p) {

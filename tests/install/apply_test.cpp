@@ -172,6 +172,30 @@ TEST_F(Apply, RestoreWritesTheDefaultsAndDeletesTheSkinFolder) {
   EXPECT_EQ(form.messages.size(), 2u);
 }
 
+TEST_F(Apply, AListThatCannotBeWrittenIsReportedAsAFailure) {
+  catalogue("Ahri3", "c0ahri3", "ab12");
+  program.state.clientZipsPath = tmp.text("no-such-client\\Game\\ClientZips.txt");
+  const Text failed = gbk("修改失败，请到官群反馈该问题。");
+
+  select("Ahri0", "0");  // the defaults
+  click();
+  EXPECT_EQ(status(), failed);
+  EXPECT_TRUE(form.visible(图片框_提示框));
+
+  select("Ahri3", "3");  // a download that completes
+  click();
+  waitForTheEnd();
+  EXPECT_EQ(status(), failed);
+  EXPECT_TRUE(files::exists(program.paths.package("Ahri3")));  // kept for the next try
+
+  click();  // the package on disk
+  EXPECT_EQ(status(), failed);
+
+  form.raise(超级按钮_恢复默认, form::Event::Click);
+  ASSERT_EQ(form.messages.size(), 1u);
+  EXPECT_EQ(form.messages[0].text, failed);
+}
+
 TEST(ClientZips, BothFormsByteForByte) {
   Bytes defaults = defaultClientZips();
   EXPECT_EQ(defaults.size(), 643u);
