@@ -13,4 +13,7 @@ struct Command {
   Command(const char* name, const char* usage, Run run);
 };
 
+// Runs the subcommand named by args[0]; the platform's entry point calls it.
+int runCommand(Args args);
+
 }  // namespace pimsor::cli
