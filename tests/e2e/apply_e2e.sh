@@ -37,15 +37,13 @@ use_skin() { click "$W" 834 596; }
 # Skin 2: the host cuts the download short.
 thumbnail 139
 use_skin
-for _ in $(seq 150); do
-  [ -f "$DRIVE_C/Skin/Ahri2.zip" ] || [ -f "$DRIVE_C/Skin/Ahri2.zip.part" ] || break
-  sleep 0.2
-done
-sleep 2
+# Once the host has cut a block short, the partial file must go away.
+poll 300 grep -q '"path": "/files/Ahri2.zip", "range": "bytes=' "$SERVICES_LOG" || fail "the broken download never started"
+no_partial() { [ ! -e "$DRIVE_C/Skin/Ahri2.zip.part" ]; }
+poll 300 no_partial || fail "a broken download left its partial file"
+sleep 1
 [ ! -e "$DRIVE_C/Skin/Ahri2.zip" ] || fail "a broken download left a package"
-[ ! -e "$DRIVE_C/Skin/Ahri2.zip.part" ] || fail "a broken download left its partial file"
 [ "$(cat "$zips")" = "the list before" ] || fail "a broken download changed the client's list"
-grep -q '"path": "/files/Ahri2.zip", "range": "bytes=' "$SERVICES_LOG" || fail "the broken download never started"
 pass "a broken download leaves no package and the list unchanged"
 click "$W" 578 253                                       # the overlay's ×
 
