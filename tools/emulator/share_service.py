@@ -52,6 +52,9 @@ Probes for transport tests (not part of the real service):
   /_probe/cookie?set=LINE[&set=LINE...]   one Set-Cookie line per "set"
   /_probe/headers?bytes=N                 pads the header block to N bytes
   /_probe/big?bytes=N                     a body of N bytes
+  /_probe/stall?seconds=S[&after=N]       answers nothing for S seconds (or
+                      until the client goes away); with "after", sends the
+                      head and N bytes of a longer body first
 A request in absolute form (through a proxy) is routed by its path; the
 echo shows the path as it arrived.
 """
@@ -62,6 +65,8 @@ import threading
 import time
 from http.server import BaseHTTPRequestHandler
 from urllib.parse import parse_qs, quote, unquote_to_bytes, urlsplit
+
+from package_host import hold_silent
 
 UNLOCKED = "操作成功"
 MESSAGES = {
@@ -321,6 +326,17 @@ def make_handler(config, log):
                     n = min(left, len(chunk))
                     self.wfile.write(chunk[:n])
                     left -= n
+                return None
+            if name == "stall":
+                seconds = float(query.get("seconds", ["600"])[0])
+                if "after" in query:
+                    sent = int(query["after"][0])
+                    self.send_response(200)
+                    self.send_header("Content-Length", str(sent + 1000))
+                    self.end_headers()
+                    self.wfile.write(b"s" * sent)
+                hold_silent(self.connection, seconds)
+                self.close_connection = True
                 return None
             return self.answer(404, b"no such probe", "text/plain")
 
