@@ -37,6 +37,7 @@ std::optional<Text> rawHeaderBlock(HINTERNET request, size_t capacity) {
 Text failureText(DWORD error) {
   switch (error) {
     case ERROR_INTERNET_TIMEOUT:
+    case WSAETIMEDOUT:  // as Wine's WinInet passes it on from the socket
       return "timeout";
     case ERROR_INTERNET_CANNOT_CONNECT:
     case ERROR_INTERNET_NAME_NOT_RESOLVED:
