@@ -325,7 +325,10 @@ bool Downloader::start(const Text& url, const Text& filePath, ProgressCallback p
   auto job = std::make_shared<DownloadJob>();
   {
     std::lock_guard guard(control_);
-    if (job_ && !job_->ended) return false;
+    if (job_ && !job_->ended) {
+      jobResult_ = -1;
+      return false;
+    }
     if (job_) {
       std::lock_guard joining(job_->joining);
       joinAll(job_->threads);  // the last worker of the job before, returning

@@ -81,7 +81,8 @@ class Downloader {
   // began (code 1 delivered). False when the start failed, with no callback
   // and no file left behind, and also for an empty file, which is left on
   // disk empty (job() tells the two apart). While an earlier job has not
-  // ended it refuses at once: false, no callback, job() unchanged.
+  // ended it refuses at once: false, no callback, job() -1, and the earlier
+  // job goes on.
   // May run on another thread than stop, pause, resume and wait; a stop
   // during the probe makes it fail.
   bool start(const Text& url, const Text& filePath, ProgressCallback progressCallback,
@@ -98,7 +99,7 @@ class Downloader {
   bool wait(std::chrono::milliseconds limit);
 
   // The outcome of the last start: 1 a job began, 0 none yet or the file was
-  // empty, -1 the start failed.
+  // empty, -1 the start failed or was refused.
   int job() const { return jobResult_.load(); }
   // Whether a start is under way or the last job has not ended.
   bool busy() const;

@@ -2,6 +2,8 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include <chrono>
+
 #include "app/win32/handles.h"
 #include "net/http_transport.h"
 #include "net/wininet_common.h"
@@ -75,18 +77,29 @@ TransportResult exchange(const TransportRequest& r) {
   // A failed send is not reported here: it shows as an empty body and an
   // unreadable header block. (Some WinInet versions answer the header
   // query after a failed send with a bare "\r\n", so it is not asked.)
+  auto failure = [&r](std::chrono::steady_clock::time_point began) {
+    // Some WinInet versions (Wine's among them) report a receive time-out
+    // as a reset connection: a call that failed after waiting that long
+    // timed out.
+    DWORD error = GetLastError();
+    if (std::chrono::steady_clock::now() - began >= std::chrono::milliseconds(r.timeouts.idleMs))
+      return Text("timeout");
+    return failureText(error);
+  };
+  auto asked = std::chrono::steady_clock::now();
   bool sent = HttpSendRequestA(request.get(), r.headers.empty() ? nullptr : r.headers.c_str(),
                                static_cast<DWORD>(r.headers.size()),
                                r.body.empty() ? nullptr : const_cast<char*>(r.body.data()),
                                static_cast<DWORD>(r.body.size()));
-  if (!sent) result.failure = failureText(GetLastError());
+  if (!sent) result.failure = failure(asked);
 
   Text buffer(r.readSize ? r.readSize : 1024, '\0');
   for (;;) {
     if (r.beforeRead) r.beforeRead();
     DWORD got = 0;
+    asked = std::chrono::steady_clock::now();
     if (!InternetReadFile(request.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got)) {
-      if (sent) result.failure = failureText(GetLastError());
+      if (sent) result.failure = failure(asked);
       break;
     }
     if (got == 0) break;

@@ -474,7 +474,7 @@ TEST_F(DownloaderTest, StopEndsWithCodeZeroAndLaterCallsAreHarmless) {
   // One job at a time: a second start is refused while this one runs.
   Recorder second;
   EXPECT_FALSE(downloader.start(url, host_->outputPath("second.bin"), second.callback(), 4));
-  EXPECT_EQ(downloader.job(), 1);
+  EXPECT_EQ(downloader.job(), -1);
   EXPECT_TRUE(downloader.busy());
   std::thread([&] { downloader.stop(); }).join();  // from another thread
   ASSERT_TRUE(recorder.waitForFinal());

@@ -28,7 +28,9 @@ Settings (all optional but "shares"):
   "fail": [...]      (fault switches for every share),
   "shares": [{"id": "c0abc", "code": "1234", "file": "skins/Ahri3.zip",
               "name": "Ahri3.zip", "size": "3.2M", "email": "...",
-              "time": "2014-06-18 21:40", "nid": "...", "fail": [...]}]
+              "time": "2014-06-18 21:40", "nid": "...", "fail": [...],
+              "delay": 0}]  (seconds every visit of the share link
+                             waits before it is answered)
 
 Fault switches, one per way the resolver can fail:
   "no_redirect"     the share link answers 200 without a Location
@@ -211,6 +213,8 @@ def make_handler(config, log):
                     "<body><div class=\"tip\">%s</div></body></html>" % text).encode("utf-8")
 
         def share_link(self, share):
+            if share.get("delay"):
+                time.sleep(float(share["delay"]))
             visitor = secrets.token_hex(8)
             with lock:
                 visitors.add(visitor)

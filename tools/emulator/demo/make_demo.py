@@ -25,6 +25,9 @@ import zipfile
 SKINS = ["Ahri1", "Ahri2", "Ahri3", "Ahri7", "Ahri10", "Garen1", "Garen2", "Garen7", "Annie1", "Annie3"]
 # The host cuts this package's download short, to show a failed download.
 BROKEN = "Ahri2"
+# This one crawls (every connection at 200 KB/s), to show the progress and
+# the × that cancels a download.
+SLOW = "Ahri1"
 CATALOGUE_ID, CATALOGUE_CODE = "c0catalogue", "pm4c"
 
 
@@ -63,7 +66,8 @@ def prepare(work, version="0.1"):
                          "content": "欢迎使用 Pimsor助手！\n这是本地演示服务：阿狸、盖伦、安妮的部分皮肤可以下载使用。\n"
                                     "换肤前请先关闭游戏；“删除所有文件”可恢复游戏默认文件。"},
         "share": {"port": 0, "shares": shares},
-        "packages": {"port": 0, "root": "packages", "file_faults": {BROKEN + ".zip": {"fault": "drop"}}},
+        "packages": {"port": 0, "root": "packages", "file_faults": {BROKEN + ".zip": {"fault": "drop"},
+                                                                     SLOW + ".zip": {"rate": "200000"}}},
     }}
     with open(os.path.join(work, "config.json"), "w", encoding="utf-8") as f:
         json.dump(config, f, ensure_ascii=False, indent=1)
