@@ -48,23 +48,22 @@ sleep 1
 pass "a broken download leaves no package and the list unchanged"
 click "$W" 578 253                                       # the overlay's ×
 
-# Skin 1 crawls: the × during its download stops it, deletes the partial
-# file and closes the overlay (the next thumbnail click gets through).
-partial="$DRIVE_C/Skin/Ahri1.zip.part"
+# Skin 3 takes a few seconds: the × during its download stops it, deletes
+# the partial file and closes the overlay (the next clicks get through).
+partial="$DRIVE_C/Skin/Ahri3.zip.part"
 gone() { [ ! -e "$1" ]; }
-thumbnail 70
+thumbnail 208
 use_skin
 poll 300 test -s "$partial" || fail "the slow download never began"
 sleep 1
 click "$W" 578 253                                       # the overlay's ×
 poll 50 gone "$partial" || fail "the cancelled download left its partial file"
 sleep 1
-[ ! -e "$DRIVE_C/Skin/Ahri1.zip" ] || fail "a cancelled download left a package"
+[ ! -e "$DRIVE_C/Skin/Ahri3.zip" ] || fail "a cancelled download left a package"
 [ "$(cat "$zips")" = "the list before" ] || fail "a cancelled download changed the client's list"
 pass "the × cancels a download and deletes its partial file"
 
-# Skin 3: downloaded, listed, the same bytes as the host's.
-thumbnail 208
+# Skin 3 again: downloaded, listed, the same bytes as the host's.
 use_skin
 poll 300 expect_list 'C:\Skin\Ahri3.zip' || fail "ClientZips.txt does not list C:\\Skin\\Ahri3.zip"
 cmp -s "$DRIVE_C/Skin/Ahri3.zip" "$PIMSOR_BUILD/demo-services/packages/Ahri3.zip" || fail "the package differs from the host's"
@@ -88,7 +87,7 @@ pass "the message box is dismissed"
 click "$W" 97 177                                        # 换肤
 xdotool mousemove --window "$W" 538 160 click --repeat 2 --delay 80 1   # 九尾妖狐
 sleep 1
-thumbnail 70
+thumbnail 208
 use_skin
 poll 300 test -s "$partial" || fail "the slow download never began before closing"
 sleep 1

@@ -25,9 +25,9 @@ import zipfile
 SKINS = ["Ahri1", "Ahri2", "Ahri3", "Ahri7", "Ahri10", "Garen1", "Garen2", "Garen7", "Annie1", "Annie3"]
 # The host cuts this package's download short, to show a failed download.
 BROKEN = "Ahri2"
-# This one crawls (every connection at 200 KB/s), to show the progress and
-# the × that cancels a download.
-SLOW = "Ahri1"
+# This one takes a few seconds (every connection at 400 KB/s), to show the
+# progress and leave time for the × that cancels a download.
+SLOW = "Ahri3"
 CATALOGUE_ID, CATALOGUE_CODE = "c0catalogue", "pm4c"
 
 
@@ -67,7 +67,7 @@ def prepare(work, version="0.1"):
                                     "换肤前请先关闭游戏；“删除所有文件”可恢复游戏默认文件。"},
         "share": {"port": 0, "shares": shares},
         "packages": {"port": 0, "root": "packages", "file_faults": {BROKEN + ".zip": {"fault": "drop"},
-                                                                     SLOW + ".zip": {"rate": "200000"}}},
+                                                                     SLOW + ".zip": {"rate": "400000"}}},
     }}
     with open(os.path.join(work, "config.json"), "w", encoding="utf-8") as f:
         json.dump(config, f, ensure_ascii=False, indent=1)
