@@ -9,16 +9,21 @@ seconds=${FUZZ_SECONDS:-15}
 mkdir -p "$out"
 
 flags="-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I$root/src"
+# The requests read their time limits from the deployment and log failures.
+hosts='-DPIMSOR_HOME_PAGE_HOST="h" -DPIMSOR_ANNOUNCEMENT_HOST="a" -DPIMSOR_SHARE_HOST="s"'
 core="$root/src/install/text_between.cpp $root/src/app/text.cpp $root/src/app/codepage_posix.cpp
       $root/src/app/event_pump_posix.cpp $root/src/net/http_request.cpp $root/src/net/page_fetch.cpp
-      $root/src/net/script_text.cpp $root/src/net/http_transport_posix.cpp"
+      $root/src/net/script_text.cpp $root/src/net/http_transport_posix.cpp
+      $root/src/net/deployment.cpp $root/src/net/deployment_posix.cpp $root/src/app/failures.cpp
+      $root/src/app/failures_posix.cpp $root/src/app/files.cpp $root/src/app/files_posix.cpp
+      $root/src/app/ini.cpp"
 
 # The core is compiled once into objects, then linked into every target.
 objs=""
 for src in $core; do
   obj="$out/$(basename "$src" .cpp).o"
   if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ]; then
-    clang++ $flags -c "$src" -o "$obj"
+    clang++ $flags $hosts -c "$src" -o "$obj"
   fi
   objs="$objs $obj"
 done
