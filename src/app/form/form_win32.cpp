@@ -5,6 +5,7 @@
 #include <windowsx.h>
 
 #include <string>
+#include <utility>
 
 #include "app/codepage.h"
 #include "app/win32/gdiplus.h"
@@ -371,6 +372,18 @@ LRESULT CALLBACK Win32Form::windowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONDOWN:
       startWindowMove(w);
       return 0;
+    case WM_ACTIVATE:
+      // Comes before the control loses the focus, so it can still be read.
+      if (self && LOWORD(wp) == WA_INACTIVE) {
+        HWND f = GetFocus();
+        self->focusOnActivation_ = f && IsChild(w, f) ? f : nullptr;
+      }
+      break;
+    case WM_SETFOCUS:
+      // Activation and a restore from the taskbar hand the focus to the
+      // window itself; it passes it on to the control that is owed it.
+      if (self && self->giveFocusBack()) return 0;
+      break;
     case WM_CLOSE:
       DestroyWindow(w);
       return 0;
@@ -565,7 +578,36 @@ void Win32Form::setProgress(int id, int position) {
   SendMessageW(data(id).window, PBM_SETPOS, static_cast<WPARAM>(position), 0);
 }
 
-void Win32Form::setFocus(int id) { SetFocus(data(id).window); }
+namespace {
+
+bool enabledWithParents(HWND w, HWND top) {
+  for (; w && w != top; w = GetParent(w))
+    if (!IsWindowEnabled(w)) return false;
+  return true;
+}
+
+}  // namespace
+
+// SetFocus fails for a child of a minimised window, so the control waits
+// for the activation that restores it.
+void Win32Form::setFocus(int id) {
+  HWND target = data(id).window;
+  if (!enabledWithParents(target, window_)) return;
+  if (IsIconic(window_))
+    focusOnActivation_ = target;
+  else
+    SetFocus(target);
+}
+
+bool Win32Form::giveFocusBack() {
+  if (IsIconic(window_)) return false;
+  HWND target = std::exchange(focusOnActivation_, nullptr);
+  if (!target || !IsChild(window_, target) || !IsWindowVisible(target) ||
+      !enabledWithParents(target, window_))
+    return false;
+  SetFocus(target);
+  return true;
+}
 
 int Win32Form::focus() const {
   HWND f = GetFocus();

@@ -67,10 +67,13 @@ class Win32Form : public Form {
   static LRESULT CALLBACK windowProc(HWND, UINT, WPARAM, LPARAM);
   void createControls();
   ControlData& data(int id) const;
+  bool giveFocusBack();
 
   const WindowDesign& design_;
   PictureSource pictures_;
   HWND window_ = nullptr;
+  // The control that gets the focus when the window is next activated.
+  HWND focusOnActivation_ = nullptr;
   bool destroyRequested_ = false;
   std::vector<std::unique_ptr<ControlData>> controls_;
   struct Resources;
