@@ -337,12 +337,22 @@ LRESULT CALLBACK progressProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, 
   return DefSubclassProc(w, msg, wp, lp);
 }
 
-void registerClass(const wchar_t* name, WNDPROC proc, UINT style = 0) {
+// An icon of the executable at the system's size for `metric`; shared
+// icons belong to the system, nothing releases them.
+HICON programIcon(int resource, int metricX, int metricY) {
+  if (!resource) return nullptr;
+  return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resource),
+                                       IMAGE_ICON, GetSystemMetrics(metricX),
+                                       GetSystemMetrics(metricY), LR_SHARED));
+}
+
+void registerClass(const wchar_t* name, WNDPROC proc, int icon = 0) {
   WNDCLASSEXW wc{sizeof wc};
-  wc.style = style;
   wc.lpfnWndProc = proc;
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hIcon = programIcon(icon, SM_CXICON, SM_CYICON);
+  wc.hIconSm = programIcon(icon, SM_CXSMICON, SM_CYSMICON);
   wc.lpszClassName = name;
   RegisterClassExW(&wc);
 }
@@ -395,7 +405,8 @@ LRESULT CALLBACK Win32Form::windowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(w, msg, wp, lp);
 }
 
-Win32Form::Win32Form(const WindowDesign& design, PictureSource pictures, const wchar_t* className)
+Win32Form::Win32Form(const WindowDesign& design, PictureSource pictures, const wchar_t* className,
+                     int iconResource)
     : design_(design), pictures_(pictures), res_(std::make_unique<Resources>()) {
   static bool registered = false;
   if (!registered) {
@@ -404,7 +415,7 @@ Win32Form::Win32Form(const WindowDesign& design, PictureSource pictures, const w
     registerClass(kLabelClass, labelProc);
     registered = true;
   }
-  registerClass(className, windowProc);
+  registerClass(className, windowProc, iconResource);
 
   LOGFONTW lf{};
   lf.lfHeight = -12;

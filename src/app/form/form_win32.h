@@ -15,8 +15,10 @@ using PictureSource = Bytes (*)(const char* name);
 class Win32Form : public Form {
  public:
   // Creates the window hidden, centred on the primary screen, with every
-  // control of the design.
-  Win32Form(const WindowDesign& design, PictureSource pictures, const wchar_t* className);
+  // control of the design; its class shows the executable's icon with that
+  // resource number (0: the system's default icon).
+  Win32Form(const WindowDesign& design, PictureSource pictures, const wchar_t* className,
+            int iconResource = 0);
   ~Win32Form() override;
   Win32Form(const Win32Form&) = delete;
   Win32Form& operator=(const Win32Form&) = delete;
