@@ -206,7 +206,7 @@ TEST_F(Win32FormTest, ARestoreOrAnActivationGivesTheFocusBackWhereItIsOwed) {
   EXPECT_EQ(f.focus(), 图形按钮_最小化);
 
   // Another window takes the activation and gives it back.
-  f.setFocus(超级按钮_浏览);
+  f.setFocus(图形按钮_设置);
   HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
                                nullptr, GetModuleHandleW(nullptr), nullptr);
   SetForegroundWindow(other);
@@ -214,7 +214,7 @@ TEST_F(Win32FormTest, ARestoreOrAnActivationGivesTheFocusBackWhereItIsOwed) {
   EXPECT_EQ(f.focus(), -1);
   SetForegroundWindow(window);
   pump::waitProcessingEvents(50);
-  EXPECT_EQ(f.focus(), 超级按钮_浏览);
+  EXPECT_EQ(f.focus(), 图形按钮_设置);
   DestroyWindow(other);
 }
 

@@ -5,7 +5,6 @@
 #include <windowsx.h>
 
 #include <string>
-#include <utility>
 
 #include "app/codepage.h"
 #include "app/win32/gdiplus.h"
@@ -19,6 +18,7 @@ constexpr wchar_t kPictureBoxClass[] = L"PimsorPictureBox";
 constexpr wchar_t kPictureButtonClass[] = L"PimsorPictureButton";
 constexpr wchar_t kLabelClass[] = L"PimsorLabel";
 constexpr UINT_PTR kProgressSubclass = 1;
+constexpr UINT kGiveFocusBack = WM_APP + 0x52;  // posted to the main window
 
 std::wstring wide(const Text& gbkText) {
   std::u16string w = codepage::gbkToUtf16(gbkText);
@@ -383,17 +383,42 @@ LRESULT CALLBACK Win32Form::windowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       startWindowMove(w);
       return 0;
     case WM_ACTIVATE:
-      // Comes before the control loses the focus, so it can still be read.
-      if (self && LOWORD(wp) == WA_INACTIVE) {
+      if (!self) break;
+      if (LOWORD(wp) == WA_INACTIVE) {
+        // Comes before the control loses the focus, so it can still be read.
         HWND f = GetFocus();
         self->focusOnActivation_ = f && IsChild(w, f) ? f : nullptr;
+      } else if (!HIWORD(wp) && self->giveFocusBack()) {
+        return 0;  // DefWindowProc would put the focus on the window itself
       }
       break;
     case WM_SETFOCUS:
-      // Activation and a restore from the taskbar hand the focus to the
-      // window itself; it passes it on to the control that is owed it.
+      // A restore from the taskbar hands the focus to the window itself; it
+      // passes it on to the control that is owed it.
       if (self && self->giveFocusBack()) return 0;
       break;
+    case WM_SIZE:
+      if (!self) break;
+      if (wp == SIZE_MINIMIZED) {
+        // Windows takes the focus from a minimised window; Wine without a
+        // window manager leaves it on the control, which would then take
+        // keys that the user cannot see going anywhere.
+        HWND f = GetFocus();
+        if (f && IsChild(w, f)) {
+          self->focusOnActivation_ = f;
+          SetFocus(nullptr);
+        }
+      } else {
+        // A restore may set the focus while the window is still minimised.
+        PostMessageW(w, kGiveFocusBack, 0, 0);
+      }
+      break;
+    case kGiveFocusBack:
+      if (self) {
+        HWND f = GetFocus();
+        if (!f || f == w) self->giveFocusBack();
+      }
+      return 0;
     case WM_CLOSE:
       DestroyWindow(w);
       return 0;
@@ -604,15 +629,20 @@ bool enabledWithParents(HWND w, HWND top) {
 void Win32Form::setFocus(int id) {
   HWND target = data(id).window;
   if (!enabledWithParents(target, window_)) return;
-  if (IsIconic(window_))
+  if (IsIconic(window_)) {
     focusOnActivation_ = target;
-  else
-    SetFocus(target);
+    return;
+  }
+  focusOnActivation_ = nullptr;
+  SetFocus(target);
 }
 
+// The control stays owed the focus until the window is deactivated again
+// or the program moves the focus: a restore hands the focus to the window
+// more than once.
 bool Win32Form::giveFocusBack() {
   if (IsIconic(window_)) return false;
-  HWND target = std::exchange(focusOnActivation_, nullptr);
+  HWND target = focusOnActivation_;
   if (!target || !IsChild(window_, target) || !IsWindowVisible(target) ||
       !enabledWithParents(target, window_))
     return false;
