@@ -27,12 +27,28 @@ E2E_PID=$first
 program_running || fail "the first instance ended"
 [ "$(find_window '^Pimsor')" = "$W" ] || fail "the first window is gone"
 pass "a second start leaves the running program alone"
+# The search box has the focus when the window is minimised.
+click "$W" 100 175
+click "$W" 848 94
 click "$W" 861 23
 # Without a window manager Wine shows a minimised window as a small bar.
 window_width() { xdotool getwindowgeometry "$W" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p'; }
 poll 30 bash -c "[ \$(xdotool getwindowgeometry $W | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p') -lt 918 ]" ||
   fail "minimise left the window at $(window_width) pixels wide"
 pass "minimise shrinks the window to its bar"
+# Alt+Return on the bar restores the window where this Wine allows it
+# (wine64 without a window manager does not). Restored, the focus is on
+# the minimise button: a key typed then leaves the search box empty.
+xdotool mousemove --window "$W" 20 12 key alt+Return
+if poll 30 bash -c "[ \$(xdotool getwindowgeometry $W | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p') -eq 918 ]"; then
+  xdotool mousemove --window "$W" 504 249 key x
+  sleep 0.5
+  marks=$(dark_pixels "$W" 809 86 891 100)
+  [ "$marks" = 0 ] || fail "a key typed after the restore reached the search box ($marks dark pixels)"
+  pass "after minimise and restore the focus is off the search box"
+else
+  echo "skip: this Wine does not restore a minimised window without a window manager"
+fi
 kill "$E2E_PID"; wait_exit 50 || true
 
 launch
