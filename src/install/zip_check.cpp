@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "app/files.h"
@@ -28,6 +29,9 @@ constexpr uint16_t kStrongEncryption = 0x0040;
 constexpr uint16_t kStored = 0;
 constexpr uint16_t kDeflated = 8;
 constexpr size_t kChunk = 256 * 1024;
+// Below this much packed data per thread, a thread costs more than it saves.
+constexpr int64_t kBytesPerThread = 8 << 20;
+constexpr unsigned kMaxThreads = 4;
 
 uint16_t u16(const char* p) {
   auto b = reinterpret_cast<const unsigned char*>(p);
@@ -46,6 +50,7 @@ struct Entry {
   uint32_t packedSize = 0;
   uint32_t size = 0;
   int64_t localOffset = 0;
+  int64_t dataAt = 0;
   std::string name;
 };
 
@@ -243,6 +248,55 @@ class FileSource final : public Source {
   int64_t size_ = -1;
 };
 
+// Where each entry's data lies, in file order, once the end record, the
+// directory and every local header agree.
+Verdict locate(Source& in, std::vector<Entry>& entries) {
+  End end;
+  if (Verdict v = findEnd(in, end); v != Verdict::sound) return v;
+  if (Verdict v = readDirectory(in, end, entries); v != Verdict::sound) return v;
+  // Each record ends before the next begins: overlapping entries are a
+  // trick, never something an archiver writes.
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const Entry& a, const Entry& b) { return a.localOffset < b.localOffset; });
+  int64_t nextFree = 0;
+  for (Entry& e : entries) {
+    if (e.localOffset < nextFree) return Verdict::headerMismatch;
+    if (Verdict v = readLocal(in, e, end.directoryOffset, e.dataAt, nextFree); v != Verdict::sound)
+      return v;
+  }
+  return Verdict::sound;
+}
+
+Verdict checkData(Source& in, const Entry* first, const Entry* last) {
+  std::vector<char> input(kChunk), output;
+  for (const Entry* e = first; e != last; ++e) {
+    if (e->method == kDeflated && output.empty()) output.resize(kChunk);
+    Verdict v = e->method == kStored ? checkStored(in, *e, e->dataAt, input)
+                                     : checkDeflated(in, *e, e->dataAt, input, output);
+    if (v != Verdict::sound) return v;
+  }
+  return Verdict::sound;
+}
+
+// Runs of consecutive entries with about the same amount of packed data,
+// one per thread.
+std::vector<size_t> splitForThreads(const std::vector<Entry>& entries) {
+  int64_t total = 0;
+  for (const Entry& e : entries) total += e.packedSize;
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const size_t runs = size_t(std::clamp<int64_t>(
+      std::min<int64_t>({total / kBytesPerThread, cores, kMaxThreads, int64_t(entries.size())}), 1,
+      kMaxThreads));
+  std::vector<size_t> starts{0};
+  int64_t sum = 0;
+  for (size_t i = 0; i < entries.size() && starts.size() < runs; ++i) {
+    sum += entries[i].packedSize;
+    if (sum * int64_t(runs) >= total * int64_t(starts.size()) && i + 1 < entries.size())
+      starts.push_back(i + 1);
+  }
+  return starts;
+}
+
 }  // namespace
 
 const char* describe(Verdict verdict) {
@@ -266,26 +320,9 @@ const char* describe(Verdict verdict) {
 }
 
 Verdict check(Source& in) {
-  End end;
-  if (Verdict v = findEnd(in, end); v != Verdict::sound) return v;
   std::vector<Entry> entries;
-  if (Verdict v = readDirectory(in, end, entries); v != Verdict::sound) return v;
-  // In file order, each record ending before the next begins: overlapping
-  // entries are a trick, never something an archiver writes.
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const Entry& a, const Entry& b) { return a.localOffset < b.localOffset; });
-  std::vector<char> input(kChunk), output(kChunk);
-  int64_t nextFree = 0;
-  for (const Entry& e : entries) {
-    if (e.localOffset < nextFree) return Verdict::headerMismatch;
-    int64_t dataAt = 0;
-    if (Verdict v = readLocal(in, e, end.directoryOffset, dataAt, nextFree); v != Verdict::sound)
-      return v;
-    Verdict v = e.method == kStored ? checkStored(in, e, dataAt, input)
-                                    : checkDeflated(in, e, dataAt, input, output);
-    if (v != Verdict::sound) return v;
-  }
-  return Verdict::sound;
+  if (Verdict v = locate(in, entries); v != Verdict::sound) return v;
+  return checkData(in, entries.data(), entries.data() + entries.size());
 }
 
 Verdict checkBytes(std::string_view archive) {
@@ -293,10 +330,46 @@ Verdict checkBytes(std::string_view archive) {
   return check(source);
 }
 
+// Checks a run of entries with a reader of its own; nothing escapes, so no
+// thread ends by an exception and no caller leaves threads unjoined.
+Verdict checkRun(const Text& path, FileSource* shared, const Entry* first, const Entry* last) {
+  try {
+    if (shared) return checkData(*shared, first, last);
+    FileSource own(path);
+    return own.open() ? checkData(own, first, last) : Verdict::unreadable;
+  } catch (...) {
+    return Verdict::unreadable;
+  }
+}
+
+// The entries' data, the bulk of the work, is checked on several threads,
+// each joined before returning. A thread that cannot be started leaves its
+// entries to this one.
 Verdict checkFile(const Text& path) {
   FileSource source(path);
   if (!source.open()) return Verdict::unreadable;
-  return check(source);
+  std::vector<Entry> entries;
+  if (Verdict v = locate(source, entries); v != Verdict::sound) return v;
+  const std::vector<size_t> starts = splitForThreads(entries);
+  std::vector<Verdict> verdicts(starts.size(), Verdict::sound);
+  auto checkRunAt = [&](size_t i, FileSource* shared) {
+    size_t end = i + 1 < starts.size() ? starts[i + 1] : entries.size();
+    verdicts[i] = checkRun(path, shared, entries.data() + starts[i], entries.data() + end);
+  };
+  std::vector<std::thread> threads;
+  for (size_t i = 1; i < starts.size(); ++i) {
+    try {
+      threads.emplace_back(checkRunAt, i, nullptr);
+    } catch (...) {
+      break;
+    }
+  }
+  checkRunAt(0, &source);
+  for (size_t i = threads.size() + 1; i < starts.size(); ++i) checkRunAt(i, &source);
+  for (std::thread& t : threads) t.join();
+  for (Verdict v : verdicts)
+    if (v != Verdict::sound) return v;
+  return Verdict::sound;
 }
 
 }  // namespace pimsor::zip

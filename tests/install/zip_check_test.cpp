@@ -162,3 +162,22 @@ TEST(ZipCheck, FilesOnDisk) {
   EXPECT_EQ(zip::checkFile(tmp.text(gbk("皮肤\\Ahri4.zip"))), Verdict::notAnArchive);
   EXPECT_EQ(zip::checkFile(tmp.text("missing.zip")), Verdict::unreadable);
 }
+
+// A large package is checked on several threads: a fault in any part of it
+// is still found, and the same fault gives the same verdict.
+TEST(ZipCheck, LargePackagesOnDisk) {
+  test::TempDir tmp;
+  std::vector<test::ZipEntry> entries;
+  for (uint32_t i = 0; i < 4; ++i)
+    entries.push_back({"DATA/part" + std::to_string(i) + ".dds", texture(6u << 20, i), i % 2 == 1});
+  const std::string archive = test::makeZip(entries);
+  tmp.writeFile("big.zip", archive);
+  EXPECT_EQ(zip::checkFile(tmp.text("big.zip")), Verdict::sound);
+  for (uint32_t i = 0; i < 4; ++i) {
+    std::string damaged = archive;
+    size_t data = recordAt(damaged, kLocal, int(i)) + 30 + entries[i].name.size();
+    damaged[data + 100] ^= 0x20;
+    tmp.writeFile("big.zip", damaged);
+    EXPECT_EQ(zip::checkFile(tmp.text("big.zip")), Verdict::badData) << "entry " << i;
+  }
+}
