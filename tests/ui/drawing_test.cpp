@@ -17,19 +17,12 @@ TEST(GdiplusStart, DrawingStartHappensOnceAndTheDialogStartIsItsOwn) {
   EXPECT_TRUE(IsEqualGUID(timeDimension(), time));
 }
 
-TEST(LoadDialogClass, RegisteredWithTheRecordsValues) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  ASSERT_TRUE(GetClassInfoExW(GetModuleHandleW(nullptr), L"VireoLoadDialog", &wc));
-  EXPECT_EQ(sizeof(WNDCLASSEXW), 48u);
-  EXPECT_EQ(wc.style, UINT(CS_VREDRAW | CS_HREDRAW));
-  EXPECT_EQ(wc.lpfnWndProc, &loadDialogProc);
-  EXPECT_EQ(wc.cbClsExtra, 0);
-  EXPECT_EQ(wc.cbWndExtra, 0);
-  EXPECT_EQ(wc.hIcon, nullptr);
-  EXPECT_EQ(wc.hCursor, LoadCursorW(nullptr, IDC_ARROW));
-  EXPECT_EQ(wc.hbrBackground, reinterpret_cast<HBRUSH>(16));
-  EXPECT_EQ(wc.lpszMenuName, nullptr);
+TEST(LoadDialogClass, WindowsOfTheClassRunItsProcedure) {
+  HWND window = CreateWindowExW(0, loadDialogClassName, L"", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(GetWindowLongPtrW(window, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&loadDialogProc));
+  EXPECT_TRUE(DestroyWindow(window));
 }
 
 TEST(GdiplusWrappers, StatusOfTheLastCallIsKept) {

@@ -147,6 +147,16 @@ void WindowShadow::attach(HWND target, int size) {
   ++attached_;
 }
 
+WindowShadow::~WindowShadow() {
+  if (target_ && IsWindow(target_) && GetPropW(target_, shadowObjectProperty) == this) {
+    if (GetWindowLongPtrW(target_, GWLP_WNDPROC) ==
+        reinterpret_cast<LONG_PTR>(&WindowShadow::forwardingProc))
+      SetWindowLongPtrW(target_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previousProc_));
+    RemovePropW(target_, shadowObjectProperty);
+  }
+  if (shadowWindow_ && IsWindow(shadowWindow_)) DestroyWindow(shadowWindow_);
+}
+
 BOOL WindowShadow::destroyShadow() {
   const BOOL result = DestroyWindow(shadowWindow_);
   attached_ = 0;

@@ -14,6 +14,9 @@ namespace pimsor::ui {
 class WindowShadow {
  public:
   WindowShadow() = default;
+  // Unhooks a target that outlives the shadow, so its messages never reach
+  // a destroyed object.
+  ~WindowShadow();
   WindowShadow(const WindowShadow&) = delete;
   WindowShadow& operator=(const WindowShadow&) = delete;
 
