@@ -15,11 +15,11 @@
 #include "app/form/form_win32.h"
 #include "app/shell.h"
 #include "app/win32/gdiplus.h"
-#include "ui/win32/ui.h"
 #include "assets/main_window_design.h"
 #include "browser/browser.h"
 #include "fixture_colour.h"
 #include "support/user_input.h"
+#include "ui/win32/ui.h"
 
 using namespace pimsor;
 using namespace pimsor::design;
