@@ -4,6 +4,7 @@
 #include <objbase.h>
 
 #include "app/event_pump.h"
+#include "app/failures.h"
 #include "app/form/form_win32.h"
 #include "app/program.h"
 #include "app/remote_steps.h"
@@ -84,6 +85,15 @@ int run() {
   while (!mainForm.destroyed() && GetMessageW(&msg, nullptr, 0, 0) > 0) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
+  }
+  // The window is gone. A download under way stops and its partial file
+  // goes; ClientZips.txt stays as it was. One that does not stop in time (a
+  // WinInet read waiting out its time-out) is not waited for: the process
+  // ends at once, before anything its threads use is destroyed, and the
+  // partial file goes with the next download of that skin or a restore.
+  if (!endSkinJob(program, kStopWait)) {
+    failures::record("exit: the download did not stop within 5 s");
+    TerminateProcess(GetCurrentProcess(), 0);
   }
   return 0;
 }
