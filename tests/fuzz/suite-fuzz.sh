@@ -20,14 +20,19 @@ core="$root/src/install/text_between.cpp $root/src/install/zip_check.cpp $root/s
       $root/src/app/codepage_posix.cpp $root/src/app/event_pump_posix.cpp $root/src/app/files.cpp
       $root/src/app/files_posix.cpp $root/src/net/http_request.cpp $root/src/net/page_fetch.cpp
       $root/src/net/script_text.cpp $root/src/net/http_transport_posix.cpp
-      $root/src/net/downloader_answer.cpp $root/src/remote/announcement.cpp"
+      $root/src/net/downloader_answer.cpp $root/src/remote/announcement.cpp
+      $root/src/app/ini.cpp $root/src/app/failures.cpp $root/src/app/failures_posix.cpp
+      $root/src/net/deployment.cpp $root/src/net/deployment_posix.cpp"
+# The built-in hosts are the build's; any will do for fuzzing.
+hosts="-DPIMSOR_HOME_PAGE_HOST=\"home.invalid\" -DPIMSOR_ANNOUNCEMENT_HOST=\"news.invalid\"
+       -DPIMSOR_SHARE_HOST=\"share.invalid\""
 
 # The core is compiled once into objects, then linked into every target.
 objs=""
 for src in $core; do
   obj="$out/$(basename "$src" .cpp).o"
   if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ]; then
-    clang++ $flags -c "$src" -o "$obj"
+    clang++ $flags $hosts -c "$src" -o "$obj"
   fi
   objs="$objs $obj"
 done
