@@ -9,6 +9,7 @@
 #include "install/backdrop.h"
 #include "install/catalogue.h"
 #include "install/client_zips.h"
+#include "install/zip_check.h"
 #include "net/share_resolver.h"
 
 namespace pimsor {
@@ -68,9 +69,22 @@ void endCancelled(Program& p, const SkinJob& job) {
   forgetJob(p);
 }
 
-// Every byte arrived: the package takes its name, and only then is it listed.
+// Every byte arrived, but an expired share answers with a web page: only an
+// archive the game can read takes the package's name, and only once it is
+// on the disk, so that a power cut cannot list an empty file. Only then is
+// it listed.
 void endComplete(Program& p, const SkinJob& job) {
   const PackageDownload& d = job.download;
+  if (!files::flushToDisk(d.partial)) {
+    failures::record("apply: cannot flush " + d.partial);
+    endFailed(p, job);
+    return;
+  }
+  if (const zip::Verdict verdict = zip::checkFile(d.partial); verdict != zip::Verdict::sound) {
+    failures::record("apply: " + d.partial + ": " + zip::describe(verdict));
+    endFailed(p, job);
+    return;
+  }
   if (!files::renameReplacing(d.partial, d.package)) {
     failures::record("apply: cannot rename " + d.partial + " to " + d.package);
     endFailed(p, job);
@@ -212,12 +226,18 @@ void onUseSkinClicked(Program& p) {
     showStatusThenClose(p, "该皮肤未添加，无法使用！请联系客服。");
     return;
   }
-  if (files::exists(p.paths.package(p.state.currentSkinId))) {
-    if (writeClientZips(p, p.paths.package(p.state.currentSkinId)))
-      showStatusThenClose(p, "修改完成，请进入游戏查看！");
-    else
-      showFailure(p);
-    return;
+  const Text package = p.paths.package(p.state.currentSkinId);
+  if (files::exists(package)) {
+    if (zip::checkFile(package) == zip::Verdict::sound) {
+      if (writeClientZips(p, package))
+        showStatusThenClose(p, "修改完成，请进入游戏查看！");
+      else
+        showFailure(p);
+      return;
+    }
+    // Damaged since it was checked, or left by an older version that
+    // listed anything the host answered: fetched again.
+    files::removeFile(package);
   }
   // The list names the package only once it is complete (report 5), so
   // the game never loads a missing or partial file.

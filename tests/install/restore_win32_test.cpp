@@ -24,6 +24,8 @@ TEST(Restore, ASkinFolderThatCannotBeDeletedIsReported) {
   program.state.clientZipsPath = tmp.text("client\\Game\\ClientZips.txt");
   tmp.writeFile("Skin\\Ahri3.zip", "held open");
   bindInstallHandlers(program);
+  // The button takes clicks only where the user sees it, on the settings page.
+  for (Ctl page : {图片框_首页, 图片框_选择英雄, 图片框_设置}) form.setVisible(page, page == 图片框_设置);
 
   HANDLE held = CreateFileW(files::toNative(tmp.text("Skin\\Ahri3.zip")).c_str(), GENERIC_READ, 0,
                             nullptr, OPEN_EXISTING, 0, nullptr);

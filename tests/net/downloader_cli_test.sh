@@ -24,9 +24,15 @@ exe="$work/bin/$(basename "$cli")"
 printf '[deployment]\r\nreceive_timeout_ms=1000\r\n' >"$work/bin/deployment.ini"
 export XDG_STATE_HOME="$work/state"  # the failure log goes here
 
+# Progress is drawn on a terminal only; a log gets the outcome alone.
 "$exe" download "$url" "$work/copy.bin" --connections 3 2>"$work/err.txt"
 cmp "$work/copy.bin" "$work/files/five.bin"
-grep -q "100.0%" "$work/err.txt"
+grep -q "^download: 5242880 bytes" "$work/err.txt"
+if grep -q "%" "$work/err.txt"; then echo "progress drawn into a file" >&2; exit 1; fi
+rm "$work/copy.bin"
+script -qec "$(printf '%q ' "$exe" download "$url" "$work/copy.bin") >/dev/null" "$work/tty.txt" >/dev/null
+cmp "$work/copy.bin" "$work/files/five.bin"
+grep -q "100.0%" "$work/tty.txt"
 
 "$exe" download "http://127.0.0.1:$port/files/empty.bin" "$work/empty.bin"
 [ -f "$work/empty.bin" ] && [ ! -s "$work/empty.bin" ]
