@@ -2,32 +2,54 @@
 # Downloads one file over loopback from the emulator's package host with
 # pimsor-cli (12 connections), aria2c -x12 -s12 -k2M and curl, in two
 # settings: (a) unthrottled, (b) every connection held to RATE bytes/s by a
-# token bucket that starts empty (no burst). Prints wall time, throughput,
-# CPU time (user + system) and peak resident memory of each client, checks
-# every copy by SHA-256, and prints the ratios the targets are stated in.
+# token bucket that starts empty (no burst). The Windows build's pimsor-cli
+# (WinInet) runs under Wine in the same run. Each client runs RUNS times per
+# setting, interleaved; the table gives the median and the spread (largest
+# less smallest) of wall time, CPU time (user + system) and peak resident
+# memory, and the ratios the targets are stated in. Every copy is checked
+# by SHA-256. Instructions are counted with `perf stat` where the machine
+# has the counter, otherwise with callgrind on a 32 MiB download (user
+# space only).
 #
-#   bench/download.sh                 # 256 MiB, RATE 8 MiB/s per connection
-#   SIZE_MIB=64 RATE=4194304 bench/download.sh
+#   bench/download.sh                 # 256 MiB, RATE 8 MiB/s per connection, 3 runs
+#   SIZE_MIB=64 RATE=4194304 RUNS=5 bench/download.sh
+#   WINDOWS=0 bench/download.sh       # without the Windows build
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BUILD:-$root/build/bench}"
 size_mib="${SIZE_MIB:-256}"
 rate="${RATE:-8388608}"
+runs="${RUNS:-3}"
+count_mib=32
 emulator="$root/tools/emulator/emulator.py"
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target pimsor-cli -j2 >/dev/null
 cli="$build/src/cli/pimsor-cli"
 
+# The Windows build this machine runs (scripts/env.sh), under Wine.
+wincli=""
+if [ "${WINDOWS:-1}" = 1 ]; then
+  . "$root/scripts/env.sh"
+  cmake --preset "$PIMSOR_WINDOWS" >/dev/null
+  cmake --build --preset "$PIMSOR_WINDOWS" --target pimsor-cli -j2 >/dev/null
+  wincli="$PIMSOR_WINDOWS_BUILD/src/cli/pimsor-cli.exe"
+  # A persistent, primed Wine server: no start-up of Wine in the timings.
+  wineserver -p
+  wine cmd /c exit </dev/null >/dev/null 2>&1
+fi
+
 work="$(mktemp -d /tmp/pimsor-bench.XXXXXX)"
 emulator_pid=""
 cleanup() {
   [ -n "$emulator_pid" ] && kill "$emulator_pid" 2>/dev/null || true
+  [ -n "$wincli" ] && wineserver -k 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 mkdir -p "$work/files" "$work/out"
 head -c $((size_mib * 1048576)) /dev/urandom >"$work/files/big.bin"
+head -c $((count_mib * 1048576)) "$work/files/big.bin" >"$work/files/small.bin"
 expected="$(sha256sum <"$work/files/big.bin" | cut -d' ' -f1)"
 echo '{"services": {"packages": {"port": 0, "root": "files"}}}' >"$work/config.json"
 /usr/bin/python3 "$emulator" --config "$work/config.json" --ports-file "$work/ports.json" \
@@ -35,6 +57,7 @@ echo '{"services": {"packages": {"port": 0, "root": "files"}}}' >"$work/config.j
 emulator_pid=$!
 for _ in $(seq 100); do [ -s "$work/ports.json" ] && break; sleep 0.1; done
 port="$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["packages"])' "$work/ports.json")"
+base="http://127.0.0.1:$port/files"
 
 # measure NAME SETTING CMD...: one row "setting name wall user+sys peakKiB".
 measure() {
@@ -51,33 +74,84 @@ measure() {
   echo "$setting $name $wall $(awk "BEGIN { print $user + $sys }") $peak" >>"$work/results.txt"
 }
 
-run_setting() {
+run_once() {  # SETTING URL
   local setting=$1 url=$2
   measure pimsor "$setting" "$cli" download "$url" "$work/out/pimsor.bin" --connections 12
+  if [ -n "$wincli" ]; then
+    measure pimsor-win "$setting" wine "$wincli" download "$url" "Z:$work/out/pimsor-win.bin" \
+      --connections 12
+  fi
   measure aria2c "$setting" aria2c -x12 -s12 -k2M --file-allocation=falloc --allow-overwrite=true \
     --auto-file-renaming=false -q -d "$work/out" -o aria2c.bin "$url"
-  measure curl "$setting" curl -s -o "$work/out/curl.bin" "$url"
+  # One connection at the rate in (b) would take minutes and tell nothing.
+  [ "$setting" = a ] && measure curl "$setting" curl -s -o "$work/out/curl.bin" "$url"
+  return 0
 }
 
 : >"$work/results.txt"
-run_setting a "http://127.0.0.1:$port/files/big.bin"
-run_setting b "http://127.0.0.1:$port/files/big.bin?rate=$rate"
+for _ in $(seq "$runs"); do
+  run_once a "$base/big.bin"
+  run_once b "$base/big.bin?rate=$rate"
+done
 
-python3 - "$work/results.txt" "$size_mib" "$rate" <<'PY'
-import sys
+# Instructions per MiB of a 32 MiB download (setting a).
+: >"$work/instructions.txt"
+count() {  # NAME CMD...
+  local name=$1 n=""
+  shift
+  if perf stat -x, -e instructions true 2>&1 | grep -q '^[0-9]'; then
+    n=$(perf stat -x, -e instructions "$@" 2>&1 >/dev/null | grep instructions | cut -d, -f1)
+    echo "$name $n perf" >>"$work/instructions.txt"
+  else
+    n=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+      sed -n 's/.*Collected : *\([0-9]*\).*/\1/p' | tail -1)
+    echo "$name $n callgrind" >>"$work/instructions.txt"
+  fi
+  rm -f "$work/out/"*
+}
+count pimsor "$cli" download "$base/small.bin" "$work/out/pimsor.bin" --connections 12
+count aria2c aria2c -x12 -s12 -k2M --file-allocation=falloc --allow-overwrite=true \
+  --auto-file-renaming=false -q -d "$work/out" -o aria2c.bin "$base/small.bin"
+count curl curl -s -o "$work/out/curl.bin" "$base/small.bin"
+
+python3 - "$work/results.txt" "$work/instructions.txt" "$size_mib" "$rate" "$count_mib" <<'PY'
+import statistics, sys
 rows = [l.split() for l in open(sys.argv[1])]
-size, rate = float(sys.argv[2]), float(sys.argv[3])
-r = {(s, n): dict(wall=float(w), cpu=float(c), mem=int(m) / 1024, tput=size / float(w))
-     for s, n, w, c, m in rows}
-print(f"{size:.0f} MiB over loopback; setting (b): {rate / 1048576:g} MiB/s per connection, no burst")
-print(f"{'setting':8} {'client':8} {'wall s':>8} {'MiB/s':>8} {'CPU s':>7} {'peak MiB':>9}")
-for (s, n), v in r.items():
-    print(f"{s:8} {n:8} {v['wall']:8.2f} {v['tput']:8.1f} {v['cpu']:7.2f} {v['mem']:9.1f}")
-ours_a, ours_b = r[("a", "pimsor")], r[("b", "pimsor")]
+size, rate, small = float(sys.argv[3]), float(sys.argv[4]), float(sys.argv[5])
+runs = {}
+for s, n, w, c, m in rows:
+    runs.setdefault((s, n), []).append((float(w), float(c), int(m) / 1024))
+med = lambda xs: statistics.median(xs)
+spread = lambda xs: max(xs) - min(xs)
+r = {}
+print(f"{size:.0f} MiB over loopback, {len(next(iter(runs.values())))} runs each; "
+      f"setting (b): {rate / 1048576:g} MiB/s per connection, no burst")
+print(f"{'setting':8} {'client':11} {'wall s':>13} {'MiB/s':>7} {'CPU s':>13} {'CPU s/GiB':>9} {'peak MiB':>13}")
+for (s, n), v in runs.items():
+    wall, cpu, mem = [x[0] for x in v], [x[1] for x in v], [x[2] for x in v]
+    r[(s, n)] = dict(wall=med(wall), cpu=med(cpu), mem=med(mem), peak=max(mem))
+    print(f"{s:8} {n:11} {med(wall):7.2f} ±{spread(wall):4.2f} {size / med(wall):7.1f} "
+          f"{med(cpu):7.2f} ±{spread(cpu):4.2f} {med(cpu) / size * 1024:9.2f} "
+          f"{med(mem):7.1f} ±{spread(mem):4.1f}")
 print()
-print(f"(b) pimsor / aria2c throughput:          {ours_b['tput'] / r[('b', 'aria2c')]['tput']:.2f}  (target >= 1.00)")
-print(f"(b) pimsor / (12 x per-connection rate): {ours_b['tput'] / (12 * rate / 1048576):.2f}  (target >= 0.95)")
-print(f"(a) pimsor / curl throughput:            {ours_a['tput'] / r[('a', 'curl')]['tput']:.2f}  (target >= 0.90)")
-print(f"(a) pimsor / aria2c CPU time:            {ours_a['cpu'] / r[('a', 'aria2c')]['cpu']:.2f}  (target <= 1.00)")
-print(f"peak memory of pimsor: {max(ours_a['mem'], ours_b['mem']):.1f} MiB  (target <= 32)")
+insts = [l.split() for l in open(sys.argv[2])]
+for name, n, how in insts:
+    if n:
+        print(f"instructions ({how}, {small:.0f} MiB): {name:7} {int(n) / small / 1e6:8.1f} M per MiB")
+print()
+def ratio(label, value, target, better):
+    ok = value >= target if better == ">=" else value <= target
+    print(f"{label:44} {value:6.3f}  (target {better} {target:.2f}){'' if ok else '  MISSED'}")
+a, b = r[("a", "pimsor")], r[("b", "pimsor")]
+ratio("(a) pimsor / curl throughput:", r[("a", "curl")]["wall"] / a["wall"], 0.90, ">=")
+ratio("(b) pimsor / aria2c throughput:", r[("b", "aria2c")]["wall"] / b["wall"], 1.00, ">=")
+ratio("(b) pimsor / (12 x per-connection rate):", (size / b["wall"]) / (12 * rate / 1048576), 0.95, ">=")
+ratio("(a) pimsor / aria2c CPU per MiB:", a["cpu"] / r[("a", "aria2c")]["cpu"], 1.00, "<=")
+ratio("(b) pimsor / aria2c CPU per MiB:", b["cpu"] / r[("b", "aria2c")]["cpu"], 1.00, "<=")
+ratio("peak memory of pimsor, MiB:", max(a["peak"], b["peak"]), 16, "<=")
+if ("a", "pimsor-win") in r:
+    for s in "ab":
+        w = r[(s, "pimsor-win")]
+        print(f"({s}) Windows build under Wine / aria2c: throughput "
+              f"{r[(s, 'aria2c')]['wall'] / w['wall']:.2f}, CPU {w['cpu'] / r[(s, 'aria2c')]['cpu']:.2f}")
 PY

@@ -104,6 +104,12 @@ void endComplete(Program& p, const SkinJob& job) {
 
 enum class Prepared { cancelled, noAddress, failed, empty, began };
 
+struct LatestProgress {
+  std::atomic<int64_t> received{0};
+  std::atomic<int64_t> total{0};
+  std::atomic<bool> waiting{false};  // a report is posted and has not run yet
+};
+
 // The preparing thread's outcome, on the GUI thread.
 void onPrepared(Program& p, const std::weak_ptr<SkinJob>& weak, Prepared outcome) {
   auto job = weak.lock();
@@ -136,8 +142,21 @@ void prepare(SkinJob& job, Program* p, std::weak_ptr<SkinJob> weak, net::Downloa
     } else {
       files::removeFile(job.download.partial);
       // Reports come from the downloader's threads, some while it holds its
-      // lock: each is handed to the GUI thread, never waited for there.
-      auto report = [p, weak](int32_t code, int64_t received, int64_t total) {
+      // lock: each is handed to the GUI thread, never waited for there. Of
+      // the progress reports (one per 16 KiB read) only the latest counts,
+      // so at most one waits there at a time.
+      auto latest = std::make_shared<LatestProgress>();
+      auto report = [p, weak, latest](int32_t code, int64_t received, int64_t total) {
+        if (code == 4) {
+          latest->received = received;
+          latest->total = total;
+          if (latest->waiting.exchange(true)) return;
+          pump::post([p, weak, latest] {
+            latest->waiting = false;
+            onDownloadProgress(*p, weak, 4, latest->received, latest->total);
+          });
+          return;
+        }
         pump::post([p, weak, code, received, total] {
           onDownloadProgress(*p, weak, code, received, total);
         });

@@ -96,18 +96,24 @@ int runDownload(const cli::Args& args) {
   // Ctrl+C stops the download, the probe included, and the partial file
   // goes; the process ends only after that.
   cli::catchInterrupt();
-  std::atomic<bool> finished{false};
+  std::mutex watching;
+  std::condition_variable over;
+  bool finished = false;
   std::thread watcher([&] {
-    while (!finished) {
+    std::unique_lock guard(watching);
+    while (!over.wait_for(guard, std::chrono::milliseconds(50), [&] { return finished; })) {
       if (cli::interrupted()) {
         downloader.stop();
         return;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   });
   auto stopWatching = [&] {
-    finished = true;
+    {
+      std::lock_guard guard(watching);
+      finished = true;
+    }
+    over.notify_all();
     watcher.join();
   };
   auto cancelled = [&] {

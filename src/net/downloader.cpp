@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <new>
 
 #include "app/codepage.h"
 #include "app/failures.h"
@@ -120,11 +119,11 @@ bool pauseBeforeRetry(DownloadJob& job, std::chrono::milliseconds pause) {
 
 enum class Try { written, halted, failed, unwritable };
 
-// One try of one block: requested, read in pieces of at most 16 KiB into
-// the worker's buffer and written only when the answer was exactly that
-// block. `why` says what went wrong.
-Try fetchBlock(DownloadJob& job, RangedConnection& connection, int64_t block, char* buffer,
-               std::string& why) {
+// One try of one block: requested, then read in pieces of at most 16 KiB
+// straight into the view of the block. Only an answer that is exactly that
+// block makes it a written block; what a failed try left in the file is
+// written over by the next. `why` says what went wrong.
+Try fetchBlock(DownloadJob& job, RangedConnection& connection, int64_t block, std::string& why) {
   const int64_t first = block * job.blockSize;
   const int64_t last = std::min(first + job.blockSize, job.totalSize) - 1;
   const int64_t length = last - first + 1;
@@ -138,6 +137,12 @@ Try fetchBlock(DownloadJob& job, RangedConnection& connection, int64_t block, ch
     why = "status " + std::to_string(answerStatus(*head)) + ", not the range asked for";
     connection.finish();
     return Try::failed;
+  }
+  auto view = job.file->view(first, size_t(length));
+  if (!view) {
+    connection.finish();
+    why = "cannot map the file";
+    return Try::unwritable;
   }
   int64_t offset = 0;
   bool stopped = false;
@@ -153,16 +158,20 @@ Try fetchBlock(DownloadJob& job, RangedConnection& connection, int64_t block, ch
       if (connection.read(&extra, 1) > 0) why = "answer longer than the range";
       break;
     }
-    size_t want = size_t(std::min<int64_t>(int64_t(kReadSize), length - offset));
-    int64_t count = connection.read(buffer + offset, want);
+    size_t room = 0;
+    char* into = view->room(room);
+    int64_t count = connection.read(into, std::min(kReadSize, room));
     if (count < 0) why = connection.failure();
     if (count <= 0) break;
+    view->advance(size_t(count));
     offset += count;
     Guard guard(job.lock);
     job.received += count;
     job.progressCallback(4, job.received, job.totalSize);
   }
   connection.finish();
+  bool kept = view->finish();
+  view.reset();
   if (stopped) return Try::halted;
   if (why.empty() && offset != length)
     why =
@@ -172,7 +181,7 @@ Try fetchBlock(DownloadJob& job, RangedConnection& connection, int64_t block, ch
     job.received -= offset;  // those bytes come again with the next try
     return Try::failed;
   }
-  if (!job.file->write(first, buffer, size_t(length))) {
+  if (!kept) {
     why = "cannot write the file";
     return Try::unwritable;
   }
@@ -184,17 +193,15 @@ Try fetchBlock(DownloadJob& job, RangedConnection& connection, int64_t block, ch
 // A block is tried once, then once more after each retry pause, every try
 // after a failure on a new connection.
 void fetchBlocks(DownloadJob& job) {
-  // A worker without a buffer or a connection ends at once; the others go
-  // on, and the final report still tells whether every block arrived.
-  std::unique_ptr<char[]> buffer(new (std::nothrow) char[size_t(job.blockSize)]);
-  if (!buffer) return;
+  // A worker without a connection ends at once; the others go on, and the
+  // final report still tells whether every block arrived.
   auto connection = job.source->connect();
   if (!connection) return;
   const size_t tries = job.retryPauses.size() + 1;
   while (auto block = takeBlock(job)) {
     for (size_t attempt = 1;; ++attempt) {
       std::string why;
-      Try outcome = fetchBlock(job, *connection, *block, buffer.get(), why);
+      Try outcome = fetchBlock(job, *connection, *block, why);
       if (outcome == Try::written || outcome == Try::halted) break;
       int64_t first = *block * job.blockSize;
       int64_t last = std::min(first + job.blockSize, job.totalSize) - 1;

@@ -1,9 +1,10 @@
 #pragma once
 // Multi-connection file download: the file is cut into 2 MiB blocks that a
-// pool of workers takes in ascending order from a shared counter, fetches
-// with one ranged request each and copies, once complete, into the file
-// through a mapping. Progress, the end and failures reach the owner through
-// one callback.
+// pool of workers takes in ascending order from a shared counter and
+// fetches with one ranged request each, reading straight into a view of the
+// block in the file's mapping (no buffer in between). A block counts as
+// written only when its answer was exactly that block. Progress, the end
+// and failures reach the owner through one callback.
 //
 // Callback contract, progressCallback(code, received, total):
 //    1  all workers started (0, size)      from start, on the caller's thread

@@ -1,6 +1,7 @@
 #pragma once
-// Port: the downloader's target file, written block by block through
-// short-lived views of one mapping instead of seek-and-write calls.
+// Port: the downloader's target file, sized once and filled block by block
+// through views: each read of the network lands straight in the view of its
+// block, with no 2 MiB buffer in between.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -8,15 +9,29 @@
 
 namespace pimsor::net {
 
+// A view of one block of the file, filled front to back by one worker.
+class BlockView {
+ public:
+  virtual ~BlockView() = default;  // unmaps; bytes not finished may be lost
+  // Where the next bytes of the block go, with `size` set to how many fit
+  // there: at least one until the block is full.
+  virtual char* room(size_t& size) = 0;
+  // `count` more bytes have been put at room().
+  virtual void advance(size_t count) = 0;
+  // Everything advanced over is in the file; false when it cannot be.
+  virtual bool finish() = 0;
+};
+
 class MappedFile {
  public:
-  virtual ~MappedFile() = default;  // unmaps and closes
+  virtual ~MappedFile() = default;  // closes; every view must be gone first
   // Gives the file its full size (reserving the disk space, so that a full
-  // disk fails here and not in the middle of a copy) and maps it whole.
+  // disk fails here and not in the middle of a block) and maps it.
   virtual bool mapWhole(int64_t size) = 0;
-  // Copies `count` bytes to `offset` through a view that lives only for the
-  // copy; false when the view cannot be mapped.
-  virtual bool write(int64_t offset, const char* data, size_t count) = 0;
+  // A view of the `count` bytes at `offset`, a multiple of 2 MiB (a block's
+  // start); nothing when it cannot be made. Views of disjoint blocks may be
+  // filled from different threads at once.
+  virtual std::unique_ptr<BlockView> view(int64_t offset, size_t count) = 0;
 };
 
 // Creates the file for reading and writing, replacing an existing one;

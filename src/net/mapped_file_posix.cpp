@@ -1,16 +1,63 @@
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
+#include <cerrno>
 
 #include "net/mapped_file.h"
 
+// On Linux a block's view is a small window of memory that goes to the file
+// (with pwrite) each time it fills. Pages of a shared file mapping cost, on
+// ext4, a fault, a zeroing and buffer bookkeeping each: measured on 256 MiB,
+// about three times the CPU of these writes, or, where the kernel maps
+// whole 2 MiB folios, 2 MiB of resident memory per block being filled.
 namespace pimsor::net {
 namespace {
 
-constexpr int64_t kWindow = 262144;
+constexpr size_t kWindow = 65536;
+
+class PosixView final : public BlockView {
+ public:
+  PosixView(int fd, int64_t offset, size_t count) : fd_(fd), offset_(offset), left_(count) {}
+
+  char* room(size_t& size) override {
+    size = std::min(kWindow - filled_, left_ - filled_);
+    return window_ + filled_;
+  }
+
+  void advance(size_t count) override {
+    filled_ += count;
+    if (filled_ == kWindow) flush();
+  }
+
+  bool finish() override {
+    flush();
+    return ok_;
+  }
+
+ private:
+  void flush() {
+    for (size_t done = 0; ok_ && done < filled_;) {
+      ssize_t n = ::pwrite(fd_, window_ + done, filled_ - done, off_t(offset_));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ok_ = false;
+        break;
+      }
+      done += size_t(n);
+      offset_ += n;
+    }
+    left_ -= filled_;
+    filled_ = 0;
+  }
+
+  int fd_;
+  int64_t offset_;  // of the window's first byte in the file
+  size_t left_;     // bytes of the block from the window on
+  size_t filled_ = 0;
+  bool ok_ = true;
+  char window_[kWindow];
+};
 
 class PosixMappedFile final : public MappedFile {
  public:
@@ -18,32 +65,16 @@ class PosixMappedFile final : public MappedFile {
   ~PosixMappedFile() override { ::close(fd_); }
 
   // posix_fallocate rather than ftruncate: a sparse file would turn a full
-  // disk into SIGBUS during a copy.
+  // disk into a failed write in the middle of a block.
   bool mapWhole(int64_t size) override {
     if (size <= 0 || ::posix_fallocate(fd_, 0, off_t(size)) != 0) return false;
     size_ = size;
     return true;
   }
 
-  // Copied through views of at most 256 KiB, each unmapped at once: a view
-  // keeps its pages in the process's memory while it lives, and twelve
-  // workers finishing 2 MiB blocks together would otherwise hold 24 MiB.
-  bool write(int64_t offset, const char* data, size_t count) override {
-    if (offset < 0 || offset + int64_t(count) > size_) return false;
-    static const int64_t page = ::sysconf(_SC_PAGESIZE);
-    while (count > 0) {
-      int64_t start = offset - offset % page;
-      size_t piece = std::min(count, size_t(kWindow - (offset - start)));
-      size_t span = size_t(offset - start) + piece;
-      void* view = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, off_t(start));
-      if (view == MAP_FAILED) return false;
-      std::memcpy(static_cast<char*>(view) + (offset - start), data, piece);
-      ::munmap(view, span);
-      offset += int64_t(piece);
-      data += piece;
-      count -= piece;
-    }
-    return true;
+  std::unique_ptr<BlockView> view(int64_t offset, size_t count) override {
+    if (offset < 0 || count == 0 || offset + int64_t(count) > size_) return nullptr;
+    return std::make_unique<PosixView>(fd_, offset, count);
   }
 
  private:
