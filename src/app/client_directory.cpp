@@ -1,6 +1,6 @@
-#include "app/files.h"
-#include "app/ini.h"
 #include "app/shell.h"
+#include "base/files.h"
+#include "base/ini.h"
 
 namespace pimsor {
 
@@ -22,16 +22,6 @@ void acceptChoice(Program& p, const Text& choice) {
 }
 
 }  // namespace
-
-Text Paths::markerFile() const {
-  return skinFolder + "\\" + gbk("请勿删除该文件，删除可能导致换肤失败.qz");
-}
-
-void ensureMarkerFile(const Paths& paths) {
-  if (files::exists(paths.markerFile())) return;
-  files::createFolder(paths.skinFolder);
-  files::writeAll(paths.markerFile(), "\x37");
-}
 
 void settleClientDirectory(Program& p) {
   if (!files::exists(p.paths.iniFile())) {

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "app/codepage.h"
+#include "base/codepage.h"
 #include "cli/command.h"
 
 // Arguments arrive as UTF-16 so that Chinese paths survive any code page;

@@ -1,42 +1,42 @@
+#include <algorithm>
 #include <cstdio>
-#include <map>
-#include <string>
+#include <iterator>
 
 #include "cli/command.h"
 
 namespace pimsor::cli {
 namespace {
 
-struct Entry {
+struct Command {
+  const char* name;
   const char* usage;
-  Run run;
+  int (*run)(const Args& args);
 };
 
-std::map<std::string, Entry>& registry() {
-  static std::map<std::string, Entry> commands;
-  return commands;
-}
+constexpr Command kCommands[] = {
+    {"catalogue", "[--share] [--out FILE]", &runCatalogue},
+    {"download", "URL FILE [--connections N]", &runDownload},
+    {"resolve", "LINK CODE", &runResolve},
+    {"scramble", "TEXT KEY | --deployment LINK LINK_KEY CODE CODE_KEY", &runScramble},
+};
 
 int usage() {
   std::fprintf(stderr, "usage: pimsor-cli COMMAND ARGS...\n");
-  for (const auto& [name, entry] : registry())
-    std::fprintf(stderr, "  %s %s\n", name.c_str(), entry.usage);
+  for (const Command& command : kCommands)
+    std::fprintf(stderr, "  %s %s\n", command.name, command.usage);
   return 2;
 }
 
 }  // namespace
 
-Command::Command(const char* name, const char* usage, Run run) {
-  registry()[name] = Entry{usage, run};
-}
-
 int runCommand(Args args) {
   if (args.empty()) return usage();
-  auto it = registry().find(args.front());
-  if (it == registry().end()) return usage();
+  auto named = [&args](const Command& command) { return args.front() == command.name; };
+  auto command = std::find_if(std::begin(kCommands), std::end(kCommands), named);
+  if (command == std::end(kCommands)) return usage();
   args.erase(args.begin());
   try {
-    return it->second.run(args);
+    return command->run(args);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pimsor-cli: %s\n", e.what());
     return 1;

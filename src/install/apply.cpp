@@ -2,12 +2,11 @@
 
 #include <cmath>
 
-#include "app/event_pump.h"
-#include "app/files.h"
-#include "app/shell.h"
-#include "install/backdrop.h"
+#include "base/event_pump.h"
+#include "base/files.h"
 #include "install/client_zips.h"
-#include "install/catalogue.h"
+#include "install/overlay.h"
+#include "install/skin_entry.h"
 #include "net/share_resolver.h"
 
 namespace pimsor {

@@ -2,7 +2,7 @@
 // Applying the selected skin and restoring the client's defaults.
 #include <cstdint>
 
-#include "app/program.h"
+#include "program/program.h"
 
 namespace pimsor {
 

@@ -1,7 +1,7 @@
 #include "net/deployment.h"
 
-#include "app/files.h"
-#include "app/ini.h"
+#include "base/files.h"
+#include "base/ini.h"
 
 namespace pimsor::deployment {
 

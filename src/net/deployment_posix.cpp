@@ -1,7 +1,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/codepage.h"
+#include "base/codepage.h"
 #include "net/deployment.h"
 
 namespace pimsor::deployment {

@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "app/codepage.h"
-#include "app/event_pump.h"
-#include "app/files.h"
+#include "base/codepage.h"
+#include "base/event_pump.h"
+#include "base/files.h"
 #include "net/downloader_answer.h"
 #include "net/mapped_file.h"
 #include "net/ranged_source.h"

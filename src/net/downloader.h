@@ -25,7 +25,7 @@
 #include <memory>
 #include <thread>
 
-#include "app/text.h"
+#include "base/text.h"
 
 namespace pimsor::net {
 

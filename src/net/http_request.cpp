@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "install/text_between.h"
+#include "base/text_between.h"
 #include "net/http_transport.h"
 
 namespace pimsor {

@@ -2,7 +2,7 @@
 #include <windows.h>
 #include <wininet.h>
 
-#include "app/win32/handles.h"
+#include "base/win32/handles.h"
 #include "net/http_transport.h"
 
 namespace pimsor::net {

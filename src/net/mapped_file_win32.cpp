@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/win32/handles.h"
+#include "base/win32/handles.h"
 #include "net/mapped_file.h"
 
 namespace pimsor::net {

@@ -1,6 +1,6 @@
 #include "net/page_fetch.h"
 
-#include "app/event_pump.h"
+#include "base/event_pump.h"
 #include "net/http_request.h"
 #include "net/http_transport.h"
 

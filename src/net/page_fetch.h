@@ -4,7 +4,7 @@
 // handled while the body arrives so the window stays responsive.
 #include <string_view>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "net/optional_arg.h"
 
 namespace pimsor {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "app/codepage.h"
+#include "base/codepage.h"
 #include "net/downloader.h"
 #include "net/ranged_source.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "app/codepage.h"
+#include "base/codepage.h"
 #include "net/ranged_source.h"
 
 namespace pimsor::net {

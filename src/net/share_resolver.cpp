@@ -1,7 +1,7 @@
 #include "net/share_resolver.h"
 
-#include "app/codepage.h"
-#include "install/text_between.h"
+#include "base/codepage.h"
+#include "base/text_between.h"
 #include "net/deployment.h"
 #include "net/http_request.h"
 #include "net/script_text.h"

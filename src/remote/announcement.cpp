@@ -1,7 +1,7 @@
 #include "remote/announcement.h"
 
-#include "app/codepage.h"
-#include "install/text_between.h"
+#include "base/codepage.h"
+#include "base/text_between.h"
 
 namespace pimsor::remote {
 namespace {

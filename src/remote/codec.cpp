@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "app/event_pump.h"
+#include "base/event_pump.h"
 #include "remote/hash.h"
 
 namespace pimsor::remote {

@@ -6,7 +6,7 @@
 // "corrected" to textbook RC4.
 #include <cstdint>
 
-#include "app/text.h"
+#include "base/text.h"
 
 namespace pimsor::remote {
 

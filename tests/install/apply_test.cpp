@@ -2,9 +2,9 @@
 // the local service emulator (share service and package host).
 #include <gtest/gtest.h>
 
-#include "app/event_pump.h"
-#include "app/files.h"
-#include "app/form/memory_form.h"
+#include "base/event_pump.h"
+#include "base/files.h"
+#include "form/memory_form.h"
 #include "install/apply.h"
 #include "install/client_zips.h"
 #include "net/deployment.h"

@@ -8,8 +8,8 @@
 #include <regex>
 #include <string>
 
-#include "app/event_pump.h"
-#include "app/files.h"
+#include "base/event_pump.h"
+#include "base/files.h"
 #include "net/deployment.h"
 #include "net/http_request.h"
 #include "net/page_fetch.h"

@@ -9,8 +9,8 @@ seconds=${FUZZ_SECONDS:-15}
 mkdir -p "$out"
 
 flags="-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I$root/src"
-core="$root/src/install/text_between.cpp $root/src/app/text.cpp $root/src/app/codepage_posix.cpp
-      $root/src/app/event_pump_posix.cpp $root/src/net/http_request.cpp $root/src/net/page_fetch.cpp
+core="$root/src/base/text_between.cpp $root/src/base/text.cpp $root/src/base/codepage_posix.cpp
+      $root/src/base/event_pump_posix.cpp $root/src/net/http_request.cpp $root/src/net/page_fetch.cpp
       $root/src/net/script_text.cpp $root/src/net/http_transport_posix.cpp"
 
 # The core is compiled once into objects, then linked into every target.

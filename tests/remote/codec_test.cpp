@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/event_pump.h"
+#include "base/event_pump.h"
 #include "remote/catalogue.h"
 #include "remote/codec.h"
 #include "remote/hash.h"

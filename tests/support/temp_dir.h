@@ -5,9 +5,9 @@
 #include <random>
 #include <string>
 
-#include "app/codepage.h"
-#include "app/files.h"
-#include "app/text.h"
+#include "base/codepage.h"
+#include "base/files.h"
+#include "base/text.h"
 
 namespace pimsor::test {
 

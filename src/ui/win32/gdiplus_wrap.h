@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "app/text.h"
+#include "base/text.h"
 
 namespace pimsor::ui::gdip {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/win32/handles.h"
+#include "base/win32/handles.h"
 #include "ui/colour.h"
 #include "ui/fit_size.h"
 #include "ui/win32/load_dialog.h"

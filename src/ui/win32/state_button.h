@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/text.h"
-#include "app/win32/handles.h"
+#include "base/text.h"
+#include "base/win32/handles.h"
 #include "ui/state_button_logic.h"
 
 namespace pimsor::ui {

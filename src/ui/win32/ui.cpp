@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "base/win32/resources.h"
 #include "ui/win32/load_dialog.h"
 #include "ui/win32/png_control.h"
 #include "ui/win32/state_button.h"
@@ -15,17 +16,6 @@ void initialiseModules() {
   ensureGdiplus();
   registerLoadDialogClass();
   initialiseStateButtons();
-}
-
-Bytes loadResource(const wchar_t* name) {
-  HMODULE module = GetModuleHandleW(nullptr);
-  HRSRC found = FindResourceW(module, name, MAKEINTRESOURCEW(10) /* RT_RCDATA */);
-  if (!found) return {};
-  HGLOBAL loaded = LoadResource(module, found);
-  const DWORD size = SizeofResource(module, found);
-  const void* data = loaded ? LockResource(loaded) : nullptr;
-  if (!data || size == 0) return {};
-  return Bytes(static_cast<const char*>(data), size);
 }
 
 PngControl& waitWindowSkin() {
@@ -55,7 +45,7 @@ bool skinWaitWindow(HWND waitWindow, const Bytes& png) {
 
 bool onWaitWindowCreated(HWND waitWindow) {
   try {
-    return skinWaitWindow(waitWindow, loadResource(waitPictureResource));
+    return skinWaitWindow(waitWindow, win32::loadResource(waitPictureResource));
   } catch (...) {
     return false;
   }

@@ -1,0 +1,127 @@
+// pimsor-cli download URL FILE [--connections N]: one download through the
+// program's own downloader, with a text progress bar on standard error.
+// Exits 0 only when the file arrived complete.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "base/codepage.h"
+#include "base/files.h"
+#include "cli/command.h"
+#include "net/downloader.h"
+
+namespace pimsor::cli {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string clockText(double seconds) {
+  if (seconds < 0 || seconds > 359999) return "--:--";
+  long s = long(seconds + 0.5);
+  char text[32];
+  if (s >= 3600)
+    std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+  else
+    std::snprintf(text, sizeof text, "%02ld:%02ld", s / 60, s % 60);
+  return text;
+}
+
+void drawBar(int64_t received, int64_t total, double seconds) {
+  constexpr int kWidth = 30;
+  double share = total > 0 ? double(received) / double(total) : 0;
+  int filled = int(share * kWidth);
+  std::string bar(size_t(filled), '#');
+  bar.append(size_t(kWidth - filled), '-');
+  double speed = seconds > 0 ? double(received) / seconds : 0;
+  double left = speed > 0 ? double(total - received) / speed : -1;
+  std::fprintf(stderr, "\r[%s] %5.1f%%  %7.2f MiB/s  %s left ", bar.c_str(), share * 100,
+               speed / 1048576, clockText(left).c_str());
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+int runDownload(const Args& args) {
+  std::optional<std::string> url, file;
+  int connections = 12;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--connections" && i + 1 < args.size()) {
+      connections = std::atoi(args[++i].c_str());
+      if (connections < 1 || connections > 64) {
+        std::fprintf(stderr, "download: --connections takes 1 to 64\n");
+        return 2;
+      }
+    } else if (!url) {
+      url = args[i];
+    } else if (!file) {
+      file = args[i];
+    } else {
+      std::fprintf(stderr, "usage: pimsor-cli download URL FILE [--connections N]\n");
+      return 2;
+    }
+  }
+  if (!url || !file) {
+    std::fprintf(stderr, "usage: pimsor-cli download URL FILE [--connections N]\n");
+    return 2;
+  }
+
+  // The callback runs under the downloader's lock: it only records.
+  std::atomic<int64_t> received{0}, total{0};
+  std::mutex lock;
+  std::condition_variable ended;
+  std::optional<int32_t> finalCode;
+  auto progress = [&](int32_t code, int64_t got, int64_t size) {
+    if (code == 1 || code == 4) {
+      received = got;
+      total = size;
+      return;
+    }
+    if (code == 5 || code == -1 || code == 0) {
+      std::lock_guard guard(lock);
+      received = got;
+      total = size;
+      finalCode = code;
+      ended.notify_all();
+    }
+  };
+
+  Text path = codepage::utf8ToGbk(*file);
+  net::Downloader downloader;
+  auto began = Clock::now();
+  if (!downloader.start(codepage::utf8ToGbk(*url), path, progress, connections)) {
+    if (downloader.job() == 0)
+      std::fprintf(stderr, "download: the file is empty; nothing to download\n");
+    else
+      std::fprintf(stderr, "download: cannot start (no answer, no size or no file)\n");
+    return 1;
+  }
+  std::unique_lock guard(lock);
+  while (!finalCode) {
+    ended.wait_for(guard, std::chrono::milliseconds(200));
+    double seconds = std::chrono::duration<double>(Clock::now() - began).count();
+    drawBar(received, total, seconds);
+  }
+  int32_t code = *finalCode;
+  guard.unlock();
+  // Let the last worker close the file before judging or removing it.
+  while (downloader.busy()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  double seconds = std::chrono::duration<double>(Clock::now() - began).count();
+  std::fprintf(stderr, "\n");
+  if (code == 5) {
+    std::fprintf(stderr, "download: %lld bytes in %.2f s\n", static_cast<long long>(total.load()),
+                 seconds);
+    return 0;
+  }
+  // A partial file must not pass for the download.
+  files::removeFile(path);
+  std::fprintf(stderr, "download: %s after %lld bytes\n", code == 0 ? "stopped" : "failed",
+               static_cast<long long>(received.load()));
+  return 1;
+}
+
+}  // namespace pimsor::cli
