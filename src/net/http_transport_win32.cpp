@@ -8,11 +8,7 @@
 namespace pimsor::net {
 namespace {
 
-struct InternetTraits {
-  static HINTERNET invalid() { return nullptr; }
-  static void close(HINTERNET h) { InternetCloseHandle(h); }
-};
-using UniqueInternet = win32::Unique<HINTERNET, InternetTraits>;
+using win32::UniqueInternet;
 
 void setTimeouts(HINTERNET request, int ms) {
   DWORD value = static_cast<DWORD>(ms);

@@ -5,28 +5,13 @@
 #include <utility>
 
 #include "base/codepage.h"
+#include "base/win32/handles.h"
 #include "net/ranged_source.h"
 
 namespace pimsor::net {
 namespace {
 
-class InternetHandle {
- public:
-  explicit InternetHandle(HINTERNET h = nullptr) : h_(h) {}
-  ~InternetHandle() { reset(); }
-  InternetHandle(const InternetHandle&) = delete;
-  InternetHandle& operator=(const InternetHandle&) = delete;
-  HINTERNET get() const { return h_; }
-  HINTERNET release() { return std::exchange(h_, nullptr); }
-  void reset(HINTERNET h = nullptr) {
-    if (h_) InternetCloseHandle(h_);
-    h_ = h;
-  }
-  explicit operator bool() const { return h_ != nullptr; }
-
- private:
-  HINTERNET h_;
-};
+using win32::UniqueInternet;
 
 // Packages are tens of megabytes: keep them out of the browser cache.
 constexpr DWORD kRequestFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
@@ -66,26 +51,27 @@ class WinInetConnection final : public RangedConnection {
  private:
   HINTERNET internet_;
   std::wstring url_;
-  InternetHandle request_;
+  UniqueInternet request_;
 };
 
 class WinInetSource final : public RangedSource {
  public:
-  WinInetSource(HINTERNET internet, std::wstring url) : internet_(internet), url_(std::move(url)) {}
+  WinInetSource(UniqueInternet internet, std::wstring url)
+      : internet_(std::move(internet)), url_(std::move(url)) {}
 
   std::unique_ptr<RangedConnection> connect() override {
     return std::make_unique<WinInetConnection>(internet_.get(), url_);
   }
 
  private:
-  InternetHandle internet_;
+  UniqueInternet internet_;
   std::wstring url_;
 };
 
 }  // namespace
 
 std::unique_ptr<RangedSource> openRangedSource(const std::u16string& url, int connectionCount) {
-  InternetHandle internet(InternetOpenW(nullptr, INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+  UniqueInternet internet(InternetOpenW(nullptr, INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
   if (!internet) return nullptr;
   // Windows allows few connections per server unless told otherwise. The
   // limit is process-wide, so it is only ever raised.
@@ -98,7 +84,7 @@ std::unique_ptr<RangedSource> openRangedSource(const std::u16string& url, int co
     DWORD count = DWORD(connectionCount);
     InternetSetOptionW(nullptr, option, &count, sizeof count);
   }
-  return std::make_unique<WinInetSource>(internet.release(), std::wstring(url.begin(), url.end()));
+  return std::make_unique<WinInetSource>(std::move(internet), std::wstring(url.begin(), url.end()));
 }
 
 }  // namespace pimsor::net

@@ -1,7 +1,10 @@
 #pragma once
 // One owner per Win32 handle, GDI object and DC. Non-copyable, movable.
 #include <windows.h>
+#include <wininet.h>
 
+#include <functional>
+#include <memory>
 #include <utility>
 
 namespace pimsor::win32 {
@@ -59,6 +62,10 @@ struct WindowTraits {
   static HWND invalid() { return nullptr; }
   static void close(HWND h) { DestroyWindow(h); }
 };
+struct InternetTraits {
+  static HINTERNET invalid() { return nullptr; }
+  static void close(HINTERNET h) { InternetCloseHandle(h); }
+};
 
 using UniqueHandle = Unique<HANDLE, HandleTraits>;    // events, threads, timers, mappings
 using UniqueFile = Unique<HANDLE, FileTraits>;        // CreateFileW results
@@ -69,11 +76,14 @@ using UniqueRegion = Unique<HRGN, GdiTraits<HRGN>>;
 using UniqueMemDc = Unique<HDC, MemDcTraits>;
 using UniqueIcon = Unique<HICON, IconTraits>;
 using UniqueWindow = Unique<HWND, WindowTraits>;
+using UniqueInternet = Unique<HINTERNET, InternetTraits>;  // WinInet handles
 
 // A DC borrowed with GetDC, released to its window.
 class WindowDc {
  public:
-  explicit WindowDc(HWND w) : w_(w), dc_(GetDC(w)) {}
+  explicit WindowDc(HWND w) : WindowDc(w, GetDC(w)) {}
+  // The DC of the whole window, frame included (GetWindowDC).
+  static WindowDc whole(HWND w) { return WindowDc(w, GetWindowDC(w)); }
   ~WindowDc() {
     if (dc_) ReleaseDC(w_, dc_);
   }
@@ -82,6 +92,7 @@ class WindowDc {
   HDC get() const { return dc_; }
 
  private:
+  WindowDc(HWND w, HDC dc) : w_(w), dc_(dc) {}
   HWND w_;
   HDC dc_;
 };
@@ -100,5 +111,25 @@ class SelectGuard {
   HDC dc_;
   HGDIOBJ old_;
 };
+
+// Runs `work` on a new thread, which owns it from then on and lets no
+// exception out. Returns the thread's handle; none when no thread could be
+// started, and `work` is then dropped unrun.
+inline UniqueHandle startThread(std::function<void()> work) {
+  struct Start {
+    static DWORD WINAPI main(void* parameter) {
+      std::unique_ptr<std::function<void()>> owned(static_cast<std::function<void()>*>(parameter));
+      try {
+        (*owned)();
+      } catch (...) {
+      }
+      return 0;
+    }
+  };
+  auto owned = std::make_unique<std::function<void()>>(std::move(work));
+  UniqueHandle thread(CreateThread(nullptr, 0, &Start::main, owned.get(), 0, nullptr));
+  if (thread) owned.release();  // the thread's now
+  return thread;
+}
 
 }  // namespace pimsor::win32

@@ -8,6 +8,7 @@
 
 #include <gdiplus.h>
 
+#include <memory>
 #include <string>
 
 #include "base/text.h"
@@ -80,7 +81,7 @@ class Image {
 
  private:
   GpImage* image_ = nullptr;
-  MemoryStream* stream_ = nullptr;  // owned
+  std::unique_ptr<MemoryStream> stream_;
 };
 
 class Graphics;

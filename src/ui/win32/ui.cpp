@@ -2,8 +2,7 @@
 
 #include <objbase.h>
 
-#include <memory>
-
+#include "base/win32/handles.h"
 #include "base/win32/resources.h"
 #include "ui/win32/load_dialog.h"
 #include "ui/win32/png_control.h"
@@ -71,28 +70,8 @@ void dressStateButtons(const std::vector<DressTarget>& buttons) {
   if (SUCCEEDED(com)) CoUninitialize();
 }
 
-namespace {
-
-DWORD WINAPI dressingThreadMain(void* parameter) {
-  std::unique_ptr<std::vector<DressTarget>> buttons(
-      static_cast<std::vector<DressTarget>*>(parameter));
-  try {
-    dressStateButtons(*buttons);
-  } catch (...) {
-  }
-  return 0;
-}
-
-}  // namespace
-
 void startDressingStateButtons(std::vector<DressTarget> buttons) {
-  auto* owned = new std::vector<DressTarget>(std::move(buttons));
-  HANDLE thread = CreateThread(nullptr, 0, dressingThreadMain, owned, 0, nullptr);
-  if (!thread) {
-    delete owned;
-    return;
-  }
-  CloseHandle(thread);
+  win32::startThread([buttons = std::move(buttons)] { dressStateButtons(buttons); });
 }
 
 }  // namespace pimsor::ui
