@@ -98,10 +98,33 @@ TEST_F(Win32FormTest, AThumbnailPressAndReleaseIsAReleaseNotAWindowMove) {
   SendMessageW(thumb, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(11, 10));
   SendMessageW(thumb, WM_LBUTTONUP, 0, MAKELPARAM(11, 10));
   EXPECT_EQ(seen(图片框_小图片框3, Event::LeftUp), 1);
+}
 
-  // A disabled thumbnail takes no mouse input at all.
+TEST_F(Win32FormTest, ADisabledThumbnailTakesNoClick) {
+  // A real click through the system's input, on the window shown with the
+  // thumbnail's page: the page behind takes a click itself, so that none
+  // starts a window move.
+  count(图片框_小图片框3, Event::LeftUp);
+  count(图片框_选择皮肤, Event::LeftUp);
+  f.setVisible(图片框_选择英雄, true);
+  f.showWindow();
+  auto click = [this] {
+    RECT r;
+    GetWindowRect(hwnd(图片框_小图片框3), &r);
+    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    INPUT press[2]{};
+    press[0].type = press[1].type = INPUT_MOUSE;
+    press[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    press[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, press, sizeof(INPUT));
+    pump::waitProcessingEvents(300);
+  };
+  click();
+  ASSERT_EQ(seen(图片框_小图片框3, Event::LeftUp), 1) << "the click did not reach the thumbnail";
+
   f.setEnabled(图片框_小图片框3, false);
-  EXPECT_FALSE(IsWindowEnabled(thumb));
+  click();
+  EXPECT_EQ(seen(图片框_小图片框3, Event::LeftUp), 1);
 }
 
 TEST_F(Win32FormTest, PropertiesRoundTrip) {

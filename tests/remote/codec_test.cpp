@@ -49,8 +49,7 @@ TEST(Md5, FlagsAndRawDigest) {
   EXPECT_EQ(md5Hex("abc", false, true), "3cd24fb0d6963f7d");
   EXPECT_EQ(md5Hex("abc", true, true), "3CD24FB0D6963F7D");
   // Bytes above 0x7F and NULs are hashed as they are.
-  EXPECT_EQ(md5Hex(std::string("\0\xFF", 2)), md5Hex(std::string("\0\xFF", 2)));
-  EXPECT_NE(md5Hex(std::string("\0\xFF", 2)), md5Hex(std::string("\0", 1)));
+  EXPECT_EQ(md5Hex(std::string("\0\xFF", 2)), "d07d34efac6328007ad67c7e0a985e00");
   EXPECT_EQ(hashHex("abc", kMd5, 16), "900150983CD24FB0D6963F7D28E17F72");
   EXPECT_EQ(hashHex("abc", kMd5, 8), "");     // buffer too small for the digest
   EXPECT_EQ(hashHex("abc", 0x1234, 16), "");  // no such algorithm
