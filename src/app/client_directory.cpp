@@ -12,7 +12,11 @@ Text section() { return gbk("英雄联盟目录"); }
 Text key() { return gbk("目录"); }
 Text prompt() { return gbk("请选择英雄联盟目录，例如：X:\\英雄联盟"); }
 
-bool isClientDirectory(const Text& dir) { return files::exists(dir + "\\TCLS\\Client.exe"); }
+// An empty path would test the launcher at the current drive's root: no
+// choice is never a client.
+bool isClientDirectory(const Text& dir) {
+  return !dir.empty() && files::exists(dir + "\\TCLS\\Client.exe");
+}
 
 void rejectChoice(Program& p) { p.form.messageBox(gbk("目录选择错误！"), gbk("提示：")); }
 
@@ -23,19 +27,21 @@ void acceptChoice(Program& p, const Text& choice) {
 
 }  // namespace
 
+// A stored folder that is empty or has lost its launcher is no choice at
+// all: the list would be written wherever that path leads, so the user is
+// asked again, as on the first start.
 void settleClientDirectory(Program& p) {
-  if (!files::exists(p.paths.iniFile())) {
-    Text choice = p.form.browseForFolder(prompt());
+  Text dir = ini::readFileValue(p.paths.iniFile(), section(), key());
+  if (!isClientDirectory(dir)) {
+    dir = p.form.browseForFolder(prompt());
     ensureMarkerFile(p.paths);
-    if (isClientDirectory(choice)) {
-      acceptChoice(p, choice);
-    } else {
+    if (!isClientDirectory(dir)) {
       rejectChoice(p);
       p.form.requestDestroy();
       return;
     }
+    acceptChoice(p, dir);
   }
-  Text dir = ini::readFileValue(p.paths.iniFile(), section(), key());
   p.c(编辑框_路径选择).setText(dir);
   p.state.clientZipsPath = dir + "\\Game\\ClientZips.txt";
 }

@@ -33,7 +33,7 @@ bool replaceAtomically(const Text& path, std::string_view bytes) {
   // A name of its own per write, so that two writers never share one.
   static std::atomic<unsigned> counter{std::random_device{}()};
   Text temp = path + ".pimsor-" + std::to_string(counter++);
-  if (!writeAll(temp, bytes)) {
+  if (!writeAll(temp, bytes) || !flushToDisk(temp)) {
     removeFile(temp);
     return false;
   }
@@ -55,10 +55,12 @@ bool removeFile(const Text& path) {
   return fs::remove(toNative(path), ec);
 }
 
+bool flushToDisk(const Text& path) {
+  return flushFile(toNative(path));
+}
+
 bool renameReplacing(const Text& from, const Text& to) {
-  std::error_code ec;
-  fs::rename(toNative(from), toNative(to), ec);
-  return !ec;
+  return moveReplacing(toNative(from), toNative(to));
 }
 
 namespace {

@@ -1,6 +1,8 @@
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "base/codepage.h"
 #include "base/files.h"
@@ -21,5 +23,29 @@ bool isLink(const std::filesystem::path& p) {
 }
 
 bool removeLink(const std::filesystem::path& p) { return ::unlink(p.c_str()) == 0; }
+
+namespace {
+
+bool syncPath(const std::filesystem::path& p, int flags) {
+  int fd = ::open(p.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool synced = ::fsync(fd) == 0;
+  return ::close(fd) == 0 && synced;
+}
+
+}  // namespace
+
+// fsync through any descriptor writes the file's dirty pages, also those
+// written through a mapping.
+bool flushFile(const std::filesystem::path& p) {
+  return syncPath(p, O_RDONLY);
+}
+
+// The new name is only durable once the folder holding it is synced too.
+bool moveReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return false;
+  std::filesystem::path folder = to.parent_path();
+  return syncPath(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY);
+}
 
 }  // namespace pimsor::files

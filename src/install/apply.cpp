@@ -7,6 +7,7 @@
 #include "install/client_zips.h"
 #include "install/overlay.h"
 #include "install/skin_entry.h"
+#include "install/zip_check.h"
 #include "net/share_resolver.h"
 
 namespace pimsor {
@@ -63,12 +64,18 @@ void onUseSkinClicked(Program& p) {
     showStatusThenClose(p, "该皮肤未添加，无法使用！请联系客服。");
     return;
   }
-  if (files::exists(p.paths.package(p.state.currentSkinId))) {
-    if (writeClientZips(p, p.paths.package(p.state.currentSkinId)))
-      showStatusThenClose(p, "修改完成，请进入游戏查看！");
-    else
-      showFailure(p);
-    return;
+  const Text package = p.paths.package(p.state.currentSkinId);
+  if (files::exists(package)) {
+    if (zip::checkFile(package) == zip::Verdict::sound) {
+      if (writeClientZips(p, package))
+        showStatusThenClose(p, "修改完成，请进入游戏查看！");
+      else
+        showFailure(p);
+      return;
+    }
+    // Damaged since it was checked, or left by an older version that
+    // listed anything the host answered: fetched again.
+    files::removeFile(package);
   }
   // The list names the package only once it is complete (report 5), so
   // the game never loads a missing or partial file.
@@ -110,7 +117,11 @@ void onDownloadProgress(Program& p, const PackageDownload& d, int32_t code, int6
     p.c(进度条_下载进度).show();
     setStatus(p, "正在修改，请勿中途关闭软件！");
   } else if (code == 5) {
-    if (!files::renameReplacing(d.partial, d.package)) {
+    // Every byte arrived, but an expired share answers with a web page: only
+    // an archive the game can read takes the package's name, and only once
+    // it is on the disk, so that a power cut cannot list an empty file.
+    if (!files::flushToDisk(d.partial) || zip::checkFile(d.partial) != zip::Verdict::sound ||
+        !files::renameReplacing(d.partial, d.package)) {
       files::removeFile(d.partial);
       showFailure(p);
     } else if (!writeClientZips(p, d.package)) {

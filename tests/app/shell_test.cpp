@@ -81,19 +81,68 @@ TEST_F(Shell, ADriveRootIsStoredAsChosenAndKeepsTheDoubledBackslash) {
   EXPECT_EQ(program.state.clientZipsPath, root + "\\Game\\ClientZips.txt");
 }
 
-TEST_F(Shell, ADeletedConfigurationAsksAgainAndAnEmptyValueIsUsedAsIs) {
-  files::createFolder(program.paths.skinFolder);
-  files::writeAll(program.paths.iniFile(), "[other]\r\nx=1\r\n");
+TEST_F(Shell, ADeletedConfigurationAsksAgain) {
+  Text client = makeClient("client");
+  form.folderAnswers = {client};
   onMainWindowCreated(program);
-  EXPECT_TRUE(form.folderPrompts.empty());
-  EXPECT_EQ(program.state.clientZipsPath, "\\Game\\ClientZips.txt");
-
   files::removeFile(program.paths.iniFile());
+
   form::MemoryForm f(mainWindow());
   Program p(f);
   p.paths = program.paths;
+  f.folderAnswers = {client};
   onMainWindowCreated(p);
   EXPECT_EQ(f.folderPrompts.size(), 1u);
+  EXPECT_EQ(p.state.clientZipsPath, client + "\\Game\\ClientZips.txt");
+}
+
+// A stored folder that is no client is no choice: the browser asks again,
+// and the program never writes under an empty or stale path.
+TEST_F(Shell, AStoredFolderThatIsNoClientAsksAgain) {
+  Text client = makeClient("client");
+  tmp.writeFile("old\\Game\\ClientZips.txt", "old list");  // the launcher is gone
+  const Text configurations[] = {
+      "[other]\r\nx=1\r\n",                                        // no section
+      gbk("[英雄联盟目录]\r\n"),                                   // no key
+      gbk("[英雄联盟目录]\r\n目录=\r\n"),                          // an empty value
+      gbk("[英雄联盟目录]\r\n目录=") + tmp.text("old") + "\r\n",   // no TCLS\Client.exe
+      gbk("[英雄联盟目录]\r\n目录=") + tmp.text("gone") + "\r\n",  // no folder at all
+      "",                                                          // an empty file
+  };
+  for (const Text& configuration : configurations) {
+    files::createFolder(program.paths.skinFolder);
+    files::writeAll(program.paths.iniFile(), configuration);
+    // Accepted: stored, shown and used at once.
+    {
+      form::MemoryForm f(mainWindow());
+      Program p(f);
+      p.paths = program.paths;
+      f.folderAnswers = {client};
+      onMainWindowCreated(p);
+      EXPECT_EQ(f.folderPrompts.size(), 1u) << configuration;
+      EXPECT_EQ(storedDirectory(), client) << configuration;
+      EXPECT_EQ(f.text(编辑框_路径选择), client);
+      EXPECT_EQ(p.state.clientZipsPath, client + "\\Game\\ClientZips.txt");
+      EXPECT_TRUE(f.windowVisible());
+    }
+    // Cancelled: a refusal; the program ends.
+    files::writeAll(program.paths.iniFile(), configuration);
+    {
+      form::MemoryForm f(mainWindow());
+      Program p(f);
+      p.paths = program.paths;
+      f.folderAnswers = {Text()};
+      onMainWindowCreated(p);
+      EXPECT_EQ(f.folderPrompts.size(), 1u) << configuration;
+      ASSERT_EQ(f.messages.size(), 1u);
+      EXPECT_EQ(f.messages[0].text, gbk("目录选择错误！"));
+      EXPECT_TRUE(f.destroyRequested());
+      EXPECT_FALSE(f.windowVisible());
+      EXPECT_TRUE(p.state.clientZipsPath.empty());
+      EXPECT_EQ(files::readAll(program.paths.iniFile()), configuration);
+    }
+  }
+  EXPECT_EQ(files::readAll(tmp.text("old\\Game\\ClientZips.txt")), "old list");
 }
 
 TEST_F(Shell, BrowseAcceptsOrRejectsWithoutTouchingTheClientZipsPath) {

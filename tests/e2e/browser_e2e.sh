@@ -34,10 +34,17 @@ click "$W" $((193 + 139 + 34)) 554
 expect_colour 874 494 "$(colour Ahri splash 2)" "thumbnail 3 shows splash 2"
 
 # Back to the list; search for 德玛西亚 and open what it selects with Enter.
+# A player gets Chinese text into the box in one piece, pasted or
+# committed by an input method; typed key by key, the first character's
+# match would already move the focus to the list. So it is pasted into the
+# focused search box: only the program's search can select Garen, the list
+# never sees the text.
 click "$W" 97 177
+printf '德玛西亚' | xclip -quiet -selection clipboard >/dev/null 2>&1 &
+E2E_PIDS+=($!)
+sleep 1   # Wine takes the clipboard over from X
 click "$W" 848 94
-xdotool key x BackSpace
-xdotool type --delay 60 '德玛西亚'
+xdotool key ctrl+v
 sleep 0.5
 xdotool key Return
-expect_colour 874 494 "$(colour Garen splash 0)" "searching 德玛西亚 selects 德玛西亚之力 (Garen)"
+expect_colour 874 494 "$(colour Garen splash 0)" "pasting 德玛西亚 into the search box selects 德玛西亚之力 (Garen)"

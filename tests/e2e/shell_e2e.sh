@@ -69,4 +69,31 @@ pass "the typed folder is stored in C:\\Skin\\ini.ini"
 pass "marker file written"
 W=$(wait_window '^Pimsor') || fail "main window did not appear after the choice"
 pass "main window shown after the choice"
-kill "$E2E_PID" 2>/dev/null || true
+kill "$E2E_PID"; wait_exit 50 || true
+
+# A stored folder that is empty, or that lost its launcher, is no choice:
+# the browser asks again. Cancelling it is a refusal, even with
+# C:\TCLS\Client.exe present and C: the current drive.
+mkdir -p "$DRIVE_C/TCLS"
+printf 'MZ' > "$DRIVE_C/TCLS/Client.exe"
+trap 'rm -rf "$DRIVE_C/TCLS"; e2e_cleanup' EXIT
+ini_text() { /usr/bin/python3 -c 'import sys; print(open(sys.argv[1],"rb").read().decode("gbk"), end="")' "$DRIVE_C/Skin/ini.ini"; }
+for stored in '' 'C:\pimsor-fixture\no-client'; do
+  mkdir -p "$DRIVE_C/pimsor-fixture/no-client/Game"
+  write_config "$stored"
+  before=$(ini_text)
+  cd "$DRIVE_C"
+  launch
+  cd - >/dev/null
+  B=$(wait_window '文件夹|Folder') || fail "a stored folder '$stored' did not ask again"
+  pass "a stored folder '$stored' asks again"
+  xdotool mousemove --window "$B" 150 150
+  xdotool key Escape
+  M=$(wait_window '^提示：$' 50) || fail "a cancelled browser was not refused"
+  xdotool mousemove --window "$M" 20 20
+  xdotool key Return
+  wait_exit 100 || fail "the program went on after a cancelled browser"
+  find_window '^Pimsor' >/dev/null && fail "the main window was shown after a cancelled browser"
+  [ "$(ini_text)" = "$before" ] || fail "a cancelled browser changed ini.ini: $(ini_text)"
+  pass "a cancelled browser ends the program and changes nothing"
+done

@@ -8,8 +8,10 @@
 #include "install/apply.h"
 #include "install/client_zips.h"
 #include "net/deployment.h"
+#include "support/disk_calls.h"
 #include "support/fixture_emulator.h"
 #include "support/temp_dir.h"
+#include "support/zip_builder.h"
 
 using namespace pimsor;
 using namespace pimsor::design;
@@ -46,6 +48,14 @@ class Apply : public ::testing::Test {
   void click() { form.raise(图形按钮_使用皮肤, form::Event::Click); }
   Text status() { return form.text(透明标签_百分比); }
   Bytes list() { return files::readAll(program.state.clientZipsPath); }
+  // How often the host was asked for a package's bytes.
+  size_t packageRequests(const char* name) {
+    const Bytes log = files::readAll(test::emulatorFile("log.jsonl"));
+    const std::string wanted = std::string("\"path\": \"/files/") + name + "\"";
+    size_t count = 0;
+    for (size_t at = log.find(wanted); at != Bytes::npos; at = log.find(wanted, at + 1)) ++count;
+    return count;
+  }
   // Handles events until the status text is one of the final ones.
   void waitForTheEnd() {
     for (int i = 0; i < 300; ++i) {
@@ -93,14 +103,37 @@ TEST_F(Apply, ASkinMissingFromTheCatalogueIsRefused) {
   EXPECT_EQ(list(), "previous list");
 }
 
-TEST_F(Apply, APackageOnDiskIsListedWithoutADownload) {
+TEST_F(Apply, ASoundPackageOnDiskIsListedWithoutADownload) {
   catalogue("Ahri3", "c0ahri3", "ab12");
-  tmp.writeFile("Skin\\Ahri3.zip", "already here");
+  const Bytes archive = test::makeZip({{"DATA/Ahri.skn", "already here", true}});
+  tmp.writeFile("Skin\\Ahri3.zip", archive);
   select("Ahri3", "3");
+  size_t asked = packageRequests("Ahri3.zip");
   click();
   EXPECT_EQ(status(), gbk("修改完成，请进入游戏查看！"));
   EXPECT_EQ(list(), appliedClientZips(program.paths.package("Ahri3")));
-  EXPECT_EQ(files::readAll(program.paths.package("Ahri3")), "already here");
+  EXPECT_EQ(files::readAll(program.paths.package("Ahri3")), archive);
+  EXPECT_EQ(packageRequests("Ahri3.zip"), asked);
+}
+
+TEST_F(Apply, ABadPackageOnDiskIsDownloadedAgain) {
+  catalogue("Ahri3", "c0ahri3", "ab12");
+  const Bytes good = test::makeZip({{"DATA/Ahri.skn", std::string(3000, 'v'), true}});
+  const Bytes bad[] = {"<html>expired</html>", good.substr(0, good.size() - 1), ""};
+  for (const Bytes& onDisk : bad) {
+    tmp.writeFile("Skin\\Ahri3.zip", onDisk);
+    select("Ahri3", "3");
+    size_t asked = packageRequests("Ahri3.zip");
+    click();
+    EXPECT_EQ(list(), "previous list");  // not listed while it downloads
+    waitForTheEnd();
+    EXPECT_EQ(status(), gbk("修改完成，请进入游戏查看！"));
+    EXPECT_GT(packageRequests("Ahri3.zip"), asked);
+    EXPECT_TRUE(files::readAll(program.paths.package("Ahri3")) ==
+                files::readAll(test::emulatorFile("files/Ahri3.zip")));
+    EXPECT_EQ(list(), appliedClientZips(program.paths.package("Ahri3")));
+    files::writeAll(program.state.clientZipsPath, "previous list");
+  }
 }
 
 TEST_F(Apply, ADownloadIsListedOnlyOnceComplete) {
@@ -122,6 +155,46 @@ TEST_F(Apply, ADownloadIsListedOnlyOnceComplete) {
   EXPECT_TRUE(form.visible(透明标签_关闭));
   EXPECT_FALSE(form.visible(进度条_下载进度));
   EXPECT_FALSE(form.visible(图片框_提示框));  // hidden after the pause
+}
+
+// A download is on the disk before it takes its name, and the list after.
+TEST_F(Apply, ADownloadIsFlushedBeforeItIsNamedAndListed) {
+  catalogue("Ahri3", "c0ahri3", "ab12");
+  select("Ahri3", "3");
+  test::clearDiskCalls();
+  click();
+  waitForTheEnd();
+  ASSERT_EQ(status(), gbk("修改完成，请进入游戏查看！"));
+  const std::string package = files::toNative(program.paths.package("Ahri3")).string();
+  const std::string zips = files::toNative(program.state.clientZipsPath).string();
+  std::vector<std::string> steps;
+  for (const test::DiskCall& c : test::diskCalls()) {
+    std::string file = std::filesystem::path(c.path).filename().string();
+    if (c.call == "fsync" && file == "Ahri3.zip.part") steps.push_back("flush package");
+    if (c.call == "rename" && c.to == package) steps.push_back("name package");
+    if (c.call == "fsync" && file.rfind("ClientZips.txt.pimsor-", 0) == 0)
+      steps.push_back("flush list");
+    if (c.call == "rename" && c.to == zips) steps.push_back("name list");
+  }
+  EXPECT_EQ(steps,
+            (std::vector<std::string>{"flush package", "name package", "flush list", "name list"}));
+}
+
+// An expired share's page has every byte the host announced: it is still
+// no package.
+TEST_F(Apply, AWebPageInsteadOfAPackageIsAFailure) {
+  catalogue("Ahri6", "c0ahri6", "ef56");
+  select("Ahri6", "6");
+  click();
+  waitForTheEnd();
+  EXPECT_GT(packageRequests("Ahri6.zip"), 0u);
+  EXPECT_EQ(status(), gbk("修改失败，请到官群反馈该问题。"));
+  EXPECT_FALSE(files::exists(program.paths.package("Ahri6")));
+  EXPECT_FALSE(files::exists(program.paths.package("Ahri6") + ".part"));
+  EXPECT_EQ(list(), "previous list");
+  EXPECT_TRUE(form.visible(图片框_提示框));
+  EXPECT_TRUE(form.visible(透明标签_关闭));
+  EXPECT_FALSE(form.visible(进度条_下载进度));
 }
 
 TEST_F(Apply, AResolverFailureSaysSoAtOnce) {

@@ -1,19 +1,31 @@
 #!/bin/sh
-# The skin installation tests' services: a share for a good package and
-# one for a package whose download the host cuts short. Called by
+# The skin installation tests' services: a share for a good package, one
+# for a package whose download the host cuts short, and one whose "package"
+# is the web page an expired share answers with. Called by
 # tests/support/emulator_fixture.sh.
 set -eu
 dir=$1
-# Two and a half blocks, so that several connections share the download.
-/usr/bin/python3 -c 'import random, sys; random.seed(7); sys.stdout.buffer.write(random.randbytes(5 * 1024 * 1024 + 12345))' \
-  > "$dir/files/Ahri3.zip"
+# A real archive of two and a half blocks, so that several connections
+# share the download: one entry stored, one deflated.
+/usr/bin/python3 - "$dir/files/Ahri3.zip" <<'PY'
+import random, sys, zipfile
+random.seed(7)
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    z.writestr("DATA/Characters/Ahri/Skins/Skin03/Ahri_Skin03_TX_CM.dds",
+               random.randbytes(5 * 1024 * 1024), zipfile.ZIP_STORED)
+    z.writestr("DATA/Characters/Ahri/Skins/Skin03/Ahri_Skin03.skn",
+               b"".join(b"vertex %d %d\n" % (i, i * 7 % 1000) for i in range(40000)), zipfile.ZIP_DEFLATED)
+PY
 cp "$dir/files/Ahri3.zip" "$dir/files/Ahri4.zip"
+printf '<!DOCTYPE html>\r\n<html><head><title>expired</title></head><body>%s</body></html>\r\n' \
+  'This share link has expired or was cancelled.' > "$dir/files/Ahri6.zip"
 cat > "$dir/config.json" <<JSON
 {"services": {
   "share": {"port": 0, "shares": [
     {"id": "c0ahri3", "code": "ab12", "file": "Ahri3.zip"},
     {"id": "c0ahri4", "code": "cd34", "file": "Ahri4.zip"},
-    {"id": "c0ahri5", "code": "1", "file": "Ahri3.zip", "fail": ["no_downloadurl"]}]},
+    {"id": "c0ahri5", "code": "1", "file": "Ahri3.zip", "fail": ["no_downloadurl"]},
+    {"id": "c0ahri6", "code": "ef56", "file": "Ahri6.zip"}]},
   "packages": {"port": 0, "root": "files", "file_faults": {"Ahri4.zip": {"fault": "drop"}}}
 }}
 JSON

@@ -1,0 +1,375 @@
+#include "install/zip_check.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "base/files.h"
+
+namespace pimsor::zip {
+namespace {
+
+constexpr uint32_t kEndSignature = 0x06054b50;
+constexpr uint32_t kZip64LocatorSignature = 0x07064b50;
+constexpr uint32_t kDirectorySignature = 0x02014b50;
+constexpr uint32_t kLocalSignature = 0x04034b50;
+constexpr uint32_t kDescriptorSignature = 0x08074b50;
+constexpr size_t kEndSize = 22;
+constexpr size_t kMaxComment = 65535;
+constexpr size_t kDirectoryEntrySize = 46;
+constexpr size_t kLocalHeaderSize = 30;
+constexpr uint16_t kEncrypted = 0x0001;
+constexpr uint16_t kHasDescriptor = 0x0008;
+constexpr uint16_t kStrongEncryption = 0x0040;
+constexpr uint16_t kStored = 0;
+constexpr uint16_t kDeflated = 8;
+constexpr size_t kChunk = 256 * 1024;
+// Below this much packed data per thread, a thread costs more than it saves.
+constexpr int64_t kBytesPerThread = 8 << 20;
+constexpr unsigned kMaxThreads = 4;
+
+uint16_t u16(const char* p) {
+  auto b = reinterpret_cast<const unsigned char*>(p);
+  return uint16_t(b[0] | b[1] << 8);
+}
+
+uint32_t u32(const char* p) {
+  auto b = reinterpret_cast<const unsigned char*>(p);
+  return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+struct Entry {
+  uint16_t flags = 0;
+  uint16_t method = 0;
+  uint32_t crc = 0;
+  uint32_t packedSize = 0;
+  uint32_t size = 0;
+  int64_t localOffset = 0;
+  int64_t dataAt = 0;
+  std::string name;
+};
+
+struct End {
+  int64_t at = 0;
+  uint16_t entries = 0;
+  uint32_t directorySize = 0;
+  uint32_t directoryOffset = 0;
+};
+
+// The record whose comment runs exactly to the end of the data; searching
+// backwards keeps a signature inside a comment from being taken for it.
+Verdict findEnd(Source& in, End& end) {
+  const int64_t size = in.size();
+  if (size < int64_t(kEndSize)) return Verdict::notAnArchive;
+  const size_t tailSize = size_t(std::min<int64_t>(size, kEndSize + kMaxComment));
+  std::string tail(tailSize, '\0');
+  if (!in.read(size - int64_t(tailSize), tail.data(), tailSize)) return Verdict::unreadable;
+  for (size_t at = tailSize - kEndSize + 1; at-- > 0;) {
+    const char* p = tail.data() + at;
+    if (u32(p) != kEndSignature || at + kEndSize + u16(p + 20) != tailSize) continue;
+    end.at = size - int64_t(tailSize - at);
+    if (u16(p + 4) != 0 || u16(p + 6) != 0 || u16(p + 8) != u16(p + 10))
+      return Verdict::unsupported;
+    end.entries = u16(p + 10);
+    end.directorySize = u32(p + 12);
+    end.directoryOffset = u32(p + 16);
+    bool zip64 = end.entries == 0xFFFF || end.directorySize == 0xFFFFFFFF ||
+                 end.directoryOffset == 0xFFFFFFFF ||
+                 (at >= 20 && u32(p - 20) == kZip64LocatorSignature);
+    return zip64 ? Verdict::unsupported : Verdict::sound;
+  }
+  return Verdict::notAnArchive;
+}
+
+Verdict readDirectory(Source& in, const End& end, std::vector<Entry>& entries) {
+  if (end.entries == 0) return Verdict::badDirectory;
+  // The directory sits right before the end record: anything between them,
+  // or a directory reaching past it, is no archive that was written whole.
+  if (int64_t(end.directoryOffset) + int64_t(end.directorySize) != end.at)
+    return Verdict::badDirectory;
+  std::string directory(end.directorySize, '\0');
+  if (!in.read(end.directoryOffset, directory.data(), directory.size())) return Verdict::unreadable;
+  size_t at = 0;
+  for (uint16_t i = 0; i < end.entries; ++i) {
+    if (directory.size() - at < kDirectoryEntrySize) return Verdict::badDirectory;
+    const char* p = directory.data() + at;
+    if (u32(p) != kDirectorySignature) return Verdict::badDirectory;
+    size_t variable = size_t(u16(p + 28)) + u16(p + 30) + u16(p + 32);
+    if (directory.size() - at - kDirectoryEntrySize < variable) return Verdict::badDirectory;
+    Entry e;
+    e.flags = u16(p + 8);
+    e.method = u16(p + 10);
+    e.crc = u32(p + 16);
+    e.packedSize = u32(p + 20);
+    e.size = u32(p + 24);
+    e.localOffset = u32(p + 42);
+    e.name.assign(p + kDirectoryEntrySize, u16(p + 28));
+    if ((e.flags & (kEncrypted | kStrongEncryption)) || u16(p + 34) != 0 ||
+        (e.method != kStored && e.method != kDeflated) || e.packedSize == 0xFFFFFFFF ||
+        e.size == 0xFFFFFFFF || e.localOffset == 0xFFFFFFFF)
+      return Verdict::unsupported;
+    if (e.method == kStored && e.packedSize != e.size) return Verdict::badDirectory;
+    entries.push_back(std::move(e));
+    at += kDirectoryEntrySize + variable;
+  }
+  return at == directory.size() ? Verdict::sound : Verdict::badDirectory;
+}
+
+// A value of a local header: the directory's, or zero where a data
+// descriptor carries it instead.
+bool agrees(uint32_t local, uint32_t directory, bool deferred) {
+  return local == directory || (deferred && local == 0);
+}
+
+// The local header and, when the entry has one, its data descriptor; sets
+// where the data starts and where the entry's record ends.
+Verdict readLocal(Source& in, const Entry& e, int64_t limit, int64_t& dataAt, int64_t& recordEnd) {
+  char h[kLocalHeaderSize];
+  if (e.localOffset + int64_t(kLocalHeaderSize) > limit) return Verdict::headerMismatch;
+  if (!in.read(e.localOffset, h, sizeof h)) return Verdict::unreadable;
+  const uint16_t flags = u16(h + 6);
+  const bool deferred = flags & kHasDescriptor;
+  if (u32(h) != kLocalSignature || u16(h + 8) != e.method || (flags & kEncrypted) ||
+      deferred != bool(e.flags & kHasDescriptor) || u16(h + 26) != e.name.size() ||
+      !agrees(u32(h + 14), e.crc, deferred) || !agrees(u32(h + 18), e.packedSize, deferred) ||
+      !agrees(u32(h + 22), e.size, deferred))
+    return Verdict::headerMismatch;
+  const int64_t nameAt = e.localOffset + int64_t(kLocalHeaderSize);
+  dataAt = nameAt + int64_t(e.name.size()) + u16(h + 28);
+  recordEnd = dataAt + int64_t(e.packedSize);
+  if (recordEnd > limit) return Verdict::headerMismatch;
+  std::string name(e.name.size(), '\0');
+  if (!in.read(nameAt, name.data(), name.size())) return Verdict::unreadable;
+  if (name != e.name) return Verdict::headerMismatch;
+  if (!deferred) return Verdict::sound;
+
+  // crc, sizes, with or without the optional signature in front.
+  char d[16];
+  const int64_t room = std::min<int64_t>(limit - recordEnd, sizeof d);
+  if (room < 12) return Verdict::headerMismatch;
+  if (!in.read(recordEnd, d, size_t(room))) return Verdict::unreadable;
+  const char* fields = d;
+  if (room == 16 && u32(d) == kDescriptorSignature) fields += 4;
+  if (u32(fields) != e.crc || u32(fields + 4) != e.packedSize || u32(fields + 8) != e.size)
+    return Verdict::headerMismatch;
+  recordEnd += fields - d + 12;
+  return Verdict::sound;
+}
+
+Verdict checkStored(Source& in, const Entry& e, int64_t dataAt, std::vector<char>& buffer) {
+  uLong crc = crc32(0, nullptr, 0);
+  for (int64_t done = 0; done < int64_t(e.size);) {
+    size_t piece = size_t(std::min<int64_t>(int64_t(e.size) - done, int64_t(buffer.size())));
+    if (!in.read(dataAt + done, buffer.data(), piece)) return Verdict::unreadable;
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), uInt(piece));
+    done += int64_t(piece);
+  }
+  return crc == e.crc ? Verdict::sound : Verdict::badData;
+}
+
+struct Inflater {
+  z_stream z{};
+  bool ready = inflateInit2(&z, -MAX_WBITS) == Z_OK;
+  ~Inflater() {
+    if (ready) inflateEnd(&z);
+  }
+};
+
+// The raw deflate stream must end exactly at the end of the packed data,
+// having given exactly the recorded size.
+Verdict checkDeflated(Source& in, const Entry& e, int64_t dataAt, std::vector<char>& input,
+                      std::vector<char>& output) {
+  Inflater inflater;
+  if (!inflater.ready) return Verdict::unreadable;
+  z_stream& z = inflater.z;
+  uLong crc = crc32(0, nullptr, 0);
+  uint64_t produced = 0;
+  int64_t consumed = 0;
+  int status = Z_OK;
+  while (status != Z_STREAM_END) {
+    if (z.avail_in == 0) {
+      size_t piece =
+          size_t(std::min<int64_t>(int64_t(e.packedSize) - consumed, int64_t(input.size())));
+      if (piece == 0) return Verdict::badData;  // the stream needs more than the entry has
+      if (!in.read(dataAt + consumed, input.data(), piece)) return Verdict::unreadable;
+      consumed += int64_t(piece);
+      z.next_in = reinterpret_cast<Bytef*>(input.data());
+      z.avail_in = uInt(piece);
+    }
+    z.next_out = reinterpret_cast<Bytef*>(output.data());
+    z.avail_out = uInt(output.size());
+    status = inflate(&z, Z_NO_FLUSH);
+    if (status != Z_OK && status != Z_STREAM_END) return Verdict::badData;
+    size_t got = output.size() - z.avail_out;
+    produced += got;
+    if (produced > e.size) return Verdict::badData;
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(output.data()), uInt(got));
+  }
+  bool exact = z.avail_in == 0 && consumed == int64_t(e.packedSize) && produced == e.size;
+  return exact && crc == e.crc ? Verdict::sound : Verdict::badData;
+}
+
+class BytesSource final : public Source {
+ public:
+  explicit BytesSource(std::string_view bytes) : bytes_(bytes) {}
+  int64_t size() const override { return int64_t(bytes_.size()); }
+  bool read(int64_t offset, char* out, size_t count) override {
+    if (offset < 0 || uint64_t(offset) > bytes_.size() || bytes_.size() - size_t(offset) < count)
+      return false;
+    std::memcpy(out, bytes_.data() + offset, count);
+    return true;
+  }
+
+ private:
+  std::string_view bytes_;
+};
+
+class FileSource final : public Source {
+ public:
+  explicit FileSource(const Text& path) : in_(files::toNative(path), std::ios::binary) {
+    if (in_ && in_.seekg(0, std::ios::end)) size_ = in_.tellg();
+  }
+  bool open() const { return bool(in_) && size_ >= 0; }
+  int64_t size() const override { return size_; }
+  bool read(int64_t offset, char* out, size_t count) override {
+    if (offset < 0 || offset > size_ || size_ - offset < int64_t(count)) return false;
+    in_.seekg(offset);
+    in_.read(out, std::streamsize(count));
+    return bool(in_);
+  }
+
+ private:
+  std::ifstream in_;
+  int64_t size_ = -1;
+};
+
+// Where each entry's data lies, in file order, once the end record, the
+// directory and every local header agree.
+Verdict locate(Source& in, std::vector<Entry>& entries) {
+  End end;
+  if (Verdict v = findEnd(in, end); v != Verdict::sound) return v;
+  if (Verdict v = readDirectory(in, end, entries); v != Verdict::sound) return v;
+  // Each record ends before the next begins: overlapping entries are a
+  // trick, never something an archiver writes.
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const Entry& a, const Entry& b) { return a.localOffset < b.localOffset; });
+  int64_t nextFree = 0;
+  for (Entry& e : entries) {
+    if (e.localOffset < nextFree) return Verdict::headerMismatch;
+    if (Verdict v = readLocal(in, e, end.directoryOffset, e.dataAt, nextFree); v != Verdict::sound)
+      return v;
+  }
+  return Verdict::sound;
+}
+
+Verdict checkData(Source& in, const Entry* first, const Entry* last) {
+  std::vector<char> input(kChunk), output;
+  for (const Entry* e = first; e != last; ++e) {
+    if (e->method == kDeflated && output.empty()) output.resize(kChunk);
+    Verdict v = e->method == kStored ? checkStored(in, *e, e->dataAt, input)
+                                     : checkDeflated(in, *e, e->dataAt, input, output);
+    if (v != Verdict::sound) return v;
+  }
+  return Verdict::sound;
+}
+
+// Runs of consecutive entries with about the same amount of packed data,
+// one per thread.
+std::vector<size_t> splitForThreads(const std::vector<Entry>& entries) {
+  int64_t total = 0;
+  for (const Entry& e : entries) total += e.packedSize;
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const size_t runs = size_t(std::clamp<int64_t>(
+      std::min<int64_t>({total / kBytesPerThread, cores, kMaxThreads, int64_t(entries.size())}), 1,
+      kMaxThreads));
+  std::vector<size_t> starts{0};
+  int64_t sum = 0;
+  for (size_t i = 0; i < entries.size() && starts.size() < runs; ++i) {
+    sum += entries[i].packedSize;
+    if (sum * int64_t(runs) >= total * int64_t(starts.size()) && i + 1 < entries.size())
+      starts.push_back(i + 1);
+  }
+  return starts;
+}
+
+}  // namespace
+
+const char* describe(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::sound:
+      return "a sound ZIP archive";
+    case Verdict::notAnArchive:
+      return "not a ZIP archive: no end-of-central-directory record";
+    case Verdict::badDirectory:
+      return "the central directory is cut short, inconsistent or empty";
+    case Verdict::headerMismatch:
+      return "a local header disagrees with the central directory";
+    case Verdict::unsupported:
+      return "encrypted, split, ZIP64 or an unknown compression method";
+    case Verdict::badData:
+      return "an entry's data does not match its size and CRC-32";
+    case Verdict::unreadable:
+      return "the file cannot be read";
+  }
+  return "?";
+}
+
+Verdict check(Source& in) {
+  std::vector<Entry> entries;
+  if (Verdict v = locate(in, entries); v != Verdict::sound) return v;
+  return checkData(in, entries.data(), entries.data() + entries.size());
+}
+
+Verdict checkBytes(std::string_view archive) {
+  BytesSource source(archive);
+  return check(source);
+}
+
+// Checks a run of entries with a reader of its own; nothing escapes, so no
+// thread ends by an exception and no caller leaves threads unjoined.
+Verdict checkRun(const Text& path, FileSource* shared, const Entry* first, const Entry* last) {
+  try {
+    if (shared) return checkData(*shared, first, last);
+    FileSource own(path);
+    return own.open() ? checkData(own, first, last) : Verdict::unreadable;
+  } catch (...) {
+    return Verdict::unreadable;
+  }
+}
+
+// The entries' data, the bulk of the work, is checked on several threads,
+// each joined before returning. A thread that cannot be started leaves its
+// entries to this one.
+Verdict checkFile(const Text& path) {
+  FileSource source(path);
+  if (!source.open()) return Verdict::unreadable;
+  std::vector<Entry> entries;
+  if (Verdict v = locate(source, entries); v != Verdict::sound) return v;
+  const std::vector<size_t> starts = splitForThreads(entries);
+  std::vector<Verdict> verdicts(starts.size(), Verdict::sound);
+  auto checkRunAt = [&](size_t i, FileSource* shared) {
+    size_t end = i + 1 < starts.size() ? starts[i + 1] : entries.size();
+    verdicts[i] = checkRun(path, shared, entries.data() + starts[i], entries.data() + end);
+  };
+  std::vector<std::thread> threads;
+  for (size_t i = 1; i < starts.size(); ++i) {
+    try {
+      threads.emplace_back(checkRunAt, i, nullptr);
+    } catch (...) {
+      break;
+    }
+  }
+  checkRunAt(0, &source);
+  for (size_t i = threads.size() + 1; i < starts.size(); ++i) checkRunAt(i, &source);
+  for (std::thread& t : threads) t.join();
+  for (Verdict v : verdicts)
+    if (v != Verdict::sound) return v;
+  return Verdict::sound;
+}
+
+}  // namespace pimsor::zip

@@ -1,0 +1,48 @@
+#!/bin/sh
+# Builds the libFuzzer targets of everything that reads outside input (the
+# text rules, the answer heads, the announcement, the package check) with
+# clang (address and undefined-behaviour checks) in build/fuzz, and runs
+# each for a bounded time from its corpus in tests/fuzz/corpus. New inputs
+# go to build/fuzz; FUZZ_SECONDS changes the time per target (default 15).
+set -eu
+root=$(cd "$(dirname "$0")/../.." && pwd)
+here="$root/tests/fuzz"
+out="$root/build/fuzz"
+seconds=${FUZZ_SECONDS:-15}
+mkdir -p "$out"
+
+flags="-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I$root/src"
+core="$root/src/base/text_between.cpp $root/src/install/zip_check.cpp $root/src/base/text.cpp
+      $root/src/base/codepage_posix.cpp $root/src/base/event_pump_posix.cpp $root/src/base/files.cpp
+      $root/src/base/files_posix.cpp $root/src/net/http_request.cpp $root/src/net/page_fetch.cpp
+      $root/src/net/script_text.cpp $root/src/net/http_transport_posix.cpp
+      $root/src/net/downloader_answer.cpp $root/src/remote/announcement.cpp"
+
+# The core is compiled once into objects, then linked into every target.
+objs=""
+for src in $core; do
+  obj="$out/$(basename "$src" .cpp).o"
+  if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ]; then
+    clang++ $flags -c "$src" -o "$obj"
+  fi
+  objs="$objs $obj"
+done
+
+fail=0
+# target:longest input
+for entry in text_between:512 cookies:512 url:512 script_text:512 downloader_answer:1024 \
+             answer_header_lines:2048 announcement:2048 zip_check:8192; do
+  target=${entry%%:*}
+  exe="$out/fuzz_$target"
+  clang++ $flags "$here/fuzz_$target.cpp" $objs -lcurl -lz -o "$exe"
+  found="$out/corpus_$target"
+  mkdir -p "$found"
+  echo "fuzz_$target: ${seconds}s"
+  if ! (cd "$out" && "$exe" -max_total_time="$seconds" -max_len="${entry#*:}" -timeout=10 \
+        -print_final_stats=0 "$found" "$here/corpus/$target" > "$out/fuzz_$target.log" 2>&1); then
+    echo "fuzz_$target FAILED; see $out/fuzz_$target.log"
+    tail -30 "$out/fuzz_$target.log"
+    fail=1
+  fi
+done
+exit $fail
