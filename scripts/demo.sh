@@ -9,7 +9,7 @@ DEMO_CLIENT="$WINEPREFIX/drive_c/英雄联盟"
 prepare_demo_client() {
   if [ -x "$root/tools/make_fixture_client.py" ]; then
     /usr/bin/python3 "$root/tools/make_fixture_client.py" "$DEMO_CLIENT" \
-      --champion Ahri=15 --champion Garen=8 --champion Annie=7 --champion Teemo=1 --champion Zed=0 >/dev/null
+      --champion Ahri=15 --champion Garen=8 --champion Annie=7 --champion Alistar=1 --champion Ashe=9 --champion Teemo=1 --champion Zed=0 >/dev/null
   else
     mkdir -p "$DEMO_CLIENT/TCLS" "$DEMO_CLIENT/Game"
     printf 'MZ' > "$DEMO_CLIENT/TCLS/Client.exe"

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the window's design pictures (our own artwork) into assets/pictures.
+"""Draws the window's design pictures (our own artwork) into assets/pictures,
+and the program's icon, the logo's mark, into assets/pimsor.ico.
 
 Buttons get three pictures each: normal, hover and pressed, as 24-bit BMP
 files (JPEG for the large one) laid on the colour of the panel they sit on (the button animation
@@ -7,10 +8,15 @@ loads them through OLE, which reads BMP, JPEG and GIF but not PNG). The
 other pictures are PNG. Run it again after changing the look; the files are
 committed.
 """
+import io
 import os
+import struct
+
 from PIL import Image, ImageDraw, ImageFont
 
-OUT = os.path.join(os.path.dirname(__file__), "..", "assets", "pictures")
+ASSETS = os.path.join(os.path.dirname(__file__), "..", "assets")
+OUT = os.path.join(ASSETS, "pictures")
+ICON_SIZES = (16, 24, 32, 48, 256)
 FONT = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
 
 ACCENT = (230, 120, 30)
@@ -62,6 +68,67 @@ def chrome_look(state):
             "pressed": ((200, 200, 200, 255), DARK)}[state]
 
 
+def mark(size):
+    """The logo's mark, an orange rounded square with a white P, drawn at
+    `size` pixels: four times larger first, so the small sizes keep smooth
+    edges. Small sizes get a bolder letter and tighter corners, or the P
+    thins out and the square turns round."""
+    big = size * 4
+    small = size <= 24
+    img = Image.new("RGBA", (big, big), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    inset = 0 if size < 32 else big // 32
+    radius = big * (5 if small else 8) // 35
+    d.rounded_rectangle((inset, inset, big - 1 - inset, big - 1 - inset), radius=radius, fill=ACCENT + (255,))
+    f = font(big * (26 if small else 24) // 35)
+    stroke = big // 20 if small else 0
+    l, t, r, b = d.textbbox((0, 0), "P", font=f, stroke_width=stroke)
+    d.text(((big - (r - l)) / 2 - l, (big - (b - t)) / 2 - t), "P", font=f, fill=(255, 255, 255),
+           stroke_width=stroke, stroke_fill=(255, 255, 255))
+    return img.resize((size, size), Image.LANCZOS)
+
+
+def dib_entry(img):
+    """An icon image as Windows reads it since 3.0: a 32-bit DIB, twice as
+    high for the AND mask that follows the colours, rows bottom up."""
+    w, h = img.size
+    header = struct.pack("<IiiHHIIiiII", 40, w, h * 2, 1, 32, 0, 0, 0, 0, 0, 0)
+    rows = []
+    for y in reversed(range(h)):
+        rows.append(b"".join(bytes((b, g, r, a)) for r, g, b, a in (img.getpixel((x, y)) for x in range(w))))
+    stride = (w + 31) // 32 * 4
+    mask = []
+    for y in reversed(range(h)):
+        bits = bytearray(stride)
+        for x in range(w):
+            if img.getpixel((x, y))[3] < 128:
+                bits[x // 8] |= 0x80 >> (x % 8)
+        mask.append(bytes(bits))
+    return header + b"".join(rows) + b"".join(mask)
+
+
+def write_icon(path, sizes=ICON_SIZES):
+    """One .ico with every size drawn on its own; the 256 px one as PNG, as
+    Windows Vista and later expect it (and the file stays small)."""
+    entries = []
+    for size in sizes:
+        img = mark(size)
+        if size >= 256:
+            buf = io.BytesIO()
+            img.save(buf, "PNG")
+            entries.append((size, buf.getvalue()))
+        else:
+            entries.append((size, dib_entry(img)))
+    out = struct.pack("<HHH", 0, 1, len(entries))
+    offset = 6 + 16 * len(entries)
+    for size, data in entries:
+        side = 0 if size >= 256 else size
+        out += struct.pack("<BBBBHHII", side, side, 0, 0, 1, 32, len(data), offset)
+        offset += len(data)
+    with open(path, "wb") as f:
+        f.write(out + b"".join(data for _, data in entries))
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     white, menu_panel, page = (255, 255, 255), (245, 245, 245), (200, 200, 200)
@@ -96,6 +163,8 @@ def main():
     d.rectangle((0, 0, 255, 24), fill=ACCENT)
     d.text((10, 4), "提示", font=font(12), fill=(255, 255, 255))
     box.save(os.path.join(OUT, "overlay_box.png"))
+
+    write_icon(os.path.join(ASSETS, "pimsor.ico"))
 
 
 if __name__ == "__main__":

@@ -87,12 +87,10 @@ void fillThumbnails(Program& p) {
 }
 
 void onThumbnailReleased(Program& p, int k) {
-  form::ControlRef box = p.c(thumbnail(k));
-  if (box.picture().empty()) {
-    // Nothing enables it again while the program runs.
-    box.enable(false);
-    return;
-  }
+  // An empty slot is a stray click: disabling it would lock that slot for
+  // every champion until the program restarts, and the thumbnails are the
+  // only way to choose a skin.
+  if (p.c(thumbnail(k)).picture().empty()) return;
   moveMarkerUnder(p, k);
   int n;
   if (p.state.thumbnailPage == 1)

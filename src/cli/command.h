@@ -13,6 +13,9 @@ int runDownload(const Args& args);   // download.cpp
 int runResolve(const Args& args);    // resolve.cpp
 int runScramble(const Args& args);   // catalogue.cpp
 
+// Whether standard error is a terminal: progress is drawn only there.
+bool stderrIsTerminal();
+
 // Runs the command named by args[0]; the platform's entry point calls it.
 int runCommand(Args args);
 

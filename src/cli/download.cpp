@@ -1,5 +1,6 @@
 // pimsor-cli download URL FILE [--connections N]: one download through the
-// program's own downloader, with a text progress bar on standard error.
+// program's own downloader, with a text progress bar on standard error when
+// that is a terminal.
 // Exits 0 only when the file arrived complete.
 #include <atomic>
 #include <chrono>
@@ -100,18 +101,20 @@ int runDownload(const Args& args) {
       std::fprintf(stderr, "download: cannot start (no answer, no size or no file)\n");
     return 1;
   }
+  // A bar redrawn with carriage returns only garbles a log or a pipe.
+  const bool drawing = cli::stderrIsTerminal();
   std::unique_lock guard(lock);
   while (!finalCode) {
     ended.wait_for(guard, std::chrono::milliseconds(200));
     double seconds = std::chrono::duration<double>(Clock::now() - began).count();
-    drawBar(received, total, seconds);
+    if (drawing) drawBar(received, total, seconds);
   }
   int32_t code = *finalCode;
   guard.unlock();
   // Let the last worker close the file before judging or removing it.
   while (downloader.busy()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   double seconds = std::chrono::duration<double>(Clock::now() - began).count();
-  std::fprintf(stderr, "\n");
+  if (drawing) std::fprintf(stderr, "\n");
   if (code == 5) {
     std::fprintf(stderr, "download: %lld bytes in %.2f s\n", static_cast<long long>(total.load()),
                  seconds);

@@ -3,6 +3,17 @@
 #include "base/codepage.h"
 #include "cli/command.h"
 
+namespace pimsor::cli {
+
+// A console answers GetConsoleMode; a file, a pipe and the NUL device (which
+// _isatty counts as a terminal) do not.
+bool stderrIsTerminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+}  // namespace pimsor::cli
+
 // Arguments arrive as UTF-16 so that Chinese paths survive any code page;
 // output is UTF-8 for the same reason.
 int wmain(int argc, wchar_t** argv) {

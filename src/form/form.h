@@ -85,6 +85,11 @@ class Form {
   virtual void setPicture(int id, Bytes imageFile) = 0;
   virtual void setChecked(int id, bool checked) = 0;
   virtual void setProgress(int id, int position) = 0;
+  // Refused for a control that is disabled or lies in a disabled one. While
+  // the window is minimised the control gets the focus when the window is
+  // next activated; it also gets back, on activation, the focus it held when
+  // the window was deactivated, as long as it is shown and enabled then.
+  // Hiding the control that has the focus hands it to the control's parent.
   virtual void setFocus(int id) = 0;
   virtual int focus() const = 0;  // -1 when no control of ours has it
   virtual void* handle(int id) const = 0;
@@ -117,9 +122,18 @@ class Form {
     handlers_[{id, event}] = std::move(handler);
   }
   bool handles(int id, Event event) const { return handlers_.count({id, event}) != 0; }
+  // Runs the handler, unless the control could not have raised the event
+  // now: an activation of a list with no selected item never comes, so a
+  // handler never has to wonder which item was meant.
   void raise(int id, Event event) {
+    if (!takesEvent(id, event)) return;
     auto it = handlers_.find({id, event});
     if (it != handlers_.end()) it->second();
+  }
+
+ protected:
+  virtual bool takesEvent(int id, Event event) const {
+    return event != Event::ItemActivated || selectedIndex(id) >= 0;
   }
 
  private:

@@ -18,6 +18,7 @@ constexpr wchar_t kPictureBoxClass[] = L"PimsorPictureBox";
 constexpr wchar_t kPictureButtonClass[] = L"PimsorPictureButton";
 constexpr wchar_t kLabelClass[] = L"PimsorLabel";
 constexpr UINT_PTR kProgressSubclass = 1;
+constexpr UINT kGiveFocusBack = WM_APP + 0x52;  // posted to the main window
 
 std::wstring wide(const Text& gbkText) {
   std::u16string w = codepage::gbkToUtf16(gbkText);
@@ -336,12 +337,22 @@ LRESULT CALLBACK progressProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, 
   return DefSubclassProc(w, msg, wp, lp);
 }
 
-void registerClass(const wchar_t* name, WNDPROC proc, UINT style = 0) {
+// An icon of the executable at the system's size for `metric`; shared
+// icons belong to the system, nothing releases them.
+HICON programIcon(int resource, int metricX, int metricY) {
+  if (!resource) return nullptr;
+  return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resource),
+                                       IMAGE_ICON, GetSystemMetrics(metricX),
+                                       GetSystemMetrics(metricY), LR_SHARED));
+}
+
+void registerClass(const wchar_t* name, WNDPROC proc, int icon = 0) {
   WNDCLASSEXW wc{sizeof wc};
-  wc.style = style;
   wc.lpfnWndProc = proc;
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hIcon = programIcon(icon, SM_CXICON, SM_CYICON);
+  wc.hIconSm = programIcon(icon, SM_CXSMICON, SM_CYSMICON);
   wc.lpszClassName = name;
   RegisterClassExW(&wc);
 }
@@ -371,6 +382,43 @@ LRESULT CALLBACK Win32Form::windowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONDOWN:
       startWindowMove(w);
       return 0;
+    case WM_ACTIVATE:
+      if (!self) break;
+      if (LOWORD(wp) == WA_INACTIVE) {
+        // Comes before the control loses the focus, so it can still be read.
+        HWND f = GetFocus();
+        self->focusOnActivation_ = f && IsChild(w, f) ? f : nullptr;
+      } else if (!HIWORD(wp) && self->giveFocusBack()) {
+        return 0;  // DefWindowProc would put the focus on the window itself
+      }
+      break;
+    case WM_SETFOCUS:
+      // A restore from the taskbar hands the focus to the window itself; it
+      // passes it on to the control that is owed it.
+      if (self && self->giveFocusBack()) return 0;
+      break;
+    case WM_SIZE:
+      if (!self) break;
+      if (wp == SIZE_MINIMIZED) {
+        // Windows takes the focus from a minimised window; Wine without a
+        // window manager leaves it on the control, which would then take
+        // keys that the user cannot see going anywhere.
+        HWND f = GetFocus();
+        if (f && IsChild(w, f)) {
+          self->focusOnActivation_ = f;
+          SetFocus(nullptr);
+        }
+      } else {
+        // A restore may set the focus while the window is still minimised.
+        PostMessageW(w, kGiveFocusBack, 0, 0);
+      }
+      break;
+    case kGiveFocusBack:
+      if (self) {
+        HWND f = GetFocus();
+        if (!f || f == w) self->giveFocusBack();
+      }
+      return 0;
     case WM_CLOSE:
       DestroyWindow(w);
       return 0;
@@ -382,7 +430,8 @@ LRESULT CALLBACK Win32Form::windowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(w, msg, wp, lp);
 }
 
-Win32Form::Win32Form(const WindowDesign& design, PictureSource pictures, const wchar_t* className)
+Win32Form::Win32Form(const WindowDesign& design, PictureSource pictures, const wchar_t* className,
+                     int iconResource)
     : design_(design), pictures_(pictures), res_(std::make_unique<Resources>()) {
   static bool registered = false;
   if (!registered) {
@@ -391,7 +440,7 @@ Win32Form::Win32Form(const WindowDesign& design, PictureSource pictures, const w
     registerClass(kLabelClass, labelProc);
     registered = true;
   }
-  registerClass(className, windowProc);
+  registerClass(className, windowProc, iconResource);
 
   LOGFONTW lf{};
   lf.lfHeight = -12;
@@ -565,7 +614,41 @@ void Win32Form::setProgress(int id, int position) {
   SendMessageW(data(id).window, PBM_SETPOS, static_cast<WPARAM>(position), 0);
 }
 
-void Win32Form::setFocus(int id) { SetFocus(data(id).window); }
+namespace {
+
+bool enabledWithParents(HWND w, HWND top) {
+  for (; w && w != top; w = GetParent(w))
+    if (!IsWindowEnabled(w)) return false;
+  return true;
+}
+
+}  // namespace
+
+// SetFocus fails for a child of a minimised window, so the control waits
+// for the activation that restores it.
+void Win32Form::setFocus(int id) {
+  HWND target = data(id).window;
+  if (!enabledWithParents(target, window_)) return;
+  if (IsIconic(window_)) {
+    focusOnActivation_ = target;
+    return;
+  }
+  focusOnActivation_ = nullptr;
+  SetFocus(target);
+}
+
+// The control stays owed the focus until the window is deactivated again
+// or the program moves the focus: a restore hands the focus to the window
+// more than once.
+bool Win32Form::giveFocusBack() {
+  if (IsIconic(window_)) return false;
+  HWND target = focusOnActivation_;
+  if (!target || !IsChild(window_, target) || !IsWindowVisible(target) ||
+      !enabledWithParents(target, window_))
+    return false;
+  SetFocus(target);
+  return true;
+}
 
 int Win32Form::focus() const {
   HWND f = GetFocus();

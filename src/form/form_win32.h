@@ -15,8 +15,10 @@ using PictureSource = Bytes (*)(const char* name);
 class Win32Form : public Form {
  public:
   // Creates the window hidden, centred on the primary screen, with every
-  // control of the design.
-  Win32Form(const WindowDesign& design, PictureSource pictures, const wchar_t* className);
+  // control of the design; its class shows the executable's icon with that
+  // resource number (0: the system's default icon).
+  Win32Form(const WindowDesign& design, PictureSource pictures, const wchar_t* className,
+            int iconResource = 0);
   ~Win32Form() override;
   Win32Form(const Win32Form&) = delete;
   Win32Form& operator=(const Win32Form&) = delete;
@@ -67,10 +69,13 @@ class Win32Form : public Form {
   static LRESULT CALLBACK windowProc(HWND, UINT, WPARAM, LPARAM);
   void createControls();
   ControlData& data(int id) const;
+  bool giveFocusBack();
 
   const WindowDesign& design_;
   PictureSource pictures_;
   HWND window_ = nullptr;
+  // The control that gets the focus when the window is next activated.
+  HWND focusOnActivation_ = nullptr;
   bool destroyRequested_ = false;
   std::vector<std::unique_ptr<ControlData>> controls_;
   struct Resources;

@@ -1,6 +1,19 @@
 #pragma once
 // The form without a window system: every property is a field, events are
 // raised by the test through raise(), and the dialogs answer from scripts.
+//
+// It refuses what the real window refuses, so that a test cannot pass on
+// behaviour the program lacks:
+// - mouse events (Click, LeftDown, LeftUp) reach only a control that is
+//   shown and enabled, with all its parents, in a window that is not
+//   minimised;
+// - an activation of a list with no selected item never comes;
+// - the focus follows the rules of Form::setFocus; pressEnter() delivers
+//   Enter to the control that has it, hidden or not.
+// Where the two must differ: the capture is the picture the test supplies;
+// a control covered by another one (the status overlay) still takes
+// input; and the window takes input before it is first shown, so tests
+// need not show it.
 #include <string>
 #include <vector>
 
@@ -13,9 +26,9 @@ class MemoryForm : public Form {
   explicit MemoryForm(const WindowDesign& design);
 
   bool visible(int id) const override { return c(id).visible; }
-  void setVisible(int id, bool v) override { c(id).visible = v; }
+  void setVisible(int id, bool v) override;
   bool enabled(int id) const override { return c(id).enabled; }
-  void setEnabled(int id, bool e) override { c(id).enabled = e; }
+  void setEnabled(int id, bool e) override;
   int left(int id) const override { return c(id).left; }
   void setLeft(int id, int x) override { c(id).left = x; }
   Text text(int id) const override { return c(id).text; }
@@ -24,7 +37,7 @@ class MemoryForm : public Form {
   void setPicture(int id, Bytes image) override { c(id).picture = std::move(image); }
   void setChecked(int id, bool checked) override { c(id).checked = checked; }
   void setProgress(int id, int position) override { c(id).progress = position; }
-  void setFocus(int id) override { focus_ = id; }
+  void setFocus(int id) override;
   int focus() const override { return focus_; }
   void* handle(int) const override { return nullptr; }
 
@@ -38,7 +51,7 @@ class MemoryForm : public Form {
   void* windowHandle() const override { return nullptr; }
   void showWindow() override { shown_ = true; }
   bool windowVisible() const override { return shown_; }
-  void minimise() override { minimised_ = true; }
+  void minimise() override;
   void requestDestroy() override { destroyRequested_ = true; }
   bool destroyRequested() const override { return destroyRequested_; }
   void messageBox(const Text& text, const Text& caption) override;
@@ -57,6 +70,10 @@ class MemoryForm : public Form {
   Control& c(int id) { return controls_.at(static_cast<size_t>(id)); }
   const Control& c(int id) const { return controls_.at(static_cast<size_t>(id)); }
   bool minimised() const { return minimised_; }
+  // The user restores the window from the taskbar, which activates it.
+  void restore();
+  // The user presses Enter: it goes to the control that has the focus.
+  void pressEnter();
 
   struct Message {
     Text text, caption;
@@ -66,10 +83,19 @@ class MemoryForm : public Form {
   std::vector<Text> folderAnswers;      // answers given in order; empty = cancel
   Capture captureImage;
 
+ protected:
+  bool takesEvent(int id, Event event) const override;
+
  private:
+  int parentOf(int id) const { return design_.controls[static_cast<size_t>(id)].parent; }
+  bool within(int id, int ancestor) const;
+  bool enabledWithParents(int id) const;
+  bool shownWithParents(int id) const;
+
   const WindowDesign& design_;
   std::vector<Control> controls_;
   int focus_ = -1;
+  int focusOnActivation_ = -1;
   bool shown_ = false, minimised_ = false, destroyRequested_ = false;
 };
 

@@ -7,10 +7,13 @@
 #include <string_view>
 
 #include "base/text.h"
+#include "pimsor_version.h"
 
 namespace pimsor::remote {
 
-inline constexpr std::string_view kProgramVersion = "0.1";
+// The version the announcement must publish; the version resource says the
+// same, both from the project version.
+inline constexpr std::string_view kProgramVersion = PIMSOR_VERSION;
 inline constexpr std::string_view kAnnouncementPath = "/nd.jsp?id=5&_np=2_307";
 
 struct Announcement {

@@ -151,6 +151,7 @@ TEST_F(Shell, BrowseAcceptsOrRejectsWithoutTouchingTheClientZipsPath) {
   form.folderAnswers = {first};
   onMainWindowCreated(program);
   Text zips = program.state.clientZipsPath;
+  form.raise(图形按钮_设置, form::Event::Click);
 
   form.folderAnswers = {second};
   form.raise(超级按钮_浏览, form::Event::Click);
@@ -216,8 +217,12 @@ TEST_F(Shell, MenuButtonsSwitchPages) {
 }
 
 TEST_F(Shell, ChromeButtonsAndTheOverlayClose) {
+  form.setFocus(编辑框_搜索英雄);
   form.raise(图形按钮_最小化, form::Event::Click);
   EXPECT_TRUE(form.minimised());
+  // A minimised window has no focus; restored, the focus is on the button.
+  EXPECT_EQ(form.focus(), -1);
+  form.restore();
   EXPECT_EQ(form.focus(), 图形按钮_最小化);
 
   form.setVisible(图片框_提示框, true);

@@ -18,6 +18,7 @@
 #include "fixture_colour.h"
 #include "form/form_win32.h"
 #include "program/main_window_design.h"
+#include "support/user_input.h"
 #include "ui/win32/ui.h"
 
 using namespace pimsor;
@@ -244,6 +245,38 @@ TEST_F(BrowserWindow, EnterOpensTheFoundChampionAndItsPicturesFillTheirBoxes) {
   pressAndRelease(thumbnail(1), 20, 30);
   EXPECT_EQ(program.state.currentSkinId, "Garen7");
   EXPECT_TRUE(fills(图片框_浏览大皮肤, fixtureColour("Garen", FixturePicture::Splash, 7)));
+}
+
+TEST_F(BrowserWindow, EnterInTheSkinViewKeepsTheOpenedChampion) {
+  f.setText(编辑框_搜索英雄, gbk("九尾"));
+  ASSERT_EQ(GetFocus(), list());
+  test::pressKey(VK_RETURN);
+  ASSERT_EQ(program.state.currentChampion, "Ahri");
+  EXPECT_NE(GetFocus(), list());
+  test::pressKey(VK_RETURN);
+  test::pressKey(VK_RETURN);
+  settle();
+  EXPECT_EQ(program.state.currentChampion, "Ahri");
+  EXPECT_TRUE(f.visible(图片框_选择皮肤));
+  EXPECT_TRUE(fills(图片框_浏览大皮肤, fixtureColour("Ahri", FixturePicture::Splash, 0)));
+}
+
+TEST_F(BrowserWindow, AClickOnAnEmptyThumbnailLocksNothing) {
+  f.setText(编辑框_搜索英雄, gbk("九尾"));
+  test::pressKey(VK_RETURN);
+  ASSERT_EQ(program.state.splashCount, 3);
+  test::clickMiddleOf(hwnd(thumbnail(4)));
+  test::clickMiddleOf(hwnd(thumbnail(5)));
+  EXPECT_EQ(program.state.currentSkinId, "");
+  EXPECT_TRUE(IsWindowEnabled(hwnd(thumbnail(4))));
+
+  showChampionPage(program);
+  f.setText(编辑框_搜索英雄, gbk("德玛西亚"));
+  test::pressKey(VK_RETURN);
+  ASSERT_EQ(program.state.currentChampion, "Garen");
+  test::clickMiddleOf(hwnd(thumbnail(4)));
+  EXPECT_EQ(program.state.currentSkinId, "Garen3");
+  EXPECT_TRUE(fills(图片框_浏览大皮肤, fixtureColour("Garen", FixturePicture::Splash, 3)));
 }
 
 TEST_F(BrowserWindow, DoubleClickOpensTheClickedChampion) {

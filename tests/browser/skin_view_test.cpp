@@ -39,10 +39,12 @@ class SkinView : public ::testing::Test {
     }
   }
 
-  // A double-click or Enter on list item `index`.
+  // A double-click or Enter on list item `index`; either leaves the focus
+  // in the list.
   void activate(int index) {
+    form.setFocus(超级列表框_皮肤);
     form.selectItem(超级列表框_皮肤, index);
-    form.raise(超级列表框_皮肤, Event::ItemActivated);
+    form.pressEnter();
   }
   void release(int k) { form.raise(thumbnail(k), Event::LeftUp); }
 
@@ -94,11 +96,12 @@ TEST_F(SkinView, ActivationOpensTheSkinViewWithThePortraitsFound) {
     EXPECT_EQ(form.visible(图形按钮_上一页), c.skins > 7);
     EXPECT_EQ(form.visible(图形按钮_下一页), c.skins > 7);
 
-    // Clearing the search box selected the first item and scrolled to it.
+    // Clearing the search box selected the first item and scrolled to it,
+    // but left the focus off the hidden list.
     EXPECT_EQ(form.text(编辑框_搜索英雄), "");
     EXPECT_EQ(form.selectedIndex(超级列表框_皮肤), 0);
     EXPECT_EQ(form.c(超级列表框_皮肤).visibleItem, 0);
-    EXPECT_EQ(form.focus(), 超级列表框_皮肤);
+    EXPECT_NE(form.focus(), 超级列表框_皮肤);
     // The selected skin is only ever set by a thumbnail.
     EXPECT_EQ(state.currentSkinNumber, "");
     EXPECT_EQ(state.currentSkinId, "");
@@ -112,22 +115,40 @@ TEST_F(SkinView, ActivationTakesTheIdentifierOfTheSelectedItem) {
   }
 }
 
-TEST_F(SkinView, ActivationWithNothingSelectedOpensAnEmptyViewAndKeepsTheChampion) {
+TEST_F(SkinView, EnterInTheSkinViewKeepsTheOpenedChampion) {
   addChampion("Ahri", 3);
-  activate(3);
-  Text label = form.text(透明标签_英雄详情);
-  form.c(超级列表框_皮肤).selected = -1;
-  form.setText(编辑框_路径选择, tmp.text("other"));
-  showChampionPage(program);
-  form.raise(超级列表框_皮肤, Event::ItemActivated);
-
-  EXPECT_TRUE(form.visible(图片框_选择皮肤));
-  EXPECT_EQ(form.text(标签_无用1), " Select Skin");
-  EXPECT_EQ(state.championImageDir, tmp.text("other\\Air\\assets\\images\\champions"));
-  expectThumbnails("Ahri", 0, 0);
-  EXPECT_EQ(form.picture(图片框_浏览大皮肤), "");
+  // Opened by Enter after a search, and by a double-click.
+  form.setFocus(编辑框_搜索英雄);
+  form.setText(编辑框_搜索英雄, gbk("九尾"));
+  ASSERT_EQ(form.focus(), 超级列表框_皮肤);
+  form.pressEnter();
+  ASSERT_EQ(state.currentChampion, "Ahri");
+  form.pressEnter();
+  form.pressEnter();
   EXPECT_EQ(state.currentChampion, "Ahri");
-  EXPECT_EQ(form.text(透明标签_英雄详情), label);
+  EXPECT_TRUE(form.visible(图片框_选择皮肤));
+  EXPECT_EQ(form.picture(图片框_浏览大皮肤), splash("Ahri", 0));
+
+  showChampionPage(program);
+  activate(3);
+  release(2);
+  form.pressEnter();
+  EXPECT_EQ(state.currentChampion, "Ahri");
+  EXPECT_EQ(form.picture(图片框_浏览大皮肤), splash("Ahri", 1));
+
+  // Back on the list, Enter opens what the list has selected.
+  showChampionPage(program);
+  form.setFocus(超级列表框_皮肤);
+  form.pressEnter();
+  EXPECT_EQ(state.currentChampion, "Aatrox");
+}
+
+TEST_F(SkinView, EnterOnTheListWithNothingSelectedLeavesTheList) {
+  form.setFocus(超级列表框_皮肤);
+  form.pressEnter();
+  EXPECT_TRUE(form.visible(超级列表框_皮肤));
+  EXPECT_FALSE(form.visible(图片框_选择皮肤));
+  EXPECT_EQ(state.currentChampion, "");
 }
 
 TEST_F(SkinView, EveryActivationReadsThePathBoxAgain) {
@@ -224,24 +245,36 @@ TEST_F(SkinView, BackFromPageTwoRebuildsPageOneWithTheActivatedChampion) {
   EXPECT_EQ(state.currentSkinId, "Ahri8");
 }
 
-TEST_F(SkinView, AnEmptyThumbnailDisablesItselfForTheRestOfTheRun) {
-  addChampion("Annie", 1);
-  addChampion("Ahri", 7);
-  activate(7);
-  release(2);
+TEST_F(SkinView, AClickOnAnEmptyThumbnailDoesNothingAndLocksNothing) {
+  addChampion("Teemo", 1);
+  addChampion("Ahri", 9);
+  activate(94);
   release(1);
-  EXPECT_EQ(state.currentSkinId, "Annie0");
-  release(3);
-  EXPECT_FALSE(form.enabled(thumbnail(3)));
-  EXPECT_TRUE(form.enabled(thumbnail(1)));
-  EXPECT_EQ(state.currentSkinId, "Annie0");
+  ASSERT_EQ(state.currentSkinId, "Teemo0");
+  for (int k = 2; k <= 7; ++k) release(k);
+  EXPECT_EQ(state.currentSkinId, "Teemo0");
   EXPECT_EQ(marker(), form.left(thumbnail(1)));
+  EXPECT_EQ(form.picture(图片框_浏览大皮肤), splash("Teemo", 0));
+  for (int k = 1; k <= 7; ++k) EXPECT_TRUE(form.enabled(thumbnail(k))) << k;
 
+  // The slots take clicks again as soon as they show a picture.
   showChampionPage(program);
   activate(3);
-  EXPECT_EQ(form.picture(thumbnail(3)), portrait("Ahri", 2));
-  EXPECT_FALSE(form.enabled(thumbnail(3)));
-  EXPECT_FALSE(form.enabled(thumbnail(2)));
+  release(2);
+  EXPECT_EQ(state.currentSkinId, "Ahri1");
+  EXPECT_EQ(form.picture(图片框_浏览大皮肤), splash("Ahri", 1));
+
+  // Page 2 has two pictures; its empty slots lock nothing on page 1.
+  form.raise(图形按钮_下一页, Event::Click);
+  release(3);
+  release(7);
+  EXPECT_EQ(state.currentSkinId, "Ahri1");
+  release(2);
+  EXPECT_EQ(state.currentSkinId, "Ahri8");
+  form.raise(图形按钮_上一页, Event::Click);
+  release(7);
+  EXPECT_EQ(state.currentSkinId, "Ahri6");
+  EXPECT_EQ(form.picture(图片框_浏览大皮肤), splash("Ahri", 6));
 }
 
 TEST_F(SkinView, TheSelectedSkinSurvivesAChangeOfChampion) {

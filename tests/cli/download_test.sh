@@ -16,9 +16,15 @@ for _ in $(seq 100); do [ -s "$work/ports.json" ] && break; sleep 0.1; done
 port="$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["packages"])' "$work/ports.json")"
 url="http://127.0.0.1:$port/files/five.bin"
 
+# Progress is drawn on a terminal only; a log gets the outcome alone.
 "$cli" download "$url" "$work/copy.bin" --connections 3 2>"$work/err.txt"
 cmp "$work/copy.bin" "$work/files/five.bin"
-grep -q "100.0%" "$work/err.txt"
+grep -q "^download: 5242880 bytes" "$work/err.txt"
+if grep -q "%" "$work/err.txt"; then echo "progress drawn into a file" >&2; exit 1; fi
+rm "$work/copy.bin"
+script -qec "$(printf '%q ' "$cli" download "$url" "$work/copy.bin") >/dev/null" "$work/tty.txt" >/dev/null
+cmp "$work/copy.bin" "$work/files/five.bin"
+grep -q "100.0%" "$work/tty.txt"
 
 if "$cli" download "$url?fault=wrong_range&at=2097152" "$work/bad.bin" 2>/dev/null; then
   echo "a wrong block was reported as success" >&2

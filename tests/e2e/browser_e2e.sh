@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The champion browser on the real window: open a champion, pick a skin by
-# its thumbnail, search by caption.
+# its thumbnail, search by caption; a stray click on an empty thumbnail and
+# Enter in the skin view change nothing.
 . "$(dirname "$0")/lib.sh"
 
 reset_skin_folder
@@ -48,3 +49,27 @@ xdotool key ctrl+v
 sleep 0.5
 xdotool key Return
 expect_colour 874 494 "$(colour Garen splash 0)" "pasting 德玛西亚 into the search box selects 德玛西亚之力 (Garen)"
+
+# Thumbnail k (1 to 7) in window coordinates.
+thumb_x() { echo $((193 + ($1 - 1) * 69 + 34)); }
+# List items stand six to a row, 97 pixels apart: double-click item N.
+open_item() {
+  click "$W" 97 177
+  xdotool mousemove --window "$W" $((247 + $1 % 6 * 97)) $((160 + $1 / 6 * 97)) click --repeat 2 --delay 80 1
+}
+
+# 牛头酋长 (Alistar) has one skin. Enter once the skin view shows opens
+# nothing else (the list's first item, 暗裔剑魔, has no pictures).
+open_item 5
+expect_colour 874 494 "$(colour Alistar splash 0)" "double-click opens Alistar"
+xdotool key Return
+sleep 1
+expect_colour 874 494 "$(colour Alistar splash 0)" "Enter in the skin view keeps Alistar"
+# A stray click on his empty second slot, then 寒冰射手 (Ashe, nine skins):
+# her second thumbnail still selects skin 1.
+click "$W" "$(thumb_x 2)" 554
+expect_colour 874 494 "$(colour Alistar splash 0)" "a click on an empty slot changes nothing"
+open_item 8
+expect_colour 874 494 "$(colour Ashe splash 0)" "double-click opens Ashe"
+click "$W" "$(thumb_x 2)" 554
+expect_colour 874 494 "$(colour Ashe splash 1)" "after a click on an empty slot, the slot still selects skin 1"

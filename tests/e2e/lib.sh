@@ -112,6 +112,13 @@ pixel() {  # WINDOW X Y
   /usr/bin/python3 -c 'import sys; from PIL import Image; im=Image.open(sys.argv[1]).convert("RGB"); print(*im.getpixel((int(sys.argv[2]), int(sys.argv[3]))))' "$f" "$2" "$3"
 }
 
+# How many pixels of a rectangle are dark (text), as a count.
+dark_pixels() {  # WINDOW X0 Y0 X1 Y1
+  local f="$E2E_WORK/area.png"
+  screenshot "$1" "$f"
+  /usr/bin/python3 -c 'import sys; from PIL import Image; im=Image.open(sys.argv[1]).convert("L"); x0,y0,x1,y1=map(int,sys.argv[2:]); print(sum(1 for y in range(y0,y1) for x in range(x0,x1) if im.getpixel((x,y))<128))' "$f" "$2" "$3" "$4" "$5"
+}
+
 expect_pixel() {  # WINDOW X Y "R G B" WHAT
   local got
   for _ in $(seq 20); do

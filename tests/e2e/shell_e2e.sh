@@ -16,6 +16,22 @@ write_config "$client"
 launch
 W=$(wait_window '^Pimsor') || fail "main window did not appear"
 probe 220 "starts on the home page"
+# The window shows the program's icon (the taskbar's and Alt+Tab's): at
+# 32 pixels, the orange of the logo's mark beside the letter.
+xprop -id "$W" -notype -f _NET_WM_ICON 32c _NET_WM_ICON | /usr/bin/python3 -c '
+import sys
+v = [int(x) for x in sys.stdin.read().split("=", 1)[1].replace(",", " ").split()]
+i = 0
+while i < len(v) and (v[i], v[i + 1]) != (32, 32):
+    i += 2 + v[i] * v[i + 1]
+if i >= len(v):
+    sys.exit("no 32 x 32 icon")
+argb = v[i + 2 + 16 * 32 + 3]
+a, r, g, b = argb >> 24, argb >> 16 & 255, argb >> 8 & 255, argb & 255
+if a < 250 or abs(r - 230) > 12 or abs(g - 120) > 12 or abs(b - 30) > 12:
+    sys.exit("pixel (3, 16) of the icon is %d %d %d alpha %d" % (r, g, b, a))' ||
+  fail "the window does not show the program's icon"
+pass "the window shows the program's icon"
 click "$W" 100 175; probe 200 "换肤 shows the champion list"
 click "$W" 100 219; probe 96 "设置 shows the settings page"
 click "$W" 100 131; probe 220 "首页 shows the home page again"
@@ -27,12 +43,28 @@ E2E_PID=$first
 program_running || fail "the first instance ended"
 [ "$(find_window '^Pimsor')" = "$W" ] || fail "the first window is gone"
 pass "a second start leaves the running program alone"
+# The search box has the focus when the window is minimised.
+click "$W" 100 175
+click "$W" 848 94
 click "$W" 861 23
 # Without a window manager Wine shows a minimised window as a small bar.
 window_width() { xdotool getwindowgeometry "$W" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p'; }
 poll 30 bash -c "[ \$(xdotool getwindowgeometry $W | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p') -lt 918 ]" ||
   fail "minimise left the window at $(window_width) pixels wide"
 pass "minimise shrinks the window to its bar"
+# Alt+Return on the bar restores the window where this Wine allows it
+# (wine64 without a window manager does not). Restored, the focus is on
+# the minimise button: a key typed then leaves the search box empty.
+xdotool mousemove --window "$W" 20 12 key alt+Return
+if poll 30 bash -c "[ \$(xdotool getwindowgeometry $W | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p') -eq 918 ]"; then
+  xdotool mousemove --window "$W" 504 249 key x
+  sleep 0.5
+  marks=$(dark_pixels "$W" 809 86 891 100)
+  [ "$marks" = 0 ] || fail "a key typed after the restore reached the search box ($marks dark pixels)"
+  pass "after minimise and restore the focus is off the search box"
+else
+  echo "skip: this Wine does not restore a minimised window without a window manager"
+fi
 kill "$E2E_PID"; wait_exit 50 || true
 
 launch

@@ -6,9 +6,12 @@
 #include <map>
 #include <thread>
 
+#include "app/shell.h"
 #include "base/event_pump.h"
 #include "form/form_win32.h"
+#include "form_refusals.h"
 #include "program/main_window_design.h"
+#include "support/user_input.h"
 #include "ui/win32/ui.h"
 
 using namespace pimsor;
@@ -18,6 +21,14 @@ using form::Event;
 namespace {
 
 Bytes noPicture(const char*) { return {}; }
+
+// A destroyed window posts a quit; left in the queue it would hold back
+// every later paint.
+void dropQuitMessages() {
+  MSG m;
+  while (PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+}
 
 class Win32FormTest : public ::testing::Test {
  protected:
@@ -100,33 +111,6 @@ TEST_F(Win32FormTest, AThumbnailPressAndReleaseIsAReleaseNotAWindowMove) {
   EXPECT_EQ(seen(图片框_小图片框3, Event::LeftUp), 1);
 }
 
-TEST_F(Win32FormTest, ADisabledThumbnailTakesNoClick) {
-  // A real click through the system's input, on the window shown with the
-  // thumbnail's page: the page behind takes a click itself, so that none
-  // starts a window move.
-  count(图片框_小图片框3, Event::LeftUp);
-  count(图片框_选择皮肤, Event::LeftUp);
-  f.setVisible(图片框_选择英雄, true);
-  f.showWindow();
-  auto click = [this] {
-    RECT r;
-    GetWindowRect(hwnd(图片框_小图片框3), &r);
-    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    INPUT press[2]{};
-    press[0].type = press[1].type = INPUT_MOUSE;
-    press[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    press[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    SendInput(2, press, sizeof(INPUT));
-    pump::waitProcessingEvents(300);
-  };
-  click();
-  ASSERT_EQ(seen(图片框_小图片框3, Event::LeftUp), 1) << "the click did not reach the thumbnail";
-
-  f.setEnabled(图片框_小图片框3, false);
-  click();
-  EXPECT_EQ(seen(图片框_小图片框3, Event::LeftUp), 1);
-}
-
 TEST_F(Win32FormTest, PropertiesRoundTrip) {
   f.setLeft(标签_当前选择, 208);
   EXPECT_EQ(f.left(标签_当前选择), 208);
@@ -158,6 +142,76 @@ TEST_F(Win32FormTest, ListViewFindsSelectsAndActivates) {
   count(超级列表框_皮肤, Event::ItemActivated);
   SendMessageW(hwnd(超级列表框_皮肤), WM_KEYDOWN, VK_RETURN, 0);
   EXPECT_EQ(seen(超级列表框_皮肤, Event::ItemActivated), 1);
+}
+
+// The table that the in-memory form answers in memory_form_test.cpp, here
+// with real input through the system's queue.
+TEST_F(Win32FormTest, RefusesWhatTheInMemoryFormRefuses) {
+  for (const test::FormRefusal& row : test::formRefusals()) {
+    SCOPED_TRACE(row.what);
+    dropQuitMessages();
+    form::Win32Form w(mainWindow(), &noPicture, L"PimsorRefusalTest");
+    w.setListItems(超级列表框_皮肤, {"a", "b", "c", "d"}, {});
+    w.showWindow();
+    pump::waitProcessingEvents(50);
+    auto target = static_cast<HWND>(w.handle(row.target));
+    // Where the control lies while the window is open, hidden or not.
+    RECT r;
+    GetWindowRect(target, &r);
+    POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    int handled = 0;
+    w.on(row.target, row.event, [&handled] { ++handled; });
+    row.arrange(w);
+    pump::waitProcessingEvents(50);
+    bool refused = false;
+    switch (row.attempt) {
+      case test::Attempt::Mouse:
+        test::clickAt(middle);
+        refused = handled == 0;
+        break;
+      case test::Attempt::Focus:
+        w.setFocus(row.target);
+        refused = w.focus() != row.target;
+        break;
+      case test::Attempt::PressEnter:
+        w.setFocus(row.target);
+        ASSERT_EQ(GetFocus(), target);
+        test::pressKey(VK_RETURN);
+        refused = handled == 0;
+        break;
+    }
+    EXPECT_EQ(refused, row.refused);
+  }
+}
+
+TEST_F(Win32FormTest, ARestoreOrAnActivationGivesTheFocusBackWhereItIsOwed) {
+  Program program(f);
+  bindShellHandlers(program);
+  auto window = static_cast<HWND>(f.windowHandle());
+  f.showWindow();
+  pump::waitProcessingEvents(50);
+  f.setFocus(编辑框_搜索英雄);
+  ASSERT_EQ(f.focus(), 编辑框_搜索英雄);
+
+  test::clickMiddleOf(hwnd(图形按钮_最小化));
+  EXPECT_TRUE(IsIconic(window));
+  EXPECT_EQ(f.focus(), -1);
+  SendMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);  // what the taskbar sends
+  pump::waitProcessingEvents(100);
+  EXPECT_FALSE(IsIconic(window));
+  EXPECT_EQ(f.focus(), 图形按钮_最小化);
+
+  // Another window takes the activation and gives it back.
+  f.setFocus(图形按钮_设置);
+  HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
+                               nullptr, GetModuleHandleW(nullptr), nullptr);
+  SetForegroundWindow(other);
+  pump::waitProcessingEvents(50);
+  EXPECT_EQ(f.focus(), -1);
+  SetForegroundWindow(window);
+  pump::waitProcessingEvents(50);
+  EXPECT_EQ(f.focus(), 图形按钮_设置);
+  DestroyWindow(other);
 }
 
 TEST_F(Win32FormTest, PostedTasksRunOnTheGuiThreadInOrder) {

@@ -11,7 +11,11 @@ out="$root/build/fuzz"
 seconds=${FUZZ_SECONDS:-15}
 mkdir -p "$out"
 
-flags="-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I$root/src"
+# The native configuration writes the headers generated from the project
+# (the version).
+(cd "$root" && cmake --preset native >/dev/null)
+flags="-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I$root/src
+       -I$root/build/native/generated"
 core="$root/src/base/text_between.cpp $root/src/install/zip_check.cpp $root/src/base/text.cpp
       $root/src/base/codepage_posix.cpp $root/src/base/event_pump_posix.cpp $root/src/base/files.cpp
       $root/src/base/files_posix.cpp $root/src/net/http_request.cpp $root/src/net/page_fetch.cpp

@@ -45,7 +45,21 @@ class Apply : public ::testing::Test {
   void catalogue(const Text& skinId, const Text& shareId, const Text& code) {
     program.state.skinCatalogue += skinId + shareBase + shareId + gbk("访问密码") + code + skinId + "\r\n";
   }
-  void click() { form.raise(图形按钮_使用皮肤, form::Event::Click); }
+  // The buttons take clicks only where the user sees them: "使用皮肤" in
+  // the skin view, "删除所有文件" on the settings page.
+  void click() {
+    showPage(图片框_选择英雄);
+    form.setVisible(超级列表框_皮肤, false);
+    form.setVisible(图片框_选择皮肤, true);
+    form.raise(图形按钮_使用皮肤, form::Event::Click);
+  }
+  void restoreDefaults() {
+    showPage(图片框_设置);
+    form.raise(超级按钮_恢复默认, form::Event::Click);
+  }
+  void showPage(Ctl page) {
+    for (Ctl p : {图片框_首页, 图片框_选择英雄, 图片框_设置}) form.setVisible(p, p == page);
+  }
   Text status() { return form.text(透明标签_百分比); }
   Bytes list() { return files::readAll(program.state.clientZipsPath); }
   // How often the host was asked for a package's bytes.
@@ -232,7 +246,7 @@ TEST_F(Apply, RestoreWritesTheDefaultsAndDeletesTheSkinFolder) {
   // A link inside the skin folder: removed, what it points at kept.
   tmp.writeFile("outside\\precious", "keep me");
   std::filesystem::create_directory_symlink(tmp.path() / "outside", tmp.path() / "Skin" / "link");
-  form.raise(超级按钮_恢复默认, form::Event::Click);
+  restoreDefaults();
   EXPECT_EQ(list(), defaultClientZips());
   EXPECT_FALSE(files::exists(program.paths.skinFolder));
   EXPECT_EQ(files::readAll(tmp.text("outside\\precious")), "keep me");
@@ -241,7 +255,7 @@ TEST_F(Apply, RestoreWritesTheDefaultsAndDeletesTheSkinFolder) {
   EXPECT_EQ(form.messages[0].caption, gbk("提示"));
 
   // Again, with the folder already gone.
-  form.raise(超级按钮_恢复默认, form::Event::Click);
+  restoreDefaults();
   EXPECT_EQ(form.messages.size(), 2u);
 }
 
@@ -264,7 +278,7 @@ TEST_F(Apply, AListThatCannotBeWrittenIsReportedAsAFailure) {
   click();  // the package on disk
   EXPECT_EQ(status(), failed);
 
-  form.raise(超级按钮_恢复默认, form::Event::Click);
+  restoreDefaults();
   ASSERT_EQ(form.messages.size(), 1u);
   EXPECT_EQ(form.messages[0].text, failed);
 }

@@ -18,6 +18,7 @@
 namespace {
 
 constexpr wchar_t kMainClass[] = L"PimsorMainWindow";
+constexpr int kProgramIcon = 1;  // pimsor.rc
 
 // Two instances would race on the client's package list: a second start
 // brings the running window forward and leaves.
@@ -55,7 +56,7 @@ int run() {
   ui::initialiseModules();
   pump::bindGuiThread();
 
-  form::Win32Form mainForm(design::mainWindow(), &win32::embeddedPicture, kMainClass);
+  form::Win32Form mainForm(design::mainWindow(), &win32::embeddedPicture, kMainClass, kProgramIcon);
   if (mainForm.destroyed()) return 1;
   Program program(mainForm);
   bindShellHandlers(program);

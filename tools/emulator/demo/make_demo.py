@@ -21,10 +21,13 @@ import sys
 import zipfile
 
 # Skins with packages on the demo share (the demo client has pictures for
-# Ahri 0-14, Garen 0-7, Annie 0-6, Teemo 0).
+# Ahri 0-14, Garen 0-7, Annie 0-6, Alistar 0, Ashe 0-8, Teemo 0).
 SKINS = ["Ahri1", "Ahri2", "Ahri3", "Ahri7", "Ahri10", "Garen1", "Garen2", "Garen7", "Annie1", "Annie3"]
 # The host cuts this package's download short, to show a failed download.
 BROKEN = "Ahri2"
+# The host sends this one slowly (64 KiB/s a connection, about four
+# seconds), so the download's progress can be watched.
+SLOW = "Annie3"
 CATALOGUE_ID, CATALOGUE_CODE = "c0catalogue", "pm4c"
 
 
@@ -63,7 +66,8 @@ def prepare(work, version="0.1"):
                          "content": "欢迎使用 Pimsor助手！\n这是本地演示服务：阿狸、盖伦、安妮的部分皮肤可以下载使用。\n"
                                     "换肤前请先关闭游戏；“删除所有文件”可恢复游戏默认文件。"},
         "share": {"port": 0, "shares": shares},
-        "packages": {"port": 0, "root": "packages", "file_faults": {BROKEN + ".zip": {"fault": "drop"}}},
+        "packages": {"port": 0, "root": "packages",
+                     "file_faults": {BROKEN + ".zip": {"fault": "drop"}, SLOW + ".zip": {"rate": 65536}}},
     }}
     with open(os.path.join(work, "config.json"), "w", encoding="utf-8") as f:
         json.dump(config, f, ensure_ascii=False, indent=1)
