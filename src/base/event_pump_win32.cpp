@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
@@ -16,21 +17,32 @@ namespace {
 // the message itself means a lost message never leaks one.
 constexpr UINT kRunTasks = WM_APP + 0x51;
 
-std::mutex gLock;
-std::deque<std::function<void()>> gQueue;
-HWND gSink = nullptr;
+struct Queue {
+  std::mutex lock;
+  std::deque<std::function<void()>> tasks;
+};
+
+// Never destroyed: a worker may still post while the process ends, after
+// static destructors have begun.
+Queue& queue() {
+  static Queue* q = new Queue;
+  return *q;
+}
+
+std::atomic<HWND> gSink{nullptr};
 // Timed tasks by timer id; only the GUI thread touches them.
 std::map<UINT_PTR, std::function<void()>> gTimed;
 UINT_PTR gNextTimer = 1;
 
 void drain() {
+  Queue& q = queue();
   for (;;) {
     std::function<void()> task;
     {
-      std::lock_guard lock(gLock);
-      if (gQueue.empty()) return;
-      task = std::move(gQueue.front());
-      gQueue.pop_front();
+      std::lock_guard lock(q.lock);
+      if (q.tasks.empty()) return;
+      task = std::move(q.tasks.front());
+      q.tasks.pop_front();
     }
     try {
       task();
@@ -86,7 +98,9 @@ void bindGuiThread() {
                           wc.hInstance, nullptr);
 }
 
-void processPendingEvents() { pumpOnce(); }
+void processPendingEvents() {
+  pumpOnce();
+}
 
 void postAfter(int ms, std::function<void()> task) {
   UINT_PTR id = gNextTimer++;
@@ -104,12 +118,17 @@ void waitMicroseconds(int64_t count) {
   while (MsgWaitForMultipleObjects(1, &h, FALSE, INFINITE, 0xFF) != WAIT_OBJECT_0) pumpOnce();
 }
 
-void waitProcessingEvents(int ms) { waitMicroseconds(static_cast<int64_t>(ms) * 1000); }
+void waitProcessingEvents(int ms) {
+  waitMicroseconds(static_cast<int64_t>(ms) * 1000);
+}
 
+// A wake-up lost to a full message queue costs nothing: the next one that
+// arrives drains every task.
 void post(std::function<void()> task) {
+  Queue& q = queue();
   {
-    std::lock_guard lock(gLock);
-    gQueue.push_back(std::move(task));
+    std::lock_guard lock(q.lock);
+    q.tasks.push_back(std::move(task));
   }
   PostMessageW(gSink, kRunTasks, 0, 0);
 }

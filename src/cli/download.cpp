@@ -1,7 +1,8 @@
 // pimsor-cli download URL FILE [--connections N]: one download through the
 // program's own downloader, with a text progress bar on standard error when
 // that is a terminal.
-// Exits 0 only when the file arrived complete.
+// Exits 0 only when the file arrived complete (an empty file included),
+// 130 when Ctrl+C cancelled it, 1 when it failed; no partial file is left.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -14,6 +15,7 @@
 #include "base/codepage.h"
 #include "base/files.h"
 #include "cli/command.h"
+#include "cli/interrupt.h"
 #include "net/downloader.h"
 
 namespace pimsor::cli {
@@ -93,12 +95,38 @@ int runDownload(const Args& args) {
 
   Text path = codepage::utf8ToGbk(*file);
   net::Downloader downloader;
+  // Ctrl+C stops the download, the probe included, and the partial file
+  // goes; the process ends only after that.
+  cli::catchInterrupt();
+  std::atomic<bool> finished{false};
+  std::thread watcher([&] {
+    while (!finished) {
+      if (cli::interrupted()) {
+        downloader.stop();
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  auto stopWatching = [&] {
+    finished = true;
+    watcher.join();
+  };
+  auto cancelled = [&] {
+    files::removeFile(path);
+    std::fprintf(stderr, "\ndownload: cancelled\n");
+    return 130;
+  };
+
   auto began = Clock::now();
   if (!downloader.start(codepage::utf8ToGbk(*url), path, progress, connections)) {
-    if (downloader.job() == 0)
-      std::fprintf(stderr, "download: the file is empty; nothing to download\n");
-    else
-      std::fprintf(stderr, "download: cannot start (no answer, no size or no file)\n");
+    stopWatching();
+    if (cli::interrupted()) return cancelled();
+    if (downloader.job() == 0) {
+      std::fprintf(stderr, "download: 0 bytes (the file is empty)\n");
+      return 0;
+    }
+    std::fprintf(stderr, "download: cannot start (no answer, no size or no file)\n");
     return 1;
   }
   // A bar redrawn with carriage returns only garbles a log or a pipe.
@@ -111,8 +139,9 @@ int runDownload(const Args& args) {
   }
   int32_t code = *finalCode;
   guard.unlock();
-  // Let the last worker close the file before judging or removing it.
-  while (downloader.busy()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // The report came after the file was closed; this joins the last worker.
+  downloader.wait(std::chrono::hours(1));
+  stopWatching();
   double seconds = std::chrono::duration<double>(Clock::now() - began).count();
   if (drawing) std::fprintf(stderr, "\n");
   if (code == 5) {
@@ -120,9 +149,10 @@ int runDownload(const Args& args) {
                  seconds);
     return 0;
   }
+  if (code == 0) return cancelled();
   // A partial file must not pass for the download.
   files::removeFile(path);
-  std::fprintf(stderr, "download: %s after %lld bytes\n", code == 0 ? "stopped" : "failed",
+  std::fprintf(stderr, "download: failed after %lld bytes\n",
                static_cast<long long>(received.load()));
   return 1;
 }

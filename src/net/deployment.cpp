@@ -1,5 +1,7 @@
 #include "net/deployment.h"
 
+#include <charconv>
+
 #include "base/files.h"
 #include "base/ini.h"
 
@@ -10,10 +12,37 @@ Text valueIn(std::string_view iniContent, std::string_view key, std::string_view
   return found.empty() ? Text(builtInDefault) : found;
 }
 
+namespace {
+
 // Read on every call: the file is tiny and a tool may rewrite it between
 // runs of a long-lived test process.
+Text deploymentFile() {
+  return files::readAll(executableFolder() + "\\deployment.ini");
+}
+
+int positiveMs(std::string_view iniContent, std::string_view key, int builtIn) {
+  Text text = ini::readValue(iniContent, "deployment", key);
+  int value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value <= 0) return builtIn;
+  return value;
+}
+
+}  // namespace
+
+net::Timeouts timeoutsIn(std::string_view iniContent) {
+  net::Timeouts limits;
+  limits.connectMs = positiveMs(iniContent, "connect_timeout_ms", limits.connectMs);
+  limits.idleMs = positiveMs(iniContent, "receive_timeout_ms", limits.idleMs);
+  return limits;
+}
+
+net::Timeouts timeouts() {
+  return timeoutsIn(deploymentFile());
+}
+
 Text value(std::string_view key, std::string_view builtInDefault) {
-  return valueIn(files::readAll(executableFolder() + "\\deployment.ini"), key, builtInDefault);
+  return valueIn(deploymentFile(), key, builtInDefault);
 }
 
 Text homePageHost() {

@@ -1,11 +1,12 @@
 #pragma once
 // Settings that belong to a deployment rather than to the program: the
-// host names of the services it talks to. Each has a built-in default
+// host names of the services it talks to and the network time limits. Each has a built-in default
 // chosen when the program is built; a file "deployment.ini" beside the
 // executable, section [deployment], overrides any of them.
 #include <string_view>
 
 #include "base/text.h"
+#include "net/timeouts.h"
 
 namespace pimsor::deployment {
 
@@ -19,6 +20,12 @@ Text valueIn(std::string_view iniContent, std::string_view key, std::string_view
 Text homePageHost();      // key home_page_host
 Text announcementHost();  // key announcement_host
 Text shareHost();         // key share_host
+
+// The network time limits: keys connect_timeout_ms and receive_timeout_ms
+// (whole milliseconds), each falling back to the built-in limit when it is
+// missing or not a positive number.
+net::Timeouts timeouts();
+net::Timeouts timeoutsIn(std::string_view iniContent);
 
 // The folder holding the running executable, in Windows form (GBK, no
 // trailing separator). Per platform.

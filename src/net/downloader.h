@@ -17,15 +17,33 @@
 // serialised with each other, and code 1 comes before any code 4. An owner
 // must therefore hand them to its GUI thread without waiting for it (for
 // example with pump::post): a callback that waits for a thread which is
-// itself inside pause, resume or stop deadlocks. Exactly one of 5, -1 and 0
-// ends every job that began; it comes without the lock, before the job's
-// file and connections are released, and nothing is reported after it.
+// itself inside pause, resume or stop deadlocks.
+//
+// Exactly one of 5, -1 and 0 ends every job that began, and nothing is
+// reported after it. It comes without the lock and only once the job has
+// closed its file and its connections and joined every other worker, so
+// the owner may rename or delete the file inside it. Its own thread is
+// joined by wait() (or the next start, or the destructor).
+//
+// A block that fails (no answer, a time-out, a broken, short or long
+// answer, a wrong status or Content-Range) is asked again on a new
+// connection, with the same checks, after each of the retry pauses; the
+// probe likewise. The job fails only when one block has failed on every
+// try. `received` counts the bytes of written blocks and of the tries under
+// way: a failed try's bytes are taken back, so at code 5 it is the size.
+// Every failed try is written to the failure log.
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "base/text.h"
+#include "net/timeouts.h"
 
 namespace pimsor::net {
 
@@ -36,41 +54,66 @@ using ProgressCallback = std::function<void(int32_t code, int64_t received, int6
 inline constexpr int64_t kBlockSize = 2097152;
 inline constexpr size_t kReadSize = 16384;
 
+struct DownloadTuning {
+  // The network time limits; by default deployment.ini's, read at each start.
+  std::optional<Timeouts> timeouts;
+  // One more try of a failed block or probe after each pause, in turn.
+  std::vector<std::chrono::milliseconds> retryPauses{std::chrono::milliseconds(500),
+                                                     std::chrono::milliseconds(1000),
+                                                     std::chrono::milliseconds(2000)};
+};
+
 class Downloader {
  public:
   // How workers are started; tests replace it to make a start fail.
   using ThreadStarter = std::function<std::thread(std::function<void()>)>;
 
-  explicit Downloader(ThreadStarter startThread = {});
-  // Destroying a Downloader leaves a running download going; a copy controls
-  // the same download as the original.
+  explicit Downloader(DownloadTuning tuning = {}, ThreadStarter startThread = {});
+  // Stops a running job and waits for its end: nothing of it outlives its
+  // owner.
+  ~Downloader();
+  // One owner joins a job's threads.
+  Downloader(const Downloader&) = delete;
+  Downloader& operator=(const Downloader&) = delete;
 
   // Probes `url` (a GBK text), creates `filePath` (GBK), maps it and starts
   // `connectionCount` workers; returns once they run, true when the job
   // began (code 1 delivered). False when the start failed, with no callback
   // and no file left behind, and also for an empty file, which is left on
-  // disk empty (job() tells the two apart).
+  // disk empty (job() tells the two apart). While an earlier job has not
+  // ended it refuses at once: false, no callback, job() -1, and the earlier
+  // job goes on.
+  // May run on another thread than stop, pause, resume and wait; a stop
+  // during the probe makes it fail.
   bool start(const Text& url, const Text& filePath, ProgressCallback progressCallback,
              int32_t connectionCount);
   // Each does nothing when there is no job, or the job has been stopped,
   // has failed or has ended.
-  void stop();    // workers end at their next check; final code 0
+  void stop();    // requests and reads under way give up; final code 0
   void pause();   // no further reads or blocks until resume; code 2
   void resume();  // code 3
 
+  // Waits at most `limit` for the last job to end: its final report made
+  // and its threads joined. True when nothing of it runs any more. Never
+  // call it from the callback.
+  bool wait(std::chrono::milliseconds limit);
+
   // The outcome of the last start: 1 a job began, 0 none yet or the file was
-  // empty, -1 the start failed.
-  int job() const { return jobResult_; }
-  // Whether the last job is still running or releasing its resources.
-  bool busy() const { return !job_.expired(); }
+  // empty, -1 the start failed or was refused.
+  int job() const { return jobResult_.load(); }
+  // Whether a start is under way or the last job has not ended.
+  bool busy() const;
 
  private:
-  int open(const Text& url, const Text& filePath, ProgressCallback progressCallback,
-           int32_t connectionCount);
+  int open(const std::shared_ptr<DownloadJob>& job, const Text& url, const Text& filePath,
+           ProgressCallback progressCallback, int32_t connectionCount);
+  std::shared_ptr<DownloadJob> current() const;
 
+  DownloadTuning tuning_;
   ThreadStarter startThread_;
-  std::weak_ptr<DownloadJob> job_;
-  int jobResult_ = 0;
+  mutable std::mutex control_;
+  std::shared_ptr<DownloadJob> job_;  // guarded by control_
+  std::atomic<int> jobResult_{0};
 };
 
 }  // namespace pimsor::net

@@ -79,6 +79,11 @@ std::optional<int64_t> number(std::string_view text) {
 
 }  // namespace
 
+int answerStatus(std::string_view head) {
+  auto answer = lastAnswer(head);
+  return answer ? answer->status : 0;
+}
+
 std::optional<int64_t> probedSize(std::string_view head) {
   auto answer = lastAnswer(head);
   if (!answer || answer->status != 200) return std::nullopt;

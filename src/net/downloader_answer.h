@@ -12,6 +12,9 @@ namespace pimsor::net {
 // Nothing otherwise, for example for a chunked answer without a length.
 std::optional<int64_t> probedSize(std::string_view head);
 
+// The status of the final answer in a head; 0 when it has none.
+int answerStatus(std::string_view head);
+
 // Whether a ranged answer carries exactly the block asked for: status 206
 // with a Content-Range of that block (total unknown or `totalSize`), or
 // status 200 when the block is the whole file. Anything else, an error page

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/failures.h"
 #include "base/text_between.h"
+#include "net/deployment.h"
 #include "net/http_transport.h"
 
 namespace pimsor {
@@ -102,6 +104,13 @@ AnswerHeaderLines readAnswerHeaderLines(std::string_view rawHeaders) {
   }
   if (out.newCookies.size() >= 2) out.newCookies.resize(out.newCookies.size() - 2);
   return out;
+}
+
+// The host and the verb only: a path may hold a share's code or a token.
+void recordTransportFailure(const TransportRequest& request, const TransportResult& result) {
+  if (result.failure.empty()) return;
+  failures::record("HTTP " + request.verb + " to " + request.host + ":" +
+                   std::to_string(request.port) + " failed: " + result.failure);
 }
 
 Text headerBlockOrBlanks(const std::optional<Text>& block, size_t capacity) {
@@ -232,9 +241,11 @@ Bytes httpRequest(const Text& url, In<int> method, In<Text> postText, InOut<Text
   if (post) request.body = body;
   request.readSize = 1024;
   request.headerCapacity = net::kHeaderBlockCapacity;
+  request.timeouts = deployment::timeouts();
 
   net::TransportResult result = net::exchange(request);
   if (!result.opened) return {};
+  net::recordTransportFailure(request, result);
 
   headers.get() = request.headers;
   if (post && postBytes.get().empty()) postBytes.get() = body;

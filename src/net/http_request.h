@@ -48,6 +48,11 @@ struct AnswerHeaderLines {
 };
 AnswerHeaderLines readAnswerHeaderLines(std::string_view rawHeaders);
 
+struct TransportRequest;
+struct TransportResult;
+// A request that broke off goes to the failure log.
+void recordTransportFailure(const TransportRequest& request, const TransportResult& result);
+
 // The block as held in a buffer of `capacity` bytes: the block itself, or
 // `capacity` blanks when it was unreadable or too long.
 Text headerBlockOrBlanks(const std::optional<Text>& block, size_t capacity);

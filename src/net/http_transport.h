@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "base/text.h"
+#include "net/timeouts.h"
 
 namespace pimsor::net {
 
@@ -37,7 +38,7 @@ struct TransportRequest {
   uint32_t flags = 0;
   Text headers;  // lines joined by "\r\n", sent as they stand
   Bytes body;
-  int timeoutMs = 0;                 // connect, send and receive; 0 keeps the client's defaults
+  Timeouts timeouts;                 // callers pass the deployment's (deployment::timeouts())
   size_t readSize = 1024;            // bytes per read of the answer body
   std::function<void()> beforeRead;  // run before every read, when set
   size_t headerCapacity = 0;         // raw header block buffer; 0 = not wanted
@@ -52,6 +53,9 @@ struct TransportResult {
   // then an empty line; nullopt when unreadable or not fitting
   // headerCapacity (which, as for a C buffer, holds one byte less).
   std::optional<Text> rawHeaders;
+  // Why the exchange broke off ("timeout", "connection failed", ...);
+  // empty when the answer arrived whole. For the failure log.
+  Text failure;
 };
 
 TransportResult exchange(const TransportRequest& request);

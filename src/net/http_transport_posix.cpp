@@ -2,9 +2,11 @@
 #include <curl/curl.h>
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <mutex>
 
+#include "net/curl_common.h"
 #include "net/http_transport.h"
 
 namespace pimsor::net {
@@ -43,12 +45,32 @@ CookieStore& cookieStore() {
   return store;
 }
 
+using Clock = std::chrono::steady_clock;
+
 struct Transfer {
   const TransportRequest* request;
   Bytes body;
   bool tooLarge = false;
   Text block;
+  // The idle watch: bytes moved so far either way, and when the last came.
+  curl_off_t moved = 0;
+  Clock::time_point lastByte = Clock::now();
+  bool idle = false;
 };
+
+// libcurl calls it at least once a second, also while nothing arrives.
+int onProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
+  auto* t = static_cast<Transfer*>(user);
+  auto now = Clock::now();
+  if (received + sent != t->moved) {
+    t->moved = received + sent;
+    t->lastByte = now;
+    return 0;
+  }
+  if (now - t->lastByte < std::chrono::milliseconds(t->request->timeouts.idleMs)) return 0;
+  t->idle = true;
+  return 1;  // aborts the transfer
+}
 
 // Hands the body over in slices of the request's read size, running the
 // hook before each, as a loop of fixed-size reads would.
@@ -71,6 +93,7 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
 // "100 Continue" starts a new one.
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
+  t->lastByte = Clock::now();
   std::string_view line(data, size * count);
   if (line.starts_with("HTTP/")) t->block.clear();
   t->block.append(line);
@@ -85,6 +108,30 @@ struct ListDeleter {
 };
 
 }  // namespace
+
+void setConnectTimeout(CURL* c, const Timeouts& limits) {
+  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectMs));
+}
+
+Text failureText(int code) {
+  switch (code) {
+    case CURLE_OK:
+      return {};
+    case CURLE_OPERATION_TIMEDOUT:
+      return "timeout";
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return "connection failed";
+    case CURLE_ABORTED_BY_CALLBACK:
+      return "stopped";
+    case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_GOT_NOTHING:
+      return "connection broken";
+    default:
+      return curl_easy_strerror(static_cast<CURLcode>(code));
+  }
+}
 
 TransportResult exchange(const TransportRequest& r) {
   TransportResult result;
@@ -147,20 +194,23 @@ TransportResult exchange(const TransportRequest& r) {
   Text proxy = r.proxy && !secure ? "http://" + *r.proxy : Text();
   curl_easy_setopt(c, CURLOPT_PROXY, proxy.c_str());
 
-  if (r.timeoutMs > 0) {
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(r.timeoutMs));
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>((r.timeoutMs + 999) / 1000));
-  }
+  setConnectTimeout(c, r.timeouts);
 
   Transfer transfer{&r};
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &onBody);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &onHeader);
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &transfer);
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &onProgress);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
 
-  curl_easy_perform(c);              // failures show as a short body and no header block
+  // Failures show as a short body and no header block.
+  CURLcode outcome = curl_easy_perform(c);
   if (r.beforeRead) r.beforeRead();  // the read that finds the end
+  result.failure = transfer.tooLarge ? Text("answer too large")
+                   : transfer.idle   ? Text("timeout")
+                                     : failureText(outcome);
   result.body = transfer.tooLarge ? Bytes() : std::move(transfer.body);
   if (r.headerCapacity && !transfer.block.empty() &&
       fitsHeaderBuffer(transfer.block.size(), r.headerCapacity))

@@ -1,6 +1,7 @@
 #include "net/page_fetch.h"
 
 #include "base/event_pump.h"
+#include "net/deployment.h"
 #include "net/http_request.h"
 #include "net/http_transport.h"
 
@@ -74,7 +75,7 @@ Text fetchPage(const Text& url, InOut<Text> method, In<Text> proxy, InOut<Text> 
   request.verb = verb;
   request.path = pagePath(url);
   request.flags = net::flag::reload;
-  request.timeoutMs = net::kPageTimeoutMs;
+  request.timeouts = deployment::timeouts();
   request.headers = net::completedPageHeaders(headers.get(), url, !body.empty(), body.size());
   request.body = body;
   request.readSize = 512;
@@ -83,6 +84,7 @@ Text fetchPage(const Text& url, InOut<Text> method, In<Text> proxy, InOut<Text> 
 
   net::TransportResult result = net::exchange(request);
   if (!result.opened) return {};
+  net::recordTransportFailure(request, result);
   method.get() = verb;
   headers.get() = request.headers;
   if (rawHeaders.supplied())

@@ -23,7 +23,6 @@ namespace net {
 
 inline constexpr std::string_view kPageUserAgent =
     "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
-inline constexpr int kPageTimeoutMs = 18000;
 inline constexpr size_t kPageHeaderCapacity = 1024;
 
 // Adds the default lines the caller's headers lack (searches ignore case)

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "net/timeouts.h"
+
 namespace pimsor::net {
 
 struct ByteRange {
@@ -29,6 +31,9 @@ class RangedConnection {
   virtual int64_t read(char* into, size_t max) = 0;
   // Ends the request; an unread rest of the body is abandoned.
   virtual void finish() = 0;
+  // Why the last request or read failed ("timeout", "connection broken",
+  // "stopped", ...), for the failure log.
+  virtual std::string failure() const = 0;
 };
 
 class RangedSource {
@@ -36,11 +41,15 @@ class RangedSource {
   virtual ~RangedSource() = default;
   // Nothing when the platform cannot give another connection.
   virtual std::unique_ptr<RangedConnection> connect() = 0;
+  // From any thread: every request and read of every connection, under
+  // way or to come, fails from now on, as soon as the platform allows.
+  virtual void cancel() = 0;
 };
 
 // The platform's HTTP access for `url`, allowed `connectionCount`
-// simultaneous connections to its server. Nothing when the platform
-// refuses (no Internet handle).
-std::unique_ptr<RangedSource> openRangedSource(const std::u16string& url, int connectionCount);
+// simultaneous connections to its server, every request bound by
+// `timeouts`. Nothing when the platform refuses (no Internet handle).
+std::unique_ptr<RangedSource> openRangedSource(const std::u16string& url, int connectionCount,
+                                               const Timeouts& timeouts);
 
 }  // namespace pimsor::net

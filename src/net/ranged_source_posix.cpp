@@ -1,12 +1,16 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <set>
 
 #include "base/codepage.h"
+#include "net/curl_common.h"
 #include "net/downloader.h"
 #include "net/ranged_source.h"
 
@@ -16,6 +20,35 @@
 // transfer delivered, holding at most one receive buffer back.
 namespace pimsor::net {
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What a source shares with its connections: the stop, and the multi
+// handles to wake when it comes.
+class Cancellation {
+ public:
+  bool cancelled() const { return cancelled_.load(std::memory_order_acquire); }
+  void cancel() {
+    std::lock_guard guard(lock_);
+    cancelled_.store(true, std::memory_order_release);
+    for (CURLM* multi : waiting_) curl_multi_wakeup(multi);
+  }
+  // A multi handle is known here from its connection's start to its end,
+  // so a wake-up never reaches a cleaned-up handle.
+  void enter(CURLM* multi) {
+    std::lock_guard guard(lock_);
+    waiting_.insert(multi);
+  }
+  void leave(CURLM* multi) {
+    std::lock_guard guard(lock_);
+    waiting_.erase(multi);
+  }
+
+ private:
+  std::atomic<bool> cancelled_{false};
+  std::mutex lock_;
+  std::set<CURLM*> waiting_;
+};
 
 struct EasyCleanup {
   void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
@@ -28,11 +61,21 @@ using UniqueMulti = std::unique_ptr<CURLM, MultiCleanup>;
 
 class CurlConnection final : public RangedConnection {
  public:
-  CurlConnection(std::string url, UniqueMulti multi, UniqueEasy easy)
-      : url_(std::move(url)), multi_(std::move(multi)), easy_(std::move(easy)) {}
+  CurlConnection(std::string url, Timeouts timeouts, std::shared_ptr<Cancellation> cancellation,
+                 UniqueMulti multi, UniqueEasy easy)
+      : url_(std::move(url)),
+        timeouts_(timeouts),
+        cancellation_(std::move(cancellation)),
+        multi_(std::move(multi)),
+        easy_(std::move(easy)) {
+    cancellation_->enter(multi_.get());
+  }
 
   // The easy handle leaves the multi handle before either is cleaned up.
-  ~CurlConnection() override { finish(); }
+  ~CurlConnection() override {
+    finish();
+    cancellation_->leave(multi_.get());
+  }
 
   std::optional<std::string> request(std::optional<ByteRange> range) override {
     finish();
@@ -55,10 +98,22 @@ class CurlConnection final : public RangedConnection {
     curl_easy_setopt(easy_.get(), CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy_.get(), CURLOPT_WRITEFUNCTION, &CurlConnection::onBody);
     curl_easy_setopt(easy_.get(), CURLOPT_WRITEDATA, this);
-    if (curl_multi_add_handle(multi_.get(), easy_.get()) != CURLM_OK) return std::nullopt;
+    setConnectTimeout(easy_.get(), timeouts_);
+    lastByte_ = Clock::now();
+    if (cancellation_->cancelled()) {
+      failure_ = "stopped";
+      return std::nullopt;
+    }
+    if (curl_multi_add_handle(multi_.get(), easy_.get()) != CURLM_OK) {
+      failure_ = "no transfer";
+      return std::nullopt;
+    }
     active_ = true;
     while (!headDone_ && !done_) pump();
-    if (head_.empty()) return std::nullopt;  // no answer at all
+    if (head_.empty()) {  // no answer at all
+      failure_ = failureText(result_ == CURLE_OK ? CURLE_GOT_NOTHING : result_);
+      return std::nullopt;
+    }
     return head_;
   }
 
@@ -80,7 +135,9 @@ class CurlConnection final : public RangedConnection {
     while (delivered_ == 0 && !done_) pump();
     target_ = nullptr;
     if (delivered_ > 0) return int64_t(delivered_);
-    return result_ == CURLE_OK ? 0 : -1;
+    if (result_ == CURLE_OK) return 0;
+    failure_ = failureText(result_);
+    return -1;
   }
 
   void finish() override {
@@ -96,9 +153,12 @@ class CurlConnection final : public RangedConnection {
     active_ = false;
   }
 
+  std::string failure() const override { return failure_; }
+
  private:
   static size_t onHeader(char* data, size_t size, size_t count, void* self) {
     auto* c = static_cast<CurlConnection*>(self);
+    c->lastByte_ = Clock::now();
     std::string_view line(data, size * count);
     if (line.rfind("HTTP/", 0) == 0) {
       c->head_.clear();
@@ -123,6 +183,7 @@ class CurlConnection final : public RangedConnection {
   static size_t onBody(char* data, size_t size, size_t count, void* self) {
     auto* c = static_cast<CurlConnection*>(self);
     size_t n = size * count;
+    c->lastByte_ = Clock::now();
     c->headDone_ = true;
     if (c->discard_) return n;
     if (c->pendingAt_ < c->pending_.size()) {
@@ -143,6 +204,11 @@ class CurlConnection final : public RangedConnection {
   }
 
   void pump() {
+    if (cancellation_->cancelled()) {
+      done_ = true;
+      result_ = CURLE_ABORTED_BY_CALLBACK;
+      return;
+    }
     int running = 0;
     if (curl_multi_perform(multi_.get(), &running) != CURLM_OK) {
       done_ = true;
@@ -157,13 +223,25 @@ class CurlConnection final : public RangedConnection {
       }
     }
     if (done_ || delivered_ > 0 || (target_ == nullptr && headDone_)) return;
-    curl_multi_poll(multi_.get(), nullptr, 0, 1000, nullptr);
+    auto silent = Clock::now() - lastByte_;
+    auto idle = std::chrono::milliseconds(timeouts_.idleMs);
+    if (silent >= idle) {
+      done_ = true;
+      result_ = CURLE_OPERATION_TIMEDOUT;
+      return;
+    }
+    auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(idle - silent).count() + 1;
+    curl_multi_poll(multi_.get(), nullptr, 0, int(std::min<long long>(wait, 1000)), nullptr);
   }
 
   std::string url_;
+  Timeouts timeouts_;
+  std::shared_ptr<Cancellation> cancellation_;
   UniqueMulti multi_;  // declared first: cleaned up after the easy handle
   UniqueEasy easy_;
   bool active_ = false;
+  std::string failure_;
+  Clock::time_point lastByte_ = Clock::now();
   std::string head_;
   int status_ = 0;
   bool headDone_ = false;
@@ -181,27 +259,33 @@ class CurlConnection final : public RangedConnection {
 
 class CurlSource final : public RangedSource {
  public:
-  explicit CurlSource(std::string url) : url_(std::move(url)) {}
+  CurlSource(std::string url, Timeouts timeouts) : url_(std::move(url)), timeouts_(timeouts) {}
 
   std::unique_ptr<RangedConnection> connect() override {
     UniqueMulti multi(curl_multi_init());
     UniqueEasy easy(curl_easy_init());
     if (!multi || !easy) return nullptr;
-    return std::make_unique<CurlConnection>(url_, std::move(multi), std::move(easy));
+    return std::make_unique<CurlConnection>(url_, timeouts_, cancellation_, std::move(multi),
+                                            std::move(easy));
   }
+
+  void cancel() override { cancellation_->cancel(); }
 
  private:
   std::string url_;
+  Timeouts timeouts_;
+  std::shared_ptr<Cancellation> cancellation_ = std::make_shared<Cancellation>();
 };
 
 }  // namespace
 
-std::unique_ptr<RangedSource> openRangedSource(const std::u16string& url, int) {
+std::unique_ptr<RangedSource> openRangedSource(const std::u16string& url, int,
+                                               const Timeouts& timeouts) {
   static std::once_flag once;
   static bool ready = false;
   std::call_once(once, [] { ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
   if (!ready) return nullptr;
-  return std::make_unique<CurlSource>(codepage::utf16ToUtf8(url));
+  return std::make_unique<CurlSource>(codepage::utf16ToUtf8(url), timeouts);
 }
 
 }  // namespace pimsor::net

@@ -1,8 +1,10 @@
 #include "net/share_resolver.h"
 
 #include "base/codepage.h"
+#include "base/failures.h"
 #include "base/text_between.h"
 #include "net/deployment.h"
+#include "net/downloader_answer.h"
 #include "net/http_request.h"
 #include "net/script_text.h"
 
@@ -79,34 +81,57 @@ Text serviceMessage(std::string_view answer) {
   return unescapeScriptText(textBetween(answer, "errmsg\":\"", "\""));
 }
 
+// A failed step for the failure log: which request, the answer's status.
+void recordStep(const char* step, const Text& rawHeaders, const Text& what) {
+  int status = net::answerStatus(rawHeaders);
+  failures::record(Text("resolve: ") + step + ": " + what +
+                   (status ? " (status " + std::to_string(status) + ")" : " (no answer)"));
+}
+
 }  // namespace
 
 Text resolveShareLink(const Text& shareLink, const Text& accessCode, InOut<Text> fileName,
                       InOut<Text> fileSize, InOut<Text> sharer, InOut<Text> shareTime,
-                      InOut<Text> downloadAddress) {
+                      InOut<Text> downloadAddress, const std::function<bool()>& abandoned) {
   const Text failed = gbk("错误!");
+  auto goOn = [&] { return !abandoned || !abandoned(); };
+  Text head;  // each answer's raw header block, for the log
 
   // The first visit collects the cookies the service hands every visitor.
   Text jar;
+  if (!goOn()) return failed;
   httpRequest(shareLink, {}, {}, jar, jar);
   Text shortCode = textAfterLast(shareLink, net::shareBase());
 
   // The second visit, with the transport's own cookies, reveals the node
   // that serves this share's interface.
   Text target;
-  httpRequest(shareLink, {}, {}, {}, {}, {}, target, true);
-  if (target.find("lk") == Text::npos) return failed;
+  if (!goOn()) return failed;
+  httpRequest(shareLink, {}, {}, {}, {}, {}, target, true, {}, {}, head);
+  if (target.find("lk") == Text::npos) {
+    recordStep("share link", head, "no redirect to the share's node");
+    return failed;
+  }
   Text nodeBase = textBefore(target, "lk");
 
   // Values are form-encoded so an access code holding "&" or "=" cannot
   // add fields of its own.
+  if (!goOn()) return failed;
   Bytes answer = httpRequest(
       nodeBase + "share/verifyPassword", 1,
       "shorturl=" + net::formEncode(shortCode) + "&linkpassword=" + net::formEncode(accessCode), {},
-      jar);
-  if (answer.find(kUnlocked) == Bytes::npos) return serviceMessage(answer);
-  if (jar.empty()) return failed;
+      jar, {}, {}, {}, {}, {}, head);
+  if (answer.find(kUnlocked) == Bytes::npos) {
+    Text message = serviceMessage(answer);
+    recordStep("unlock", head, "refused: " + message);
+    return message;
+  }
+  if (jar.empty()) {
+    recordStep("unlock", head, "no session cookie");
+    return failed;
+  }
 
+  if (!goOn()) return failed;
   Text page = utf8ToAnsi(httpRequest(shareLink, {}, {}, jar));
   fileName.get() = textBetween(page, "name : '", "'");
   fileSize.get() = textBetween(page, "size: '", "'");
@@ -114,14 +139,20 @@ Text resolveShareLink(const Text& shareLink, const Text& accessCode, InOut<Text>
   shareTime.get() = textBetween(page, gbk("分享于<span class=\"time\">"), "</");
   Text nid = textBetween(page, "nid : '", "'");
 
-  answer =
-      httpRequest(nodeBase + "share/downloadfile/", 1,
-                  "shorturl=" + net::formEncode(shortCode) + "&nid=" + net::formEncode(nid), jar);
+  if (!goOn()) return failed;
+  answer = httpRequest(nodeBase + "share/downloadfile/", 1,
+                       "shorturl=" + net::formEncode(shortCode) + "&nid=" + net::formEncode(nid),
+                       jar, {}, {}, {}, {}, {}, {}, head);
   // The address comes JSON-escaped; the first three backslashes are those
   // of "http:\/\/host\/".
   downloadAddress.get() =
       replaceMany(textBetween(answer, "downloadurl\":\"", "\""), 3, 1, false, {{"\\", ""}});
-  return serviceMessage(answer);
+  Text message = serviceMessage(answer);
+  if (downloadAddress.get().empty())
+    recordStep(
+        "download request", head,
+        nid.empty() ? Text("no file id on the share page, no address") : "no address: " + message);
+  return message;
 }
 
 }  // namespace pimsor

@@ -2,6 +2,7 @@
 // Turns a cloud-drive share link and its access code into the shared
 // file's direct download address, speaking the share service's web
 // interface as a browser would.
+#include <functional>
 #include <initializer_list>
 #include <string_view>
 
@@ -14,10 +15,13 @@ namespace pimsor {
 // here, otherwise the service's message (empty when it sent none). The
 // out-parameters are written only once the share page (fileName to
 // shareTime) and the download answer (downloadAddress) were reached; an
-// empty downloadAddress means failure.
+// empty downloadAddress means failure. `abandoned`, when given, is asked
+// before each of the five requests: true gives up at once ("错误!"). Each
+// failure is written to the failure log, without the code or a cookie.
 Text resolveShareLink(const Text& shareLink, const Text& accessCode, InOut<Text> fileName = {},
                       InOut<Text> fileSize = {}, InOut<Text> sharer = {},
-                      InOut<Text> shareTime = {}, InOut<Text> downloadAddress = {});
+                      InOut<Text> shareTime = {}, InOut<Text> downloadAddress = {},
+                      const std::function<bool()>& abandoned = {});
 
 Text textAfterLast(std::string_view text, std::string_view marker);  // case-sensitive
 Text textBefore(std::string_view text, std::string_view marker);     // case-sensitive

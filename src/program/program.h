@@ -14,6 +14,8 @@
 
 namespace pimsor {
 
+struct SkinJob;  // install/apply.h
+
 struct ProgramState {
   Text championImageDir;
   Text currentChampion;
@@ -34,6 +36,9 @@ struct ProgramState {
   std::vector<std::vector<uint32_t>> capturePixels;  // [x][y], 0x00BBGGRR
   form::Capture captureBitmap;
   net::Downloader skinDownloader;
+  // The download from a click on 使用皮肤 until its end; empty while none
+  // runs. Declared after skinDownloader, which its thread uses.
+  std::shared_ptr<SkinJob> skinJob;
 };
 
 // Every path the program writes outside the client derives from the skin

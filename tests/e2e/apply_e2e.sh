@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Applying a skin on the real program against the bundled services: a
-# download the host breaks, a good one, then "删除所有文件".
+# download the host breaks, one cancelled by the overlay's ×, a good one,
+# "删除所有文件", and the window closed during a download.
 . "$(dirname "$0")/lib.sh"
 
 reset_skin_folder
@@ -47,8 +48,22 @@ sleep 1
 pass "a broken download leaves no package and the list unchanged"
 click "$W" 578 253                                       # the overlay's ×
 
-# Skin 3: downloaded, listed, the same bytes as the host's.
+# Skin 3 takes a few seconds: the × during its download stops it, deletes
+# the partial file and closes the overlay (the next clicks get through).
+partial="$DRIVE_C/Skin/Ahri3.zip.part"
+gone() { [ ! -e "$1" ]; }
 thumbnail 208
+use_skin
+poll 300 test -s "$partial" || fail "the slow download never began"
+sleep 1
+click "$W" 578 253                                       # the overlay's ×
+poll 50 gone "$partial" || fail "the cancelled download left its partial file"
+sleep 1
+[ ! -e "$DRIVE_C/Skin/Ahri3.zip" ] || fail "a cancelled download left a package"
+[ "$(cat "$zips")" = "the list before" ] || fail "a cancelled download changed the client's list"
+pass "the × cancels a download and deletes its partial file"
+
+# Skin 3 again: downloaded, listed, the same bytes as the host's.
 use_skin
 poll 300 expect_list 'C:\Skin\Ahri3.zip' || fail "ClientZips.txt does not list C:\\Skin\\Ahri3.zip"
 cmp -s "$DRIVE_C/Skin/Ahri3.zip" "$PIMSOR_BUILD/demo-services/packages/Ahri3.zip" || fail "the package differs from the host's"
@@ -65,3 +80,19 @@ poll 50 expect_list '' || fail "ClientZips.txt is not the default list"
 pass "删除所有文件 restores the defaults and deletes C:\\Skin"
 poll 30 bash -c "! xdotool search --onlyvisible --name '^提示$' | grep -q ." || fail "the message box stayed"
 pass "the message box is dismissed"
+
+# Closing during a download: Alt+F4 reaches the window under the overlay;
+# the download stops, its partial file goes, the list stays the defaults,
+# and the process ends within 10 s.
+click "$W" 97 177                                        # 换肤
+xdotool mousemove --window "$W" 538 160 click --repeat 2 --delay 80 1   # 九尾妖狐
+sleep 1
+thumbnail 208
+use_skin
+poll 300 test -s "$partial" || fail "the slow download never began before closing"
+sleep 1
+xdotool mousemove --window "$W" 460 300 key alt+F4
+wait_exit 100 || fail "the program did not end within 10 s of Alt+F4 during a download"
+gone "$partial" || fail "closing during a download left its partial file"
+expect_list '' || fail "closing during a download changed ClientZips.txt"
+pass "closing during a download stops it, deletes the partial file and ends the program"

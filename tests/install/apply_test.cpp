@@ -2,7 +2,10 @@
 // the local service emulator (share service and package host).
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "base/event_pump.h"
+#include "base/failures.h"
 #include "base/files.h"
 #include "form/memory_form.h"
 #include "install/apply.h"
@@ -15,12 +18,19 @@
 
 using namespace pimsor;
 using namespace pimsor::design;
+using namespace std::chrono_literals;
 
 namespace {
 
+const Text kDone = gbk("修改完成，请进入游戏查看！");
+const Text kFailed = gbk("修改失败，请到官群反馈该问题。");
+const Text kDownloading = gbk("正在修改，请勿中途关闭软件！");
+
 class Apply : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_NE(test::servicePort("share"), 0) << "the emulator is not running"; }
+  void SetUp() override {
+    ASSERT_NE(test::servicePort("share"), 0) << "the emulator is not running";
+  }
 
   Apply() : program(form) {
     program.paths.skinFolder = tmp.text("Skin");
@@ -34,7 +44,9 @@ class Apply : public ::testing::Test {
                              "[deployment]\r\nshare_host=127.0.0.1:" +
                                  std::to_string(test::servicePort("share")) + "\r\n");
     bindInstallHandlers(program);
+    failures::useFile(files::toNative(tmp.text("pimsor.log")));
   }
+  ~Apply() override { endSkinJob(program, kStopWait); }
 
   // The state a thumbnail click leaves: a preview and a selected skin.
   void select(const Text& skinId, const Text& number) {
@@ -43,7 +55,8 @@ class Apply : public ::testing::Test {
     program.state.currentSkinId = skinId;
   }
   void catalogue(const Text& skinId, const Text& shareId, const Text& code) {
-    program.state.skinCatalogue += skinId + shareBase + shareId + gbk("访问密码") + code + skinId + "\r\n";
+    program.state.skinCatalogue +=
+        skinId + shareBase + shareId + gbk("访问密码") + code + skinId + "\r\n";
   }
   // The buttons take clicks only where the user sees them: "使用皮肤" in
   // the skin view, "删除所有文件" on the settings page.
@@ -70,14 +83,29 @@ class Apply : public ::testing::Test {
     for (size_t at = log.find(wanted); at != Bytes::npos; at = log.find(wanted, at + 1)) ++count;
     return count;
   }
+  Text log() { return files::readAll(tmp.text("pimsor.log")); }
+  // Handles events until `done` holds; false after `limit`.
+  template <typename P>
+  bool waitUntil(P done, std::chrono::milliseconds limit = 20s) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      pump::waitProcessingEvents(20);
+    }
+    return true;
+  }
   // Handles events until the status text is one of the final ones.
   void waitForTheEnd() {
-    for (int i = 0; i < 300; ++i) {
-      pump::waitProcessingEvents(20);
-      if (status() == gbk("修改完成，请进入游戏查看！") || status() == gbk("修改失败，请到官群反馈该问题。"))
-        break;
-    }
+    EXPECT_TRUE(waitUntil([&] { return status() == kDone || status() == kFailed; }));
     pump::waitProcessingEvents(60);
+  }
+  // Until the download runs and some of it has arrived.
+  void waitForProgress() {
+    ASSERT_TRUE(waitUntil(
+        [&] { return status() == kDownloading && form.c(进度条_下载进度).progress > 0; }));
+  }
+  bool partialLeft(const Text& skinId) {
+    return files::exists(program.paths.package(skinId) + ".part");
   }
 
   test::TempDir tmp;
@@ -160,7 +188,8 @@ TEST_F(Apply, ADownloadIsListedOnlyOnceComplete) {
   waitForTheEnd();
 
   EXPECT_EQ(status(), gbk("修改完成，请进入游戏查看！"));
-  EXPECT_TRUE(files::readAll(program.paths.package("Ahri3")) == files::readAll(test::emulatorFile("files/Ahri3.zip")));
+  EXPECT_TRUE(files::readAll(program.paths.package("Ahri3")) ==
+              files::readAll(test::emulatorFile("files/Ahri3.zip")));
   EXPECT_FALSE(files::exists(program.paths.package("Ahri3") + ".part"));
   EXPECT_EQ(list(), appliedClientZips(program.paths.package("Ahri3")));
   EXPECT_EQ(program.state.packagePath, program.paths.package("Ahri3"));
@@ -197,31 +226,36 @@ TEST_F(Apply, ADownloadIsFlushedBeforeItIsNamedAndListed) {
 // An expired share's page has every byte the host announced: it is still
 // no package.
 TEST_F(Apply, AWebPageInsteadOfAPackageIsAFailure) {
-  catalogue("Ahri6", "c0ahri6", "ef56");
-  select("Ahri6", "6");
+  catalogue("Ahri8", "c0ahri8", "ef56");
+  select("Ahri8", "8");
   click();
   waitForTheEnd();
-  EXPECT_GT(packageRequests("Ahri6.zip"), 0u);
+  EXPECT_GT(packageRequests("Ahri8.zip"), 0u);
   EXPECT_EQ(status(), gbk("修改失败，请到官群反馈该问题。"));
-  EXPECT_FALSE(files::exists(program.paths.package("Ahri6")));
-  EXPECT_FALSE(files::exists(program.paths.package("Ahri6") + ".part"));
+  EXPECT_FALSE(files::exists(program.paths.package("Ahri8")));
+  EXPECT_FALSE(files::exists(program.paths.package("Ahri8") + ".part"));
   EXPECT_EQ(list(), "previous list");
   EXPECT_TRUE(form.visible(图片框_提示框));
   EXPECT_TRUE(form.visible(透明标签_关闭));
   EXPECT_FALSE(form.visible(进度条_下载进度));
 }
 
-TEST_F(Apply, AResolverFailureSaysSoAtOnce) {
-  catalogue("Ahri5", "c0ahri5", "1");
+TEST_F(Apply, AResolverFailureSaysSo) {
+  catalogue("Ahri5", "c0ahri5", "zq9x7");
   select("Ahri5", "5");
   click();
+  ASSERT_TRUE(waitUntil([&] { return status() == kFailed; }));
   ASSERT_EQ(form.messages.size(), 1u);
   EXPECT_EQ(form.messages[0].text, gbk("失败"));
-  EXPECT_EQ(status(), gbk("修改失败，请到官群反馈该问题。"));
   EXPECT_TRUE(form.visible(透明标签_关闭));
   EXPECT_TRUE(form.visible(图片框_提示框));
   EXPECT_EQ(list(), "previous list");
   EXPECT_FALSE(files::exists(program.paths.package("Ahri5")));
+  // The log names the step; never the access code or a cookie.
+  EXPECT_NE(log().find("resolve: download request: no address"), std::string::npos) << log();
+  EXPECT_EQ(log().find("zq9x7"), std::string::npos) << log();
+  EXPECT_EQ(log().find("session="), std::string::npos) << log();
+  EXPECT_EQ(log().find("visitor="), std::string::npos) << log();
 }
 
 TEST_F(Apply, ABrokenDownloadLeavesNoPackageAndTheListUnchanged) {
@@ -230,14 +264,139 @@ TEST_F(Apply, ABrokenDownloadLeavesNoPackageAndTheListUnchanged) {
   click();
   waitForTheEnd();
   // The download began, and the host cut a block short.
-  EXPECT_NE(files::readAll(test::emulatorFile("log.jsonl")).find("\"path\": \"/files/Ahri4.zip\", \"range\": \"bytes="),
+  EXPECT_NE(files::readAll(test::emulatorFile("log.jsonl"))
+                .find("\"path\": \"/files/Ahri4.zip\", \"range\": \"bytes="),
             std::string::npos);
-  EXPECT_EQ(status(), gbk("修改失败，请到官群反馈该问题。"));
+  EXPECT_EQ(status(), kFailed);
   EXPECT_FALSE(files::exists(program.paths.package("Ahri4")));
-  EXPECT_FALSE(files::exists(program.paths.package("Ahri4") + ".part"));
+  EXPECT_FALSE(partialLeft("Ahri4"));
   EXPECT_EQ(list(), "previous list");
   EXPECT_TRUE(form.visible(图片框_提示框));
   EXPECT_TRUE(form.visible(透明标签_关闭));
+  // Each block was tried four times before the download gave up.
+  EXPECT_NE(log().find(", try 4 of 4: "), std::string::npos) << log();
+}
+
+// The share is resolved and the file probed off the GUI thread: the click
+// returns at once, the overlay says "请稍等" with its × at hand, and other
+// events are handled meanwhile.
+TEST_F(Apply, TheWindowStaysLiveWhileTheShareIsResolved) {
+  catalogue("Ahri7", "c0ahri7", "ab12");  // every visit of the share takes 0.7 s
+  select("Ahri7", "7");
+  auto began = std::chrono::steady_clock::now();
+  click();
+  EXPECT_LT(std::chrono::steady_clock::now() - began, 500ms);
+  EXPECT_EQ(status(), gbk("请稍等"));
+  EXPECT_TRUE(form.visible(图片框_提示框));
+  EXPECT_TRUE(form.visible(透明标签_关闭));
+  bool handled = false;
+  pump::post([&] { handled = true; });
+  pump::waitProcessingEvents(50);
+  EXPECT_TRUE(handled);
+  EXPECT_EQ(status(), gbk("请稍等"));
+  waitForTheEnd();
+  EXPECT_EQ(status(), kDone);
+  EXPECT_EQ(list(), appliedClientZips(program.paths.package("Ahri7")));
+}
+
+// The × during a download stops it, waits for it, deletes the partial file,
+// leaves the list and closes the overlay; nothing of it comes back later,
+// and the next click downloads again.
+TEST_F(Apply, TheCrossCancelsADownload) {
+  catalogue("Ahri6", "c0ahri6", "ab12");  // a download that crawls
+  catalogue("Ahri3", "c0ahri3", "ab12");
+  select("Ahri6", "6");
+  click();
+  waitForProgress();
+  EXPECT_TRUE(form.visible(透明标签_关闭));  // the × stays during the download
+  auto pressed = std::chrono::steady_clock::now();
+  form.raise(透明标签_关闭, form::Event::LeftDown);
+  EXPECT_LT(std::chrono::steady_clock::now() - pressed, 3s);
+  EXPECT_FALSE(form.visible(图片框_提示框));
+  EXPECT_FALSE(program.state.skinJob);
+  EXPECT_FALSE(program.state.skinDownloader.busy());
+  EXPECT_FALSE(partialLeft("Ahri6"));
+  EXPECT_FALSE(files::exists(program.paths.package("Ahri6")));
+  EXPECT_EQ(list(), "previous list");
+  // The reports still queued are dropped.
+  Text before = status();
+  pump::waitProcessingEvents(300);
+  EXPECT_EQ(status(), before);
+  EXPECT_FALSE(form.visible(图片框_提示框));
+  EXPECT_EQ(log().find("download: block"), std::string::npos) << log();  // a cancel is no failure
+
+  select("Ahri3", "3");
+  click();
+  waitForTheEnd();
+  EXPECT_EQ(status(), kDone);
+  EXPECT_EQ(list(), appliedClientZips(program.paths.package("Ahri3")));
+}
+
+TEST_F(Apply, TheCrossCancelsWhileTheShareIsResolved) {
+  catalogue("Ahri7", "c0ahri7", "ab12");
+  select("Ahri7", "7");
+  click();
+  pump::waitProcessingEvents(100);
+  form.raise(透明标签_关闭, form::Event::LeftDown);
+  EXPECT_FALSE(form.visible(图片框_提示框));
+  EXPECT_FALSE(program.state.skinJob);
+  pump::waitProcessingEvents(300);
+  EXPECT_FALSE(partialLeft("Ahri7"));
+  EXPECT_FALSE(files::exists(program.paths.package("Ahri7")));
+  EXPECT_EQ(list(), "previous list");
+  EXPECT_TRUE(form.messages.empty());
+}
+
+// While a download runs, 使用皮肤 starts nothing else, whatever is selected.
+TEST_F(Apply, ASecondClickWhileADownloadRunsChangesNothing) {
+  catalogue("Ahri6", "c0ahri6", "ab12");
+  catalogue("Ahri3", "c0ahri3", "ab12");
+  select("Ahri6", "6");
+  click();
+  waitForProgress();
+  auto job = program.state.skinJob;
+  select("Ahri3", "3");
+  click();
+  pump::waitProcessingEvents(200);
+  EXPECT_EQ(program.state.skinJob, job);
+  EXPECT_EQ(status(), kDownloading);
+  EXPECT_FALSE(files::exists(program.paths.package("Ahri3")));
+  EXPECT_EQ(list(), "previous list");
+  form.raise(透明标签_关闭, form::Event::LeftDown);
+  EXPECT_FALSE(program.state.skinJob);
+}
+
+// 删除所有文件 during a download stops the download and waits for it first,
+// so the package cannot come back after the restore.
+TEST_F(Apply, RestoreDuringADownloadStopsItFirst) {
+  catalogue("Ahri6", "c0ahri6", "ab12");
+  select("Ahri6", "6");
+  click();
+  waitForProgress();
+  restoreDefaults();
+  EXPECT_FALSE(program.state.skinJob);
+  EXPECT_EQ(list(), defaultClientZips());
+  EXPECT_FALSE(files::exists(program.paths.skinFolder));
+  ASSERT_EQ(form.messages.size(), 1u);
+  EXPECT_EQ(form.messages[0].text, gbk("英雄联盟变成了新的一样"));
+  pump::waitProcessingEvents(500);
+  EXPECT_FALSE(files::exists(program.paths.skinFolder));
+  EXPECT_EQ(list(), defaultClientZips());
+}
+
+// What the program does when its window closes during a download: stop,
+// wait at most 5 s, delete the partial file, leave the list.
+TEST_F(Apply, TheProgramsEndStopsADownload) {
+  catalogue("Ahri6", "c0ahri6", "ab12");
+  select("Ahri6", "6");
+  click();
+  waitForProgress();
+  auto closed = std::chrono::steady_clock::now();
+  EXPECT_TRUE(endSkinJob(program, kStopWait));
+  EXPECT_LT(std::chrono::steady_clock::now() - closed, kStopWait);
+  EXPECT_FALSE(program.state.skinDownloader.busy());
+  EXPECT_FALSE(partialLeft("Ahri6"));
+  EXPECT_EQ(list(), "previous list");
 }
 
 TEST_F(Apply, RestoreWritesTheDefaultsAndDeletesTheSkinFolder) {
@@ -273,6 +432,7 @@ TEST_F(Apply, AListThatCannotBeWrittenIsReportedAsAFailure) {
   click();
   waitForTheEnd();
   EXPECT_EQ(status(), failed);
+  EXPECT_NE(log().find("apply: cannot write "), std::string::npos) << log();
   EXPECT_TRUE(files::exists(program.paths.package("Ahri3")));  // kept for the next try
 
   click();  // the package on disk
@@ -296,7 +456,7 @@ TEST(Progress, PositionRoundsToHundredthsThenCuts) {
     int64_t received, total;
     int position;
   } cases[] = {{49996, 100000, 50}, {49994, 100000, 49}, {0, 100, 0},
-               {100, 100, 100},     {1, 3, 33},           {5, 0, 0}};
+               {100, 100, 100},     {1, 3, 33},          {5, 0, 0}};
   for (const Case& c : cases)
     EXPECT_EQ(progressPosition(c.received, c.total), c.position) << c.received << "/" << c.total;
 }

@@ -1,7 +1,9 @@
 #!/bin/sh
 # The skin installation tests' services: a share for a good package, one
-# for a package whose download the host cuts short, and one whose "package"
-# is the web page an expired share answers with. Called by
+# for a package whose download the host cuts short, one whose download
+# crawls (to be cancelled, restored over or closed on), one that the
+# service answers slowly, one without a download address, and one whose
+# "package" is the web page an expired share answers with. Called by
 # tests/support/emulator_fixture.sh.
 set -eu
 dir=$1
@@ -17,15 +19,20 @@ with zipfile.ZipFile(sys.argv[1], "w") as z:
                b"".join(b"vertex %d %d\n" % (i, i * 7 % 1000) for i in range(40000)), zipfile.ZIP_DEFLATED)
 PY
 cp "$dir/files/Ahri3.zip" "$dir/files/Ahri4.zip"
+cp "$dir/files/Ahri3.zip" "$dir/files/Ahri6.zip"
 printf '<!DOCTYPE html>\r\n<html><head><title>expired</title></head><body>%s</body></html>\r\n' \
-  'This share link has expired or was cancelled.' > "$dir/files/Ahri6.zip"
+  'This share link has expired or was cancelled.' > "$dir/files/Ahri8.zip"
 cat > "$dir/config.json" <<JSON
 {"services": {
   "share": {"port": 0, "shares": [
     {"id": "c0ahri3", "code": "ab12", "file": "Ahri3.zip"},
     {"id": "c0ahri4", "code": "cd34", "file": "Ahri4.zip"},
-    {"id": "c0ahri5", "code": "1", "file": "Ahri3.zip", "fail": ["no_downloadurl"]},
-    {"id": "c0ahri6", "code": "ef56", "file": "Ahri6.zip"}]},
-  "packages": {"port": 0, "root": "files", "file_faults": {"Ahri4.zip": {"fault": "drop"}}}
+    {"id": "c0ahri5", "code": "zq9x7", "file": "Ahri3.zip", "fail": ["no_downloadurl"]},
+    {"id": "c0ahri6", "code": "ab12", "file": "Ahri6.zip"},
+    {"id": "c0ahri7", "code": "ab12", "file": "Ahri3.zip", "delay": 0.7},
+    {"id": "c0ahri8", "code": "ef56", "file": "Ahri8.zip"}]},
+  "packages": {"port": 0, "root": "files", "file_faults": {
+    "Ahri4.zip": {"fault": "drop"},
+    "Ahri6.zip": {"rate": "300000"}}}
 }}
 JSON

@@ -33,6 +33,14 @@ TEST(DownloaderAnswer, ProbeSize) {
   for (const auto& c : cases) EXPECT_EQ(probedSize(c.head), c.size) << c.head;
 }
 
+TEST(DownloaderAnswer, StatusOfTheFinalAnswer) {
+  EXPECT_EQ(answerStatus("HTTP/1.1 503 Busy\r\n\r\n"), 503);
+  EXPECT_EQ(answerStatus("HTTP/1.1 302 Found\r\nLocation: /b\r\n\r\nHTTP/1.1 206 Partial\r\n\r\n"),
+            206);
+  EXPECT_EQ(answerStatus("garbage"), 0);
+  EXPECT_EQ(answerStatus(""), 0);
+}
+
 TEST(DownloaderAnswer, RangedAnswerMustBeTheBlockAsked) {
   struct Case {
     const char* head;

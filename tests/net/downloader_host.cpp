@@ -91,4 +91,12 @@ std::vector<std::string> PackageHost::rangesAsked(const std::string& path) const
   return ranges;
 }
 
+size_t PackageHost::requestsTo(const std::string& path) const {
+  size_t count = 0;
+  std::istringstream log(readFile(folder_ + "/log.jsonl"));
+  for (std::string line; std::getline(log, line);)
+    if (jsonField(line, "method") == "GET" && jsonField(line, "path") == path) ++count;
+  return count;
+}
+
 }  // namespace pimsor::net::test

@@ -28,6 +28,8 @@ class PackageHost {
   // The Range headers of the GETs whose path is exactly `path` (as sent,
   // "/files/x?q"), in the order they arrived.
   std::vector<std::string> rangesAsked(const std::string& path) const;
+  // How many GETs there were of exactly `path`, with or without a Range.
+  size_t requestsTo(const std::string& path) const;
 
  private:
   std::string folder_;  // Linux path

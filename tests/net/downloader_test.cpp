@@ -1,6 +1,6 @@
 // The downloader against the emulator's package host: exact copies, the
-// ranges asked, the reports and their order, and every way an answer can
-// be wrong.
+// ranges asked, the reports and their order, every way an answer can be
+// wrong, and how it holds when one is wrong only for a while.
 #include "net/downloader.h"
 
 #include <gtest/gtest.h>
@@ -9,10 +9,14 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <system_error>
 #include <thread>
 
+#include "base/failures.h"
+#include "base/files.h"
 #include "net/downloader_host.h"
 
 namespace pimsor::net {
@@ -77,6 +81,15 @@ std::string fixture(size_t size, uint32_t seed) {
 
 constexpr size_t kMiB = 1048576;
 
+// Short limits, so that a test of every retry takes seconds, not minutes.
+constexpr int kIdleMs = 1000;
+DownloadTuning quick() {
+  DownloadTuning tuning;
+  tuning.timeouts = Timeouts{2000, kIdleMs};
+  tuning.retryPauses = {10ms, 20ms, 40ms};
+  return tuning;
+}
+
 class DownloaderTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -92,7 +105,12 @@ class DownloaderTest : public ::testing::Test {
     delete host_;
     host_ = nullptr;
   }
-  void SetUp() override { ASSERT_TRUE(host_->running()) << "the package host did not start"; }
+  void SetUp() override {
+    ASSERT_TRUE(host_->running()) << "the package host did not start";
+    failures::useFile(files::toNative(host_->outputPath("failures.log")));
+    files::removeFile(host_->outputPath("failures.log"));
+  }
+  static std::string failureLog() { return files::readAll(host_->outputPath("failures.log")); }
 
   static const std::string& contents(const std::string& name) {
     for (const auto& [n, bytes] : files_)
@@ -108,10 +126,13 @@ class DownloaderTest : public ::testing::Test {
   }
   static std::string pathOf(const std::string& url) { return url.substr(url.find("/files/")); }
 
-  // The job's resources go with its last worker, just after the final report.
-  static void waitReleased(const Downloader& d) {
-    for (int i = 0; i < 2000 && d.busy(); ++i) std::this_thread::sleep_for(5ms);
+  // The final report comes last; waiting joins the worker that made it.
+  static void waitReleased(Downloader& d) {
+    EXPECT_TRUE(d.wait(10s));
     EXPECT_FALSE(d.busy());
+  }
+  static size_t count(const std::vector<std::string>& ranges, const std::string& range) {
+    return size_t(std::count(ranges.begin(), ranges.end(), range));
   }
 
   // Code 1 first, one final report last and no other final report.
@@ -213,7 +234,7 @@ TEST_F(DownloaderTest, StartFailsWithoutReportsAndWithoutFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Recorder recorder;
-    Downloader downloader;
+    Downloader downloader(quick());
     EXPECT_FALSE(downloader.start(c.url, host_->outputPath(c.target), recorder.callback(), 12));
     EXPECT_EQ(downloader.job(), -1);
     EXPECT_FALSE(downloader.busy());
@@ -221,11 +242,22 @@ TEST_F(DownloaderTest, StartFailsWithoutReportsAndWithoutFile) {
     std::this_thread::sleep_for(50ms);
     EXPECT_TRUE(recorder.reports().empty());
   }
+  // A probe that fails is asked four times in all, like a block.
+  std::string url = host_->url("five.bin", tagged("fault=not_found"));
+  Recorder recorder;
+  Downloader downloader(quick());
+  EXPECT_FALSE(downloader.start(url, host_->outputPath("probe.bin"), recorder.callback(), 12));
+  for (int i = 0; i < 100 && host_->requestsTo(pathOf(url)) < 4; ++i)
+    std::this_thread::sleep_for(10ms);  // the host logs once it has answered
+  EXPECT_EQ(host_->requestsTo(pathOf(url)), 4u);
+  EXPECT_NE(failureLog().find("download: probe, try 4 of 4: status 404"), std::string::npos)
+      << failureLog();
 }
 
-// Each fault makes one answer wrong; the download must fail with exactly
-// one final report, whatever the length of the wrong answer.
-TEST_F(DownloaderTest, WrongAnswersFailTheDownload) {
+// Each fault makes one answer wrong on every try; the download must fail
+// with exactly one final report once that block has been asked four
+// times, whatever the length of the wrong answer.
+TEST_F(DownloaderTest, WrongAnswersFailTheDownloadAfterFourTries) {
   struct Case {
     std::string what, name, query;
     int32_t code;
@@ -243,16 +275,156 @@ TEST_F(DownloaderTest, WrongAnswersFailTheDownload) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    std::string url = host_->url(c.name, tagged(c.query));
     Recorder recorder;
-    Downloader downloader;
-    ASSERT_TRUE(downloader.start(host_->url(c.name, tagged(c.query)), host_->outputPath(c.name),
-                                 recorder.callback(), 12));
+    Downloader downloader(quick());
+    ASSERT_TRUE(downloader.start(url, host_->outputPath(c.name), recorder.callback(), 12));
     ASSERT_TRUE(recorder.waitForFinal());
     waitReleased(downloader);
     expectOneFinal(recorder.reports(), c.code);
     if (c.code == 5) {
       EXPECT_TRUE(host_->downloaded(c.name) == contents(c.name));
+      continue;
     }
+    // The wrong block was asked four times, no block more often.
+    auto asked = host_->rangesAsked(pathOf(url));
+    size_t most = 0;
+    for (const auto& range : asked) most = std::max(most, count(asked, range));
+    EXPECT_EQ(most, 4u);
+  }
+}
+
+// The same faults, each on the first answer of a block only: the next try,
+// on a new connection, brings the block, and the copy is exact.
+TEST_F(DownloaderTest, ABlockThatFailsOnceIsAskedAgainAndArrives) {
+  struct Case {
+    std::string what, query;
+  };
+  const Case cases[] = {
+      {"connection dropped mid-block", "fault=drop&at=2097152&times=1"},
+      {"short answer", "fault=short&at=2097152&times=1"},
+      {"long answer", "fault=long&at=4194304&times=1"},
+      {"wrong Content-Range", "fault=wrong_range&at=0&times=1"},
+      {"error page", "fault=error_page&status=503&at=2097152&times=1"},
+      {"stall after 64 KiB", "fault=stall&after=65536&at=2097152&times=1"},
+      {"stall before answering", "fault=stall_head&at=4194304&times=1"},
+      {"three blocks drop at once", "fault=drop&times=3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string url = host_->url("five.bin", tagged(c.query));
+    Recorder recorder;
+    Downloader downloader(quick());
+    ASSERT_TRUE(downloader.start(url, host_->outputPath("again.bin"), recorder.callback(), 3));
+    ASSERT_TRUE(recorder.waitForFinal());
+    waitReleased(downloader);
+    auto reports = recorder.reports();
+    expectOneFinal(reports, 5);
+    EXPECT_EQ(reports.back().received, int64_t(contents("five.bin").size()));
+    EXPECT_TRUE(host_->downloaded("again.bin") == contents("five.bin"));
+    // Blocks stay the 2 MiB blocks, the failed one asked once more.
+    std::vector<std::string> asked = host_->rangesAsked(pathOf(url));
+    std::sort(asked.begin(), asked.end());
+    asked.erase(std::unique(asked.begin(), asked.end()), asked.end());
+    EXPECT_EQ(asked, (std::vector<std::string>{"bytes=0-2097151", "bytes=2097152-4194303",
+                                               "bytes=4194304-5242879"}));
+    EXPECT_NE(failureLog().find(", try 1 of 4: "), std::string::npos) << failureLog();
+  }
+}
+
+// Stalls end by the receive time-out: the download fails within four
+// time-outs and the pauses, with one final report, and the log tells why.
+TEST_F(DownloaderTest, StallsAreBoundedByTheTimeOuts) {
+  struct Case {
+    std::string what, query, target;
+    bool began;
+  };
+  const Case cases[] = {
+      {"a block stalls every time", "fault=stall&after=65536&at=2097152", "stalls.bin", true},
+      {"a block never answers", "fault=stall_head&at=2097152", "silent.bin", true},
+      {"the probe never answers", "fault=stall_head&at=none", "noprobe.bin", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string url = host_->url("five.bin", tagged(c.query));
+    Recorder recorder;
+    Downloader downloader(quick());
+    auto began = std::chrono::steady_clock::now();
+    EXPECT_EQ(downloader.start(url, host_->outputPath(c.target), recorder.callback(), 3), c.began);
+    if (c.began) {
+      ASSERT_TRUE(recorder.waitForFinal());
+      waitReleased(downloader);
+      expectOneFinal(recorder.reports(), -1);
+    } else {
+      EXPECT_TRUE(recorder.reports().empty());
+    }
+    auto took = std::chrono::steady_clock::now() - began;
+    EXPECT_GE(took, 4 * std::chrono::milliseconds(kIdleMs) - 500ms);
+    EXPECT_LT(took, 4 * std::chrono::milliseconds(kIdleMs) + 5s);
+    if (!c.began) {
+      EXPECT_FALSE(host_->downloaded(c.target).has_value());
+    }
+    EXPECT_NE(failureLog().find("try 4 of 4: timeout"), std::string::npos) << failureLog();
+  }
+}
+
+// What a user sends along: one line per failed try, with the range, the
+// try and the reason, and nothing of the address.
+TEST_F(DownloaderTest, FailuresAreLoggedWithoutTheAddress) {
+  std::string url = host_->url("five.bin", tagged("fault=error_page&status=503&at=2097152"));
+  Recorder recorder;
+  Downloader downloader(quick());
+  ASSERT_TRUE(downloader.start(url, host_->outputPath("logged.bin"), recorder.callback(), 2));
+  ASSERT_TRUE(recorder.waitForFinal());
+  waitReleased(downloader);
+  std::istringstream lines(failureLog());
+  std::vector<std::string> blockLines;
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_EQ(line.find("five.bin"), std::string::npos) << line;
+    EXPECT_EQ(line.find("fault="), std::string::npos) << line;
+    if (line.find("download: block 2097152-4194303, try ") != std::string::npos)
+      blockLines.push_back(line);
+  }
+  ASSERT_EQ(blockLines.size(), 4u) << failureLog();
+  EXPECT_NE(blockLines[3].find("try 4 of 4: status 503, not the range asked for"),
+            std::string::npos)
+      << blockLines[3];
+  EXPECT_EQ(blockLines[3][4], '-');  // "YYYY-MM-DD hh:mm:ss download: ..."
+}
+
+// The owner renames or deletes the file inside the final report: the job
+// has let go of it by then. (On Windows a file still open without
+// FILE_SHARE_DELETE can be neither renamed nor deleted.)
+TEST_F(DownloaderTest, TheFileIsFreeInsideTheFinalReport) {
+  const Text part = host_->outputPath("free.bin.part");
+  const Text done = host_->outputPath("free.bin");
+  // Two blocks among up to twelve workers: most end together, as the last
+  // one reports.
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::mutex lock;
+    std::condition_variable reported;
+    std::optional<bool> renamed, deleted;
+    auto callback = [&](int32_t code, int64_t, int64_t) {
+      if (code != 5 && code != -1 && code != 0) return;
+      bool moved = code == 5 && files::renameReplacing(part, done);
+      bool gone = files::removeFile(done);
+      std::lock_guard guard(lock);
+      renamed = moved;
+      deleted = gone;
+      reported.notify_all();
+    };
+    Downloader downloader;
+    ASSERT_TRUE(
+        downloader.start(host_->url("five.bin", tagged("")), part, callback, round % 2 ? 12 : 3));
+    {
+      std::unique_lock guard(lock);
+      ASSERT_TRUE(reported.wait_for(guard, 30s, [&] { return renamed.has_value(); }));
+    }
+    EXPECT_TRUE(*renamed);
+    EXPECT_TRUE(*deleted);
+    ASSERT_TRUE(downloader.wait(10s));
+    EXPECT_FALSE(files::exists(part));
   }
 }
 
@@ -296,28 +468,78 @@ TEST_F(DownloaderTest, StopEndsWithCodeZeroAndLaterCallsAreHarmless) {
   idle.stop();  // no job yet: nothing happens
   idle.pause();
   idle.resume();
+  EXPECT_TRUE(idle.wait(0ms));
   ASSERT_TRUE(downloader.start(url, host_->outputPath("stopped.bin"), recorder.callback(), 4));
   ASSERT_TRUE(recorder.waitForCode(4));
-  Downloader twin = downloader;  // a copy controls the same download
-  twin.stop();
+  // One job at a time: a second start is refused while this one runs.
+  Recorder second;
+  EXPECT_FALSE(downloader.start(url, host_->outputPath("second.bin"), second.callback(), 4));
+  EXPECT_EQ(downloader.job(), -1);
+  EXPECT_TRUE(downloader.busy());
+  std::thread([&] { downloader.stop(); }).join();  // from another thread
   ASSERT_TRUE(recorder.waitForFinal());
   downloader.pause();   // after the final report: ignored, never a use of
   downloader.resume();  // the released job
   waitReleased(downloader);
   downloader.stop();
   downloader.pause();
-  twin.resume();
+  downloader.resume();
   auto reports = recorder.reports();
   expectOneFinal(reports, 0);
   EXPECT_LT(reports.back().received, int64_t(contents("thirteen.bin").size()));
   EXPECT_EQ(reports.back().total, int64_t(contents("thirteen.bin").size()));
   std::this_thread::sleep_for(100ms);
   EXPECT_EQ(recorder.reports().size(), reports.size());
+  EXPECT_TRUE(second.reports().empty());
+  EXPECT_FALSE(host_->downloaded("second.bin").has_value());
+  EXPECT_TRUE(failureLog().empty()) << failureLog();  // a stop is no failure
+}
+
+// A stop reaches requests and reads that wait on a silent server, and a
+// probe under way: libcurl's at once, WinInet's at the latest when the
+// receive time-out ends them (a WinInet call already waiting cannot be cut
+// short), and nothing is tried again after a stop.
+TEST_F(DownloaderTest, StopIsNotHeldUpBySilentServers) {
+  constexpr auto kIdle = 3s;
+  DownloadTuning patient;
+  patient.timeouts = Timeouts{10000, int(std::chrono::milliseconds(kIdle).count())};
+  {
+    SCOPED_TRACE("stalled blocks");
+    std::string url = host_->url("five.bin", tagged("fault=stall&after=65536"));
+    Recorder recorder;
+    Downloader downloader(patient);
+    ASSERT_TRUE(downloader.start(url, host_->outputPath("silent.bin"), recorder.callback(), 3));
+    std::this_thread::sleep_for(500ms);
+    auto stopped = std::chrono::steady_clock::now();
+    downloader.stop();
+    EXPECT_TRUE(downloader.wait(kIdle + 5s));
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, kIdle + 1500ms);
+    expectOneFinal(recorder.reports(), 0);
+    EXPECT_EQ(host_->rangesAsked(pathOf(url)).size(), 3u);
+  }
+  {
+    SCOPED_TRACE("silent probe");
+    std::string url = host_->url("five.bin", tagged("fault=stall_head&at=none"));
+    Recorder recorder;
+    Downloader downloader(patient);
+    std::thread stopper([&] {
+      std::this_thread::sleep_for(500ms);
+      downloader.stop();
+    });
+    auto began = std::chrono::steady_clock::now();
+    EXPECT_FALSE(downloader.start(url, host_->outputPath("probe.bin"), recorder.callback(), 3));
+    EXPECT_LT(std::chrono::steady_clock::now() - began, kIdle + 1500ms);
+    stopper.join();
+    EXPECT_TRUE(recorder.reports().empty());
+    EXPECT_FALSE(host_->downloaded("probe.bin").has_value());
+    EXPECT_EQ(host_->requestsTo(pathOf(url)), 1u);
+  }
+  EXPECT_TRUE(failureLog().empty()) << failureLog();
 }
 
 TEST_F(DownloaderTest, FailedThreadCreationReleasesTheJob) {
   std::atomic<int> threads{0};
-  Downloader downloader([&](std::function<void()> work) {
+  Downloader downloader({}, [&](std::function<void()> work) {
     if (++threads > 2)
       throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     return std::thread(std::move(work));

@@ -5,16 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <regex>
 #include <string>
 
 #include "base/event_pump.h"
+#include "base/failures.h"
 #include "base/files.h"
 #include "net/deployment.h"
 #include "net/http_request.h"
 #include "net/page_fetch.h"
 #include "net/share_resolver.h"
 #include "support/fixture_emulator.h"
+#include "support/temp_dir.h"
 
 using namespace pimsor;
 
@@ -22,6 +25,7 @@ namespace {
 
 int sharePort = 0;
 int packagePort = 0;
+constexpr int kReceiveTimeoutMs = 1500;
 
 Text at(int port, const Text& path) {
   return "http://127.0.0.1:" + std::to_string(port) + path;
@@ -68,10 +72,12 @@ class Emulator : public ::testing::Test {
     packagePort = test::servicePort("packages");
     if (packagePort == 0) packagePort = sharePort;  // the share service serves the files itself
     // The program finds the share service through its deployment file.
+    // A short receive time-out, so that the silent servers cost little.
     if (sharePort)
-      files::replaceAtomically(
-          deployment::executableFolder() + "\\deployment.ini",
-          "[deployment]\r\nshare_host=127.0.0.1:" + std::to_string(sharePort) + "\r\n");
+      files::replaceAtomically(deployment::executableFolder() + "\\deployment.ini",
+                               "[deployment]\r\nshare_host=127.0.0.1:" + std::to_string(sharePort) +
+                                   "\r\nreceive_timeout_ms=" + std::to_string(kReceiveTimeoutMs) +
+                                   "\r\n");
   }
   void SetUp() override {
     ASSERT_NE(sharePort, 0) << "no emulator: its ports file " << test::emulatorFile("ports.json")
@@ -215,6 +221,31 @@ TEST_F(Transport, BodyAboveTheBoundIsRefused) {
   Bytes body = httpRequest(share("/_probe/big?bytes=" + std::to_string((64 << 20) + 1)));
   EXPECT_EQ(body.size(), 0u);
   EXPECT_EQ(httpRequest(share("/_probe/big?bytes=300000")).size(), 300000u);
+}
+
+// A server that accepts and then falls silent, before its answer or in the
+// middle of its body, costs the receive time-out and no more, for both
+// request routines; the failure log says so without the path.
+TEST_F(Transport, SilentServersAreGivenUpAfterTheReceiveTimeOut) {
+  test::TempDir tmp;
+  failures::useFile(files::toNative(tmp.text("pimsor.log")));
+  const auto idle = std::chrono::milliseconds(kReceiveTimeoutMs);
+  for (const char* path : {"/_probe/stall?seconds=60", "/_probe/stall?seconds=60&after=100"}) {
+    SCOPED_TRACE(path);
+    for (bool page : {false, true}) {
+      auto began = std::chrono::steady_clock::now();
+      Bytes body = page ? fetchPage(share(path)) : httpRequest(share(path));
+      auto took = std::chrono::steady_clock::now() - began;
+      EXPECT_GE(took, idle - std::chrono::milliseconds(100));
+      EXPECT_LT(took, idle + std::chrono::seconds(3));
+      EXPECT_LE(body.size(), 100u);
+    }
+  }
+  Text log = files::readAll(tmp.text("pimsor.log"));
+  EXPECT_NE(log.find("HTTP GET to 127.0.0.1:" + std::to_string(sharePort) + " failed: timeout"),
+            Text::npos)
+      << log;
+  EXPECT_EQ(log.find("_probe"), Text::npos) << log;
 }
 
 TEST_F(PageFetch, GetWithItsOwnDefaultsAndRedirectsFollowed) {

@@ -121,4 +121,23 @@ TEST(Deployment, ValuesFromTheSectionOrTheDefault) {
   EXPECT_EQ(deployment::valueIn("", "share_host", "d"), "d");
 }
 
+TEST(Deployment, TimeLimitsOrTheBuiltInOnes) {
+  struct Case {
+    const char* ini;
+    int connectMs, idleMs;
+  } cases[] = {
+      {"", 10000, 20000},
+      {"[deployment]\r\nconnect_timeout_ms=2500\r\nreceive_timeout_ms = 700\r\n", 2500, 700},
+      {"[deployment]\r\nreceive_timeout_ms=0\r\n", 10000, 20000},
+      {"[deployment]\r\nreceive_timeout_ms=-5\r\nconnect_timeout_ms=3s\r\n", 10000, 20000},
+      {"[deployment]\r\nconnect_timeout_ms=99999999999\r\n", 10000, 20000},
+      {"[other]\r\nconnect_timeout_ms=1\r\n", 10000, 20000},
+  };
+  for (const Case& c : cases) {
+    net::Timeouts t = deployment::timeoutsIn(c.ini);
+    EXPECT_EQ(t.connectMs, c.connectMs) << c.ini;
+    EXPECT_EQ(t.idleMs, c.idleMs) << c.ini;
+  }
+}
+
 }  // namespace

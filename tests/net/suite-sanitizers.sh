@@ -1,9 +1,14 @@
 #!/bin/bash
-# The downloader's native tests under ThreadSanitizer and AddressSanitizer
-# (clang), each in its own build folder. Exits non-zero on any finding.
+# The code where threads meet, under ThreadSanitizer and AddressSanitizer
+# (clang), each in its own build folder: the downloader's tests, the event
+# pump's, and the apply flow's (a download's preparing thread and workers
+# reporting to the GUI thread, cancelled, restored over and closed on).
+# Exits non-zero on any finding.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 status=0
+export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1"
 for kind in thread address; do
   case $kind in
     thread) dir="$root/build/dl-tsan" ;;
@@ -11,13 +16,18 @@ for kind in thread address; do
   esac
   cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPIMSOR_SANITIZE=$kind >/dev/null
-  cmake --build "$dir" --target downloader_test -j2 >/dev/null
-  echo "== downloader_test under $kind sanitizer"
-  if ! TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-       ASAN_OPTIONS="detect_leaks=1:halt_on_error=1" \
-       "$dir/tests/net/downloader_test" --gtest_brief=1; then
-    echo "downloader_test failed under $kind sanitizer" >&2
-    status=1
-  fi
+  cmake --build "$dir" --target downloader_test base_test install_apply_test -j2 >/dev/null
+  run() {  # WHAT COMMAND...
+    echo "== $1 under $kind sanitizer"
+    shift
+    if ! "$@"; then
+      echo "failed under $kind sanitizer: $*" >&2
+      status=1
+    fi
+  }
+  run "downloader" "$dir/tests/net/downloader_test" --gtest_brief=1
+  run "event pump" "$dir/tests/base/base_test" --gtest_brief=1 --gtest_filter='EventPump*'
+  # Through CTest, which starts the emulator these tests share.
+  run "apply flow" ctest --test-dir "$dir" -R '^Apply\.' --output-on-failure -j1
 done
 exit $status

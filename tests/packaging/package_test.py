@@ -24,8 +24,24 @@ def settings_read_by_the_program():
     keys = set()
     for path in glob.glob(os.path.join(ROOT, "src", "**", "*.cpp"), recursive=True):
         with open(path, encoding="utf-8") as f:
-            keys.update(re.findall(r'\bvalue\("([a-z_]+)"', f.read()))
+            text = f.read()
+            keys.update(re.findall(r'\bvalue\("([a-z_]+)"', text))
+            keys.update(re.findall(r'\bpositiveMs\([^,]+, "([a-z_]+)"', text))
     return keys
+
+
+def built_in_values():
+    """What the program falls back to: the Windows build's configuration for
+    the texts, the time limits' defaults for the numbers. (Short texts are
+    compiled into instructions, so the executable's bytes cannot tell.)"""
+    with open(os.path.join(ROOT, "build", "win32", "CMakeCache.txt"), encoding="utf-8") as f:
+        cache = dict(re.findall(r"^(PIMSOR_[A-Z_]+):[A-Z]+=(.*)$", f.read(), re.M))
+    with open(os.path.join(ROOT, "src", "net", "timeouts.h"), encoding="utf-8") as f:
+        limits = dict(re.findall(r"int (\w+) = (\d+);", f.read()))
+    values = {key[len("PIMSOR_"):].lower(): value for key, value in cache.items()}
+    values["connect_timeout_ms"] = limits["connectMs"]
+    values["receive_timeout_ms"] = limits["idleMs"]
+    return values
 
 
 class ReleaseArchive(unittest.TestCase):
@@ -70,11 +86,11 @@ class ReleaseArchive(unittest.TestCase):
         self.assertEqual([line for line in lines if line.startswith("[")], ["[deployment]"])
         settings = dict(line.split("=", 1) for line in lines if line and line[0] not in ";[")
         self.assertEqual(set(settings), settings_read_by_the_program())
-        exe = self.read("pimsor.exe")
+        built_in = built_in_values()
         for key, value in settings.items():
             with self.subTest(key=key):
                 self.assertTrue(value)
-                self.assertIn(value.encode("ascii"), exe, "the value built into pimsor.exe")
+                self.assertEqual(value, built_in[key], "the value built into pimsor.exe")
         for line in lines:
             if line.startswith(";"):
                 self.assertNotIn("=", line, "a comment the INI reader could take for a setting")

@@ -20,7 +20,17 @@ Query switches on any /files/ address (they override "faults"):
   fault=wrong_range   206 with the bytes and Content-Range one byte further on
   fault=error_page    an error page exactly as long as the range asked for,
                       with status=N (default 503)
+  fault=stall         the answer stops after `after` bytes of its body
+                      (default 0) and the connection is held open, silent
+  fault=stall_head    nothing is answered at all; the connection is held
+                      open, silent
   at=N                only the ranged answer whose first byte is N
+  at=none             only answers to requests without a Range (the probe)
+  times=N             only the first N requests the fault would hit, counted
+                      per address (path and query); later ones are answered
+                      correctly
+  hold=S              how long a stall lasts at most, in seconds (default
+                      600); it ends early when the client goes away
   rate=N              as the setting, for this request's connection
 
 Every request is logged as it arrives, with its Range header, the status
@@ -28,7 +38,9 @@ and length of the answer and the connection's number.
 """
 import itertools
 import os
+import select
 import socket
+import threading
 import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler
@@ -79,12 +91,35 @@ def _parse_range(header, size):
     return a, min(b, size - 1)
 
 
+def hold_silent(connection, seconds):
+    """Holds a connection open without a byte until `seconds` pass or the
+    client closes it, whichever comes first."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        try:
+            ready, _, _ = select.select([connection], [], [], 0.2)
+            if ready and not connection.recv(65536, socket.MSG_PEEK):
+                return
+        except OSError:
+            return
+
+
 def make_handler(config, log):
     base = config.get("_base", ".")
     root = os.path.join(base, config.get("root", "files"))
     default_rate = int(config.get("rate", 0))
     default_faults = dict(config.get("faults", {}))
     file_faults = dict(config.get("file_faults", {}))
+    hits = {}  # address -> how many requests a counted fault has hit
+    hits_lock = threading.Lock()
+
+    def counted(address, limit):
+        """Whether this request is among the first `limit` the fault hits."""
+        if limit is None:
+            return True
+        with hits_lock:
+            hits[address] = hits.get(address, 0) + 1
+            return hits[address] <= int(limit)
 
     class PackageHost(BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
@@ -134,7 +169,19 @@ def make_handler(config, log):
 
             size = os.path.getsize(path)
             rng = None if fault == "ignore_range" else _parse_range(asked, size)
-            hit = rng is not None and ("at" not in query or int(query["at"]) == rng[0])
+            at = query.get("at")
+            if fault in ("stall", "stall_head"):
+                hit = (at is None or (at == "none" and asked is None)
+                       or (rng is not None and at != "none" and int(at) == rng[0]))
+            else:
+                hit = rng is not None and (at is None or (at != "none" and int(at) == rng[0]))
+            hit = hit and counted(self.path, query.get("times"))
+            hold = float(query.get("hold", 600))
+            if hit and fault == "stall_head":
+                log(**entry, status=None, length=None, fault="stall_head")
+                hold_silent(self.connection, hold)
+                self.close_connection = True
+                return
             status, first, count = 200, 0, size
             content_range = None
             if rng:
@@ -160,12 +207,15 @@ def make_handler(config, log):
                 first += 1
             elif hit and fault == "drop":
                 cut = count // 2
+            elif hit and fault == "stall":
+                cut = min(count, int(query.get("after", 0)))
             elif hit and fault == "error_page":
                 status = int(query.get("status", 503))
                 content_range = None
                 filler = (b"<html><body>Service unavailable</body></html>" * (count // 40 + 1))[:count]
 
-            log(**entry, status=status, length=None if fault in ("chunked", "no_length") else length)
+            log(**entry, status=status, length=None if fault in ("chunked", "no_length") else length,
+                **({"fault": fault} if hit else {}))
             self.send_response(status)
             self.send_header("Content-Type", "text/html" if filler else "application/octet-stream")
             self.send_header("Accept-Ranges", "bytes")
@@ -181,11 +231,12 @@ def make_handler(config, log):
             self.end_headers()
             if not head_only:
                 try:
-                    self.send_body(path, first, length, cut, filler, chunked=fault == "chunked")
+                    self.send_body(path, first, length, cut, filler, chunked=fault == "chunked",
+                                   stall=hold if hit and fault == "stall" else None)
                 except (BrokenPipeError, ConnectionResetError):
                     self.close_connection = True
 
-        def send_body(self, path, first, length, cut, filler, chunked):
+        def send_body(self, path, first, length, cut, filler, chunked, stall=None):
             limit = length if cut is None else cut
             sent = 0
             if filler is not None:
@@ -218,7 +269,11 @@ def make_handler(config, log):
                     sent = limit
             if chunked:
                 self.wfile.write(b"0\r\n\r\n")
-            if cut is not None:
+            if cut is not None and stall is not None:
+                self.wfile.flush()
+                hold_silent(self.connection, stall)
+                self.close_connection = True
+            elif cut is not None:
                 self.close_connection = True
                 try:
                     self.connection.shutdown(socket.SHUT_RDWR)

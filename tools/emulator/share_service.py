@@ -28,7 +28,9 @@ Settings (all optional but "shares"):
   "fail": [...]      (fault switches for every share),
   "shares": [{"id": "c0abc", "code": "1234", "file": "skins/Ahri3.zip",
               "name": "Ahri3.zip", "size": "3.2M", "email": "...",
-              "time": "2014-06-18 21:40", "nid": "...", "fail": [...]}]
+              "time": "2014-06-18 21:40", "nid": "...", "fail": [...],
+              "delay": 0}]  (seconds every visit of the share link
+                             waits before it is answered)
 
 Fault switches, one per way the resolver can fail:
   "no_redirect"     the share link answers 200 without a Location
@@ -52,6 +54,9 @@ Probes for transport tests (not part of the real service):
   /_probe/cookie?set=LINE[&set=LINE...]   one Set-Cookie line per "set"
   /_probe/headers?bytes=N                 pads the header block to N bytes
   /_probe/big?bytes=N                     a body of N bytes
+  /_probe/stall?seconds=S[&after=N]       answers nothing for S seconds (or
+                      until the client goes away); with "after", sends the
+                      head and N bytes of a longer body first
 A request in absolute form (through a proxy) is routed by its path; the
 echo shows the path as it arrived.
 """
@@ -62,6 +67,8 @@ import threading
 import time
 from http.server import BaseHTTPRequestHandler
 from urllib.parse import parse_qs, quote, unquote_to_bytes, urlsplit
+
+from package_host import hold_silent
 
 UNLOCKED = "操作成功"
 MESSAGES = {
@@ -206,6 +213,8 @@ def make_handler(config, log):
                     "<body><div class=\"tip\">%s</div></body></html>" % text).encode("utf-8")
 
         def share_link(self, share):
+            if share.get("delay"):
+                time.sleep(float(share["delay"]))
             visitor = secrets.token_hex(8)
             with lock:
                 visitors.add(visitor)
@@ -321,6 +330,17 @@ def make_handler(config, log):
                     n = min(left, len(chunk))
                     self.wfile.write(chunk[:n])
                     left -= n
+                return None
+            if name == "stall":
+                seconds = float(query.get("seconds", ["600"])[0])
+                if "after" in query:
+                    sent = int(query["after"][0])
+                    self.send_response(200)
+                    self.send_header("Content-Length", str(sent + 1000))
+                    self.end_headers()
+                    self.wfile.write(b"s" * sent)
+                hold_silent(self.connection, seconds)
+                self.close_connection = True
                 return None
             return self.answer(404, b"no such probe", "text/plain")
 

@@ -6,6 +6,7 @@
 #include "app/remote_steps.h"
 #include "app/shell.h"
 #include "base/event_pump.h"
+#include "base/failures.h"
 #include "base/win32/handles.h"
 #include "base/win32/resources.h"
 #include "browser/browser.h"
@@ -84,6 +85,15 @@ int run() {
   while (!mainForm.destroyed() && GetMessageW(&msg, nullptr, 0, 0) > 0) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
+  }
+  // The window is gone. A download under way stops and its partial file
+  // goes; ClientZips.txt stays as it was. One that does not stop in time (a
+  // WinInet read waiting out its time-out) is not waited for: the process
+  // ends at once, before anything its threads use is destroyed, and the
+  // partial file goes with the next download of that skin or a restore.
+  if (!endSkinJob(program, kStopWait)) {
+    failures::record("exit: the download did not stop within 5 s");
+    TerminateProcess(GetCurrentProcess(), 0);
   }
   return 0;
 }

@@ -25,9 +25,11 @@ import zipfile
 SKINS = ["Ahri1", "Ahri2", "Ahri3", "Ahri7", "Ahri10", "Garen1", "Garen2", "Garen7", "Annie1", "Annie3"]
 # The host cuts this package's download short, to show a failed download.
 BROKEN = "Ahri2"
-# The host sends this one slowly (64 KiB/s a connection, about four
-# seconds), so the download's progress can be watched.
-SLOW = "Annie3"
+# Slow on purpose, every connection held to a rate: Ahri's skin 3 takes a
+# few seconds, to show the progress and leave time for the × that cancels
+# a download; Annie's skin 3 (64 KiB/s a connection, about four seconds)
+# is the one whose progress the screenshots catch.
+SLOW = {"Ahri3": "400000", "Annie3": "65536"}
 CATALOGUE_ID, CATALOGUE_CODE = "c0catalogue", "pm4c"
 
 
@@ -67,7 +69,8 @@ def prepare(work, version="0.1"):
                                     "换肤前请先关闭游戏；“删除所有文件”可恢复游戏默认文件。"},
         "share": {"port": 0, "shares": shares},
         "packages": {"port": 0, "root": "packages",
-                     "file_faults": {BROKEN + ".zip": {"fault": "drop"}, SLOW + ".zip": {"rate": 65536}}},
+                     "file_faults": {BROKEN + ".zip": {"fault": "drop"},
+                                     **{name + ".zip": {"rate": rate} for name, rate in SLOW.items()}}},
     }}
     with open(os.path.join(work, "config.json"), "w", encoding="utf-8") as f:
         json.dump(config, f, ensure_ascii=False, indent=1)

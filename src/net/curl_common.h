@@ -1,0 +1,19 @@
+#pragma once
+// What the two libcurl adapters (the request engine's transport and the
+// downloader's ranged source) share. Linux only.
+#include <curl/curl.h>
+
+#include "base/text.h"
+#include "net/timeouts.h"
+
+namespace pimsor::net {
+
+// Connecting gives up after connectMs. libcurl's own low-speed limit
+// averages over several seconds, so each adapter watches idleMs itself:
+// a transfer that moves no byte for that long (the answer's start
+// included) fails as a timeout.
+void setConnectTimeout(CURL* c, const Timeouts& limits);
+// A CURLcode as the failure log words it; empty for success.
+Text failureText(int code);
+
+}  // namespace pimsor::net

@@ -1,0 +1,45 @@
+// 删除所有文件 on Windows, where a file that another program holds open
+// cannot be deleted: the restore says it failed instead of "as new".
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "base/files.h"
+#include "form/memory_form.h"
+#include "install/apply.h"
+#include "install/client_zips.h"
+#include "support/temp_dir.h"
+
+using namespace pimsor;
+using namespace pimsor::design;
+
+namespace {
+
+TEST(Restore, ASkinFolderThatCannotBeDeletedIsReported) {
+  test::TempDir tmp;
+  form::MemoryForm form{mainWindow()};
+  Program program(form);
+  program.paths.skinFolder = tmp.text("Skin");
+  tmp.writeFile("client\\Game\\ClientZips.txt", "previous list");
+  program.state.clientZipsPath = tmp.text("client\\Game\\ClientZips.txt");
+  tmp.writeFile("Skin\\Ahri3.zip", "held open");
+  bindInstallHandlers(program);
+
+  HANDLE held = CreateFileW(files::toNative(tmp.text("Skin\\Ahri3.zip")).c_str(), GENERIC_READ, 0,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  form.raise(超级按钮_恢复默认, form::Event::Click);
+  CloseHandle(held);
+
+  ASSERT_EQ(form.messages.size(), 1u);
+  EXPECT_EQ(form.messages[0].text, gbk("修改失败，请到官群反馈该问题。"));
+  EXPECT_EQ(files::readAll(program.state.clientZipsPath), defaultClientZips());
+  EXPECT_TRUE(files::exists(tmp.text("Skin\\Ahri3.zip")));
+
+  form.raise(超级按钮_恢复默认, form::Event::Click);  // nothing holds it now
+  ASSERT_EQ(form.messages.size(), 2u);
+  EXPECT_EQ(form.messages[1].text, gbk("英雄联盟变成了新的一样"));
+  EXPECT_FALSE(files::exists(program.paths.skinFolder));
+}
+
+}  // namespace
