@@ -2,7 +2,6 @@
 // with the same deployment.ini, and prints what the service answered.
 #include <cstdio>
 
-#include "base/codepage.h"
 #include "cli/command.h"
 #include "net/share_resolver.h"
 
@@ -13,23 +12,21 @@ int runResolve(const Args& args) {
     std::fprintf(stderr, "usage: pimsor-cli resolve LINK CODE\n");
     return 2;
   }
-  Text name, size, sharer, time, address;
-  Text message = resolveShareLink(codepage::utf8ToGbk(args[0]), codepage::utf8ToGbk(args[1]), name,
-                                  size, sharer, time, address);
+  ResolvedShare share = resolveShareLink(gbk(args[0]), gbk(args[1]));
   auto print = [](const char* label, const Text& value) {
-    std::printf("%s: %s\n", label, codepage::gbkToUtf8(value).c_str());
+    std::printf("%s: %s\n", label, utf8(value).c_str());
   };
-  if (address.empty()) {
+  if (share.downloadAddress.empty()) {
     std::fprintf(stderr, "resolve failed: %s\n",
-                 message.empty() ? "no download address" : codepage::gbkToUtf8(message).c_str());
+                 share.message.empty() ? "no download address" : utf8(share.message).c_str());
     return 1;
   }
-  print("download", address);
-  print("name", name);
-  print("size", size);
-  print("sharer", sharer);
-  print("time", time);
-  if (!message.empty()) print("message", message);
+  print("download", share.downloadAddress);
+  print("name", share.file.name);
+  print("size", share.file.size);
+  print("sharer", share.file.sharer);
+  print("time", share.file.time);
+  if (!share.message.empty()) print("message", share.message);
   return 0;
 }
 

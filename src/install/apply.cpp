@@ -126,8 +126,8 @@ void prepare(SkinJob& job, Program* p, std::weak_ptr<SkinJob> weak, net::Downloa
              Text link, Text code) {
   Prepared outcome = Prepared::failed;
   try {
-    Text address;
-    resolveShareLink(link, code, {}, {}, {}, {}, address, [&job] { return job.cancelled.load(); });
+    Text address =
+        resolveShareLink(link, code, [&job] { return job.cancelled.load(); }).downloadAddress;
     if (job.cancelled) {
       outcome = Prepared::cancelled;
     } else if (address.empty()) {

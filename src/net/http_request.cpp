@@ -223,40 +223,38 @@ void mergeCookies(Text& jar, Text& fresh) {
   jar = uniqueJoin(merged, "; ");
 }
 
-Bytes httpRequest(const Text& url, In<int> method, In<Text> postText, InOut<Text> cookies,
-                  InOut<Text> newCookies, InOut<Text> headers, InOut<Text> location,
-                  In<bool> noRedirect, InOut<Bytes> postBytes, In<Text> proxy,
-                  InOut<Text> rawHeaders) {
-  bool post = method.get() == 1;
+HttpAnswer httpRequest(const HttpRequest& r) {
   net::TransportRequest request;
-  request.verb = post ? "POST" : "GET";
-  request.agent = net::requestUserAgent(headers.get());
-  if (proxy.supplied()) request.proxy = proxy.get();
-  request.host = urlHost(url, false);
-  request.port = urlPort(url);
-  request.path = urlPath(url);
-  request.flags = net::requestFlags(url, cookies.supplied(), noRedirect.get());
-  request.headers = net::completedRequestHeaders(headers.get(), url, cookies.get());
-  Bytes body = postBytes.get().empty() ? postText.get() : postBytes.get();
-  if (post) request.body = body;
+  request.verb = r.post ? "POST" : "GET";
+  request.agent = net::requestUserAgent(r.headers);
+  request.proxy = r.proxy;
+  request.host = urlHost(r.url, false);
+  request.port = urlPort(r.url);
+  request.path = urlPath(r.url);
+  request.flags = net::requestFlags(r.url, r.cookieJar.has_value(), !r.followRedirects);
+  request.headers = net::completedRequestHeaders(r.headers, r.url, r.cookieJar.value_or(""));
+  if (r.post) request.body = r.body;
   request.readSize = 1024;
   request.headerCapacity = net::kHeaderBlockCapacity;
   request.timeouts = deployment::timeouts();
 
+  HttpAnswer answer;
+  answer.cookieJar = r.cookieJar.value_or("");
   net::TransportResult result = net::exchange(request);
-  if (!result.opened) return {};
+  if (!result.opened) return answer;
   net::recordTransportFailure(request, result);
 
-  headers.get() = request.headers;
-  if (post && postBytes.get().empty()) postBytes.get() = body;
-  rawHeaders.get() = net::headerBlockOrBlanks(result.rawHeaders, net::kHeaderBlockCapacity);
-  Text block = rawHeaders.get();
-  net::AnswerHeaderLines lines = net::readAnswerHeaderLines(block);
-  newCookies.get() = lines.newCookies;
-  if (lines.location) location.get() = *lines.location;
-  if (cookies.supplied()) mergeCookies(cookies.get(), newCookies.get());
-  if (location.get().empty()) location.get() = block;
-  return std::move(result.body);
+  answer.opened = true;
+  answer.body = std::move(result.body);
+  answer.rawHeaders = net::headerBlockOrBlanks(result.rawHeaders, net::kHeaderBlockCapacity);
+  net::AnswerHeaderLines lines = net::readAnswerHeaderLines(answer.rawHeaders);
+  answer.newCookies = lines.newCookies;
+  answer.location = lines.location.value_or("");
+  if (r.cookieJar) {
+    Text fresh = answer.newCookies;
+    mergeCookies(answer.cookieJar, fresh);
+  }
+  return answer;
 }
 
 }  // namespace pimsor
