@@ -77,18 +77,18 @@ int runDownload(const Args& args) {
   std::atomic<int64_t> received{0}, total{0};
   std::mutex lock;
   std::condition_variable ended;
-  std::optional<int32_t> finalCode;
-  auto progress = [&](int32_t code, int64_t got, int64_t size) {
-    if (code == 1 || code == 4) {
+  std::optional<net::DownloadReport> finalReport;
+  auto progress = [&](net::DownloadReport report, int64_t got, int64_t size) {
+    if (report == net::DownloadReport::started || report == net::DownloadReport::progress) {
       received = got;
       total = size;
       return;
     }
-    if (code == 5 || code == -1 || code == 0) {
+    if (net::isFinal(report)) {
       std::lock_guard guard(lock);
       received = got;
       total = size;
-      finalCode = code;
+      finalReport = report;
       ended.notify_all();
     }
   };
@@ -132,24 +132,24 @@ int runDownload(const Args& args) {
   // A bar redrawn with carriage returns only garbles a log or a pipe.
   const bool drawing = cli::stderrIsTerminal();
   std::unique_lock guard(lock);
-  while (!finalCode) {
+  while (!finalReport) {
     ended.wait_for(guard, std::chrono::milliseconds(200));
     double seconds = std::chrono::duration<double>(Clock::now() - began).count();
     if (drawing) drawBar(received, total, seconds);
   }
-  int32_t code = *finalCode;
+  net::DownloadReport report = *finalReport;
   guard.unlock();
   // The report came after the file was closed; this joins the last worker.
   downloader.wait(std::chrono::hours(1));
   stopWatching();
   double seconds = std::chrono::duration<double>(Clock::now() - began).count();
   if (drawing) std::fprintf(stderr, "\n");
-  if (code == 5) {
+  if (report == net::DownloadReport::finished) {
     std::fprintf(stderr, "download: %lld bytes in %.2f s\n", static_cast<long long>(total.load()),
                  seconds);
     return 0;
   }
-  if (code == 0) return cancelled();
+  if (report == net::DownloadReport::stopped) return cancelled();
   // A partial file must not pass for the download.
   files::removeFile(path);
   std::fprintf(stderr, "download: failed after %lld bytes\n",

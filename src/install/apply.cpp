@@ -136,9 +136,9 @@ void prepare(SkinJob& job, Program* p, std::weak_ptr<SkinJob> weak, net::Downloa
       files::removeFile(job.download.partial);
       // Reports come from the downloader's threads, some while it holds its
       // lock: each is handed to the GUI thread, never waited for there.
-      auto report = [p, weak](int32_t code, int64_t received, int64_t total) {
-        pump::post([p, weak, code, received, total] {
-          onDownloadProgress(*p, weak, code, received, total);
+      auto report = [p, weak](net::DownloadReport what, int64_t received, int64_t total) {
+        pump::post([p, weak, what, received, total] {
+          onDownloadProgress(*p, weak, what, received, total);
         });
       };
       bool began = downloader.start(address, job.download.partial, report, kConnections);
@@ -219,7 +219,7 @@ void onUseSkinClicked(Program& p) {
     // listed anything the host answered: fetched again.
     files::removeFile(package);
   }
-  // The list names the package only once it is complete (report 5), so
+  // The list names the package only once it is complete (finished), so
   // the game never loads a missing or partial file.
   startSkinDownload(p);
 }
@@ -258,17 +258,18 @@ bool endSkinJob(Program& p, std::chrono::milliseconds limit) {
   return true;
 }
 
-void onDownloadProgress(Program& p, const std::weak_ptr<SkinJob>& weak, int32_t code,
+void onDownloadProgress(Program& p, const std::weak_ptr<SkinJob>& weak, net::DownloadReport report,
                         int64_t received, int64_t total) {
+  using net::DownloadReport;
   auto job = weak.lock();
   if (!job || job != p.state.skinJob) return;
-  const bool final = code == 5 || code == -1 || code == 0;
+  const bool final = net::isFinal(report);
   if (job->cancelled) {
     if (final) endCancelled(p, *job);
     return;
   }
   p.form.setProgress(进度条_下载进度, progressPosition(received, total));
-  if (code == 1) {
+  if (report == DownloadReport::started) {
     p.form.setChecked(图形按钮_使用皮肤, false);
     p.c(透明标签_关闭).show();
     p.c(进度条_下载进度).show();
@@ -277,9 +278,9 @@ void onDownloadProgress(Program& p, const std::weak_ptr<SkinJob>& weak, int32_t 
   }
   if (!final) return;
   joinDownload(p);
-  if (code == 5)
+  if (report == DownloadReport::finished)
     endComplete(p, *job);
-  else if (code == -1)
+  else if (report == DownloadReport::failed)
     endFailed(p, *job);
   else
     endCancelled(p, *job);

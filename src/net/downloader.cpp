@@ -55,7 +55,7 @@ struct DownloadJob {
   int64_t blockCount = 0;
   int64_t nextBlock = 0;
   int32_t state = kRunning;
-  bool started = false;  // code 1 delivered
+  bool started = false;  // DownloadReport::started delivered
   int64_t received = 0;
   int64_t totalSize = 0;
   int32_t finishedWorkers = 0;
@@ -161,7 +161,7 @@ Try fetchBlock(DownloadJob& job, RangedConnection& connection, int64_t block, ch
     offset += count;
     Guard guard(job.lock);
     job.received += count;
-    job.progressCallback(4, job.received, job.totalSize);
+    job.progressCallback(DownloadReport::progress, job.received, job.totalSize);
   }
   connection.finish();
   if (stopped) return Try::halted;
@@ -219,7 +219,7 @@ void fetchBlocks(DownloadJob& job) {
 // The last worker reports once the job has let go of everything the owner
 // might touch in the report: the file, the connections, the other workers.
 void finishWorker(DownloadJob& job) {
-  int32_t code;
+  DownloadReport report;
   int64_t received, total;
   {
     Guard guard(job.lock);
@@ -231,11 +231,11 @@ void finishWorker(DownloadJob& job) {
     // whose workers could not all start, or that ended while paused, is
     // complete only when every block reached the file.
     if (job.state == kStopped)
-      code = 0;
+      report = DownloadReport::stopped;
     else if (job.state == kFailed || job.writtenBlocks != job.blockCount)
-      code = -1;
+      report = DownloadReport::failed;
     else
-      code = 5;
+      report = DownloadReport::finished;
   }
   {
     // Every other worker has counted itself out and is only returning.
@@ -248,7 +248,7 @@ void finishWorker(DownloadJob& job) {
     job.source.reset();
   }
   try {
-    job.progressCallback(code, received, total);
+    job.progressCallback(report, received, total);
   } catch (...) {
   }
   Guard guard(job.lock);
@@ -418,7 +418,7 @@ int Downloader::open(const std::shared_ptr<DownloadJob>& self, const Text& url,
     return abandon();
   }
   job.started = true;
-  job.progressCallback(1, 0, job.totalSize);
+  job.progressCallback(DownloadReport::started, 0, job.totalSize);
   return 1;
 }
 
@@ -437,7 +437,7 @@ void Downloader::pause() {
   if (!job->started || job->ended || job->finishedWorkers >= job->connectionCount) return;
   if (job->state != kRunning && job->state != kPaused) return;
   job->state = kPaused;
-  job->progressCallback(2, 0, 0);
+  job->progressCallback(DownloadReport::paused, 0, 0);
 }
 
 void Downloader::resume() {
@@ -447,7 +447,7 @@ void Downloader::resume() {
   if (!job->started || job->ended || job->finishedWorkers >= job->connectionCount) return;
   if (job->state != kRunning && job->state != kPaused) return;
   job->state = kRunning;
-  job->progressCallback(3, 0, 0);
+  job->progressCallback(DownloadReport::resumed, 0, 0);
   job->changed.notify_all();
 }
 
