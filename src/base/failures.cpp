@@ -6,7 +6,7 @@
 #include <optional>
 #include <system_error>
 
-#include "base/codepage.h"
+#include "base/text.h"
 
 namespace pimsor::failures {
 namespace {
@@ -47,7 +47,7 @@ void record(const Text& what) {
   if (!chosen()) chosen() = defaultFile();
   const std::filesystem::path& path = *chosen();
   if (path.empty()) return;
-  std::string line = timestamp() + " " + codepage::gbkToUtf8(what);
+  std::string line = timestamp() + " " + utf8(what);
   for (char& c : line)
     if (c == '\r' || c == '\n') c = ' ';  // one failure, one line
   line += "\r\n";

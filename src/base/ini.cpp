@@ -7,13 +7,6 @@
 namespace pimsor::ini {
 namespace {
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-    s.remove_suffix(1);
-  return s;
-}
-
 bool sameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -44,19 +37,19 @@ std::vector<std::string_view> splitLines(std::string_view content) {
 
 // True for a "[name]" line, with the name trimmed.
 bool sectionOf(std::string_view line, std::string_view& name) {
-  line = trim(line);
+  line = trim(line, kLineBlanks);
   if (line.size() < 2 || line.front() != '[') return false;
   size_t close = line.find(']');
   if (close == std::string_view::npos) return false;
-  name = trim(line.substr(1, close - 1));
+  name = trim(line.substr(1, close - 1), kLineBlanks);
   return true;
 }
 
 bool keyOf(std::string_view line, std::string_view& key, std::string_view& value) {
   size_t eq = line.find('=');
   if (eq == std::string_view::npos) return false;
-  key = trim(line.substr(0, eq));
-  value = trim(line.substr(eq + 1));
+  key = trim(line.substr(0, eq), kLineBlanks);
+  value = trim(line.substr(eq + 1), kLineBlanks);
   return true;
 }
 
@@ -93,7 +86,7 @@ Bytes withValue(std::string_view content, std::string_view section, std::string_
       if (keyOf(lines[i], k, v) && sameName(k, key)) {
         out[i] = entry;
         done = true;
-      } else if (!trim(lines[i]).empty()) {
+      } else if (!trim(lines[i], kLineBlanks).empty()) {
         lastOfSection = i;
       }
     }

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "base/codepage.h"
 #include "base/files.h"
+#include "base/text.h"
 #include "cli/command.h"
 #include "remote/catalogue.h"
 #include "remote/codec.h"
@@ -31,7 +31,7 @@ int runScramble(const Args& args) {
       std::fprintf(stderr, "scramble: the key must be printable ASCII\n");
       return 2;
     }
-    std::printf("%s\n", scrambleText(codepage::utf8ToGbk(args[0]), args[1]).c_str());
+    std::printf("%s\n", scrambleText(gbk(args[0]), args[1]).c_str());
     return 0;
   }
   if (args.size() == 5 && args[0] == "--deployment") {
@@ -41,8 +41,8 @@ int runScramble(const Args& args) {
     }
     std::printf(
         "catalogue_link=%s\ncatalogue_link_key=%s\ncatalogue_code=%s\ncatalogue_code_key=%s\n",
-        scrambleText(codepage::utf8ToGbk(args[1]), args[2]).c_str(), args[2].c_str(),
-        scrambleText(codepage::utf8ToGbk(args[3]), args[4]).c_str(), args[4].c_str());
+        scrambleText(gbk(args[1]), args[2]).c_str(), args[2].c_str(),
+        scrambleText(gbk(args[3]), args[4]).c_str(), args[4].c_str());
     return 0;
   }
   std::fprintf(stderr,
@@ -67,8 +67,8 @@ int runCatalogue(const Args& args) {
   CatalogueShare settings = catalogueShareSettings();
   if (showShare) {
     ShareAccess access = unscrambleShare(settings);
-    std::fprintf(stderr, "link: %s\ncode: %s\n", codepage::gbkToUtf8(access.link).c_str(),
-                 codepage::gbkToUtf8(access.code).c_str());
+    std::fprintf(stderr, "link: %s\ncode: %s\n", utf8(access.link).c_str(),
+                 utf8(access.code).c_str());
   }
   Text catalogue = fetchSkinCatalogue(settings);
   if (catalogue.empty()) {
@@ -77,13 +77,13 @@ int runCatalogue(const Args& args) {
   }
   // The catalogue is GBK: --out keeps its exact bytes, the console gets UTF-8.
   if (!outPath.empty()) {
-    if (!files::writeAll(codepage::utf8ToGbk(outPath), catalogue)) {
+    if (!files::writeAll(gbk(outPath), catalogue)) {
       std::fprintf(stderr, "catalogue: cannot write %s\n", outPath.c_str());
       return 1;
     }
     return 0;
   }
-  const std::string text = codepage::gbkToUtf8(catalogue);
+  const std::string text = utf8(catalogue);
   std::fwrite(text.data(), 1, text.size(), stdout);
   return 0;
 }

@@ -12,8 +12,8 @@
 #include <string>
 #include <thread>
 
-#include "base/codepage.h"
 #include "base/files.h"
+#include "base/text.h"
 #include "cli/command.h"
 #include "cli/interrupt.h"
 #include "net/downloader.h"
@@ -93,7 +93,7 @@ int runDownload(const Args& args) {
     }
   };
 
-  Text path = codepage::utf8ToGbk(*file);
+  Text path = gbk(*file);
   net::Downloader downloader;
   // Ctrl+C stops the download, the probe included, and the partial file
   // goes; the process ends only after that.
@@ -119,7 +119,7 @@ int runDownload(const Args& args) {
   };
 
   auto began = Clock::now();
-  if (!downloader.start(codepage::utf8ToGbk(*url), path, progress, connections)) {
+  if (!downloader.start(gbk(*url), path, progress, connections)) {
     stopWatching();
     if (cli::interrupted()) return cancelled();
     if (downloader.job() == 0) {

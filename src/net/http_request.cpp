@@ -27,13 +27,6 @@ Text asciiLower(std::string_view text) {
   return out;
 }
 
-Text trimBlanks(std::string_view text) {
-  size_t b = text.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  size_t e = text.find_last_not_of(' ');
-  return Text(text.substr(b, e - b + 1));
-}
-
 size_t findIgnoringCase(std::string_view text, std::string_view needle, size_t from) {
   if (from > text.size()) return std::string_view::npos;
   auto it = std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(),
@@ -53,7 +46,7 @@ Text requestUserAgent(std::string_view headers) {
   // colon of all the headers, when the line was the last one, would make
   // every earlier line part of the agent.)
   std::string_view rest = headers.substr(at + std::string_view("User-Agent:").size());
-  return trimBlanks(rest.substr(0, rest.find("\r\n")));
+  return Text(trim(rest.substr(0, rest.find("\r\n"))));
 }
 
 uint32_t requestFlags(std::string_view url, bool jarSupplied, bool noRedirect) {
@@ -97,7 +90,7 @@ AnswerHeaderLines readAnswerHeaderLines(std::string_view rawHeaders) {
       size_t at = findIgnoringCase(line, marker);
       if (at != std::string_view::npos && line.find(';', at) == std::string_view::npos)
         cookie = Text(line.substr(at + marker.size()));
-      out.newCookies += trimBlanks(cookie) + "; ";
+      (out.newCookies += trim(cookie)) += "; ";
     }
     if (end == std::string_view::npos) break;
     from = end + 2;
@@ -145,7 +138,7 @@ Text withoutBlanks(std::string_view text) {
 }
 
 Text cookieName(std::string_view entry) {
-  return net::trimBlanks(entry.substr(0, entry.find('=')));
+  return Text(trim(entry.substr(0, entry.find('='))));
 }
 
 bool endsWith(std::string_view text, std::string_view tail) {
@@ -186,7 +179,7 @@ Text urlPath(std::string_view url) {
 Text textAfterColon(std::string_view text) {
   size_t colon = text.find(':');
   if (colon == std::string_view::npos) return {};
-  return net::trimBlanks(text.substr(colon + 1));
+  return Text(trim(text.substr(colon + 1)));
 }
 
 Text uniqueJoin(std::string_view text, std::string_view separator) {

@@ -75,7 +75,6 @@ Text headerBlockOrBlanks(const std::optional<Text>& block, size_t capacity);
 
 // ASCII-only lower case, so GBK characters pass untouched.
 Text asciiLower(std::string_view text);
-Text trimBlanks(std::string_view text);
 // The port after a host's colon: its leading digits, as a number reader
 // takes them; none gives 0 (the client's default port), and a number
 // beyond 65535 is no port either.

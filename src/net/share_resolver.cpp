@@ -1,6 +1,5 @@
 #include "net/share_resolver.h"
 
-#include "base/codepage.h"
 #include "base/failures.h"
 #include "base/text_between.h"
 #include "net/deployment.h"
@@ -20,10 +19,6 @@ Text textBefore(std::string_view text, std::string_view marker) {
   size_t at = text.find(marker);
   if (at == std::string_view::npos) return {};
   return Text(text.substr(0, at));
-}
-
-Text utf8ToAnsi(std::string_view text) {
-  return codepage::utf8ToGbk(text);
 }
 
 Text replaceMany(std::string_view text, int count, int start, bool caseSensitive,

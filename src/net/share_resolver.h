@@ -34,7 +34,6 @@ ResolvedShare resolveShareLink(const Text& shareLink, const Text& accessCode,
 
 Text textAfterLast(std::string_view text, std::string_view marker);  // case-sensitive
 Text textBefore(std::string_view text, std::string_view marker);     // case-sensitive
-Text utf8ToAnsi(std::string_view text);  // to GBK; missing characters become "?"
 
 struct Replacement {
   std::string_view find;

@@ -10,7 +10,8 @@ TEST(Codepage, GbkRoundTripsThroughUtf16AndUtf8) {
   const std::string gbkBytes = "\xD3\xA2\xD0\xDB\xC1\xAA\xC3\xCB";  // 英雄联盟
   EXPECT_EQ(codepage::gbkToUtf16(gbkBytes), u"英雄联盟");
   EXPECT_EQ(codepage::utf16ToGbk(u"英雄联盟"), gbkBytes);
-  EXPECT_EQ(codepage::gbkToUtf8(gbkBytes), "英雄联盟");
+  EXPECT_EQ(utf8(gbkBytes), "英雄联盟");
+  EXPECT_EQ(codepage::utf16ToGbk(u"\u0E01"), "?");  // absent from the GBK code page
   EXPECT_EQ(gbk("访问密码").size(), 8u);
   EXPECT_EQ(utf8(gbk("暗裔剑魔 A")), "暗裔剑魔 A");
 }
@@ -24,5 +25,5 @@ TEST(Codepage, TrailByteThatLooksLikeBackslashSurvives) {
 
 TEST(Codepage, EmptyAndAscii) {
   EXPECT_EQ(codepage::gbkToUtf16(""), u"");
-  EXPECT_EQ(codepage::utf8ToGbk("C:\\Skin"), "C:\\Skin");
+  EXPECT_EQ(gbk("C:\\Skin"), "C:\\Skin");
 }
