@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "install/backdrop.h"
+#include "ui/backdrop.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ void BlurMainWindowCapture(benchmark::State& state) {
   std::vector<std::vector<uint32_t>> captured(w, std::vector<uint32_t>(h));
   for (auto& column : captured)
     for (auto& c : column) c = random() & 0xFFFFFF;
-  for (auto _ : state) benchmark::DoNotOptimize(pimsor::blurCapture(captured, w, h));
+  for (auto _ : state) benchmark::DoNotOptimize(pimsor::ui::blurCapture(captured, w, h));
 }
 BENCHMARK(BlurMainWindowCapture)->Unit(benchmark::kMillisecond);
 

@@ -9,8 +9,8 @@
 #include <random>
 #include <string>
 
-#include "app/codepage.h"
-#include "app/files.h"
+#include "base/files.h"
+#include "base/text.h"
 #include "install/zip_check.h"
 #include "support/zip_builder.h"
 
@@ -28,7 +28,7 @@ std::string entryData(size_t size, bool compressible, std::mt19937& random) {
 pimsor::Text package(bool deflated) {
   auto path = std::filesystem::temp_directory_path() /
               (deflated ? "pimsor-bench-deflated.zip" : "pimsor-bench-stored.zip");
-  pimsor::Text text = pimsor::codepage::utf8ToGbk(path.string());
+  pimsor::Text text = pimsor::gbk(path.string());
   if (std::filesystem::exists(path)) return text;
   std::mt19937 random(7);
   std::vector<pimsor::test::ZipEntry> entries;

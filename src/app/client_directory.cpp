@@ -1,6 +1,6 @@
-#include "app/files.h"
-#include "app/ini.h"
 #include "app/shell.h"
+#include "base/files.h"
+#include "base/ini.h"
 
 namespace pimsor {
 
@@ -26,16 +26,6 @@ void acceptChoice(Program& p, const Text& choice) {
 }
 
 }  // namespace
-
-Text Paths::markerFile() const {
-  return skinFolder + "\\" + gbk("请勿删除该文件，删除可能导致换肤失败.qz");
-}
-
-void ensureMarkerFile(const Paths& paths) {
-  if (files::exists(paths.markerFile())) return;
-  files::createFolder(paths.skinFolder);
-  files::writeAll(paths.markerFile(), "\x37");
-}
 
 // A stored folder that is empty or has lost its launcher is no choice at
 // all: the list would be written wherever that path leads, so the user is

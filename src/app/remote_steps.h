@@ -1,6 +1,6 @@
 #pragma once
 // The start-up steps that reach the remote services.
-#include "app/program.h"
+#include "program/program.h"
 
 namespace pimsor {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Start-up, the client directory and page navigation.
-#include "app/program.h"
+#include "program/program.h"
 
 namespace pimsor {
 
@@ -11,8 +11,6 @@ void bindShellHandlers(Program& p);
 
 void settleClientDirectory(Program& p);
 void onBrowseClicked(Program& p);
-// Creates the skin folder and writes the marker file when it is missing.
-void ensureMarkerFile(const Paths& paths);
 
 void showHomePage(Program& p);
 void showChampionPage(Program& p);

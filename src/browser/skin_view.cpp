@@ -1,6 +1,6 @@
 #include <string>
 
-#include "app/files.h"
+#include "base/files.h"
 #include "browser/browser.h"
 #include "browser/champions.h"
 

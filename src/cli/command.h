@@ -1,24 +1,22 @@
 #pragma once
-// pimsor-cli subcommands register themselves; each lives beside the
-// subsystem it diagnoses and is linked straight into the executable.
+// pimsor-cli's commands, in files by what they diagnose; the table in main.cpp
+// names them.
 #include <string>
 #include <vector>
 
 namespace pimsor::cli {
 
-using Args = std::vector<std::string>;  // UTF-8, after the subcommand name
-using Run = int (*)(const Args& args);
+using Args = std::vector<std::string>;  // UTF-8, after the command name
 
-// `usage` names the command's arguments after its name; the options it
-// names ("[--out FILE]") are the only ones the command is handed.
-struct Command {
-  Command(const char* name, const char* usage, Run run);
-};
+int runCatalogue(const Args& args);  // catalogue.cpp
+int runDownload(const Args& args);   // download.cpp
+int runResolve(const Args& args);    // resolve.cpp
+int runScramble(const Args& args);   // catalogue.cpp
 
 // Whether standard error is a terminal: progress is drawn only there.
 bool stderrIsTerminal();
 
-// Runs the subcommand named by args[0]; the platform's entry point calls it.
+// Runs the command named by args[0]; the platform's entry point calls it.
 int runCommand(Args args);
 
 }  // namespace pimsor::cli

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "app/codepage.h"
+#include "base/codepage.h"
 #include "cli/command.h"
 
 namespace pimsor::cli {

@@ -1,5 +1,6 @@
+#include <algorithm>
 #include <cstdio>
-#include <map>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -9,14 +10,25 @@
 namespace pimsor::cli {
 namespace {
 
-struct Entry {
+struct Command {
+  const char* name;
+  // The arguments after the name; the options it names ("[--out FILE]")
+  // are the only ones the command is handed.
   const char* usage;
-  Run run;
+  int (*run)(const Args& args);
 };
 
-std::map<std::string, Entry>& registry() {
-  static std::map<std::string, Entry> commands;
-  return commands;
+constexpr Command kCommands[] = {
+    {"catalogue", "[--share] [--out FILE]", &runCatalogue},
+    {"download", "URL FILE [--connections N]", &runDownload},
+    {"resolve", "LINK CODE", &runResolve},
+    {"scramble", "TEXT KEY | --deployment LINK LINK_KEY CODE CODE_KEY", &runScramble},
+};
+
+const Command* findCommand(const std::string& name) {
+  auto named = [&name](const Command& command) { return name == command.name; };
+  auto found = std::find_if(std::begin(kCommands), std::end(kCommands), named);
+  return found == std::end(kCommands) ? nullptr : found;
 }
 
 void printUsage(std::FILE* out) {
@@ -24,8 +36,8 @@ void printUsage(std::FILE* out) {
                "usage: pimsor-cli COMMAND ARGS...\n"
                "       pimsor-cli --help | --version\n\n"
                "commands:\n");
-  for (const auto& [name, entry] : registry())
-    std::fprintf(out, "  %s %s\n", name.c_str(), entry.usage);
+  for (const Command& command : kCommands)
+    std::fprintf(out, "  %s %s\n", command.name, command.usage);
   std::fprintf(out, "\n'pimsor-cli COMMAND --help' shows one command's usage.\n");
 }
 
@@ -92,10 +104,6 @@ const std::string* unknownOption(const char* usage, Args& args) {
 
 }  // namespace
 
-Command::Command(const char* name, const char* usage, Run run) {
-  registry()[name] = Entry{usage, run};
-}
-
 // Help and the version go to standard output with exit 0; a mistake in the
 // command line is named on standard error with exit 2.
 int runCommand(Args args) {
@@ -113,21 +121,20 @@ int runCommand(Args args) {
     return 0;
   }
   if (name.rfind("-", 0) == 0) return unknown("option", name, "");
-  auto it = registry().find(name);
-  if (it == registry().end()) return unknown("command", name, "");
+  const Command* command = findCommand(name);
+  if (!command) return unknown("command", name, "");
   args.erase(args.begin());
-  const Entry& entry = it->second;
   for (const std::string& arg : args) {
     if (arg == "--") break;
     if (isHelp(arg)) {
-      std::printf("usage: pimsor-cli %s %s\n", name.c_str(), entry.usage);
+      std::printf("usage: pimsor-cli %s %s\n", name.c_str(), command->usage);
       return 0;
     }
   }
-  if (const std::string* option = unknownOption(entry.usage, args))
+  if (const std::string* option = unknownOption(command->usage, args))
     return unknown("option", *option, name);
   try {
-    return entry.run(args);
+    return command->run(args);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pimsor-cli: %s\n", e.what());
     return 1;

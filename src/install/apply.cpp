@@ -2,13 +2,12 @@
 
 #include <cmath>
 
-#include "app/event_pump.h"
-#include "app/failures.h"
-#include "app/files.h"
-#include "app/shell.h"
-#include "install/backdrop.h"
-#include "install/catalogue.h"
+#include "base/event_pump.h"
+#include "base/failures.h"
+#include "base/files.h"
 #include "install/client_zips.h"
+#include "install/overlay.h"
+#include "install/skin_entry.h"
 #include "install/zip_check.h"
 #include "net/share_resolver.h"
 
@@ -133,8 +132,8 @@ void prepare(SkinJob& job, Program* p, std::weak_ptr<SkinJob> weak, net::Downloa
              Text link, Text code) {
   Prepared outcome = Prepared::failed;
   try {
-    Text address;
-    resolveShareLink(link, code, {}, {}, {}, {}, address, [&job] { return job.cancelled.load(); });
+    Text address =
+        resolveShareLink(link, code, [&job] { return job.cancelled.load(); }).downloadAddress;
     if (job.cancelled) {
       outcome = Prepared::cancelled;
     } else if (address.empty()) {
@@ -146,19 +145,20 @@ void prepare(SkinJob& job, Program* p, std::weak_ptr<SkinJob> weak, net::Downloa
       // the progress reports (one per 16 KiB read) only the latest counts,
       // so at most one waits there at a time.
       auto latest = std::make_shared<LatestProgress>();
-      auto report = [p, weak, latest](int32_t code, int64_t received, int64_t total) {
-        if (code == 4) {
+      auto report = [p, weak, latest](net::DownloadReport what, int64_t received, int64_t total) {
+        if (what == net::DownloadReport::progress) {
           latest->received = received;
           latest->total = total;
           if (latest->waiting.exchange(true)) return;
           pump::post([p, weak, latest] {
             latest->waiting = false;
-            onDownloadProgress(*p, weak, 4, latest->received, latest->total);
+            onDownloadProgress(*p, weak, net::DownloadReport::progress, latest->received,
+                               latest->total);
           });
           return;
         }
-        pump::post([p, weak, code, received, total] {
-          onDownloadProgress(*p, weak, code, received, total);
+        pump::post([p, weak, what, received, total] {
+          onDownloadProgress(*p, weak, what, received, total);
         });
       };
       bool began = downloader.start(address, job.download.partial, report, kConnections);
@@ -239,7 +239,7 @@ void onUseSkinClicked(Program& p) {
     // listed anything the host answered: fetched again.
     files::removeFile(package);
   }
-  // The list names the package only once it is complete (report 5), so
+  // The list names the package only once it is complete (finished), so
   // the game never loads a missing or partial file.
   startSkinDownload(p);
 }
@@ -278,17 +278,18 @@ bool endSkinJob(Program& p, std::chrono::milliseconds limit) {
   return true;
 }
 
-void onDownloadProgress(Program& p, const std::weak_ptr<SkinJob>& weak, int32_t code,
+void onDownloadProgress(Program& p, const std::weak_ptr<SkinJob>& weak, net::DownloadReport report,
                         int64_t received, int64_t total) {
+  using net::DownloadReport;
   auto job = weak.lock();
   if (!job || job != p.state.skinJob) return;
-  const bool final = code == 5 || code == -1 || code == 0;
+  const bool final = net::isFinal(report);
   if (job->cancelled) {
     if (final) endCancelled(p, *job);
     return;
   }
   p.form.setProgress(进度条_下载进度, progressPosition(received, total));
-  if (code == 1) {
+  if (report == DownloadReport::started) {
     p.form.setChecked(图形按钮_使用皮肤, false);
     p.c(透明标签_关闭).show();
     p.c(进度条_下载进度).show();
@@ -297,9 +298,9 @@ void onDownloadProgress(Program& p, const std::weak_ptr<SkinJob>& weak, int32_t 
   }
   if (!final) return;
   joinDownload(p);
-  if (code == 5)
+  if (report == DownloadReport::finished)
     endComplete(p, *job);
-  else if (code == -1)
+  else if (report == DownloadReport::failed)
     endFailed(p, *job);
   else
     endCancelled(p, *job);

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/program.h"
+#include "program/program.h"
 
 namespace pimsor {
 
@@ -68,7 +68,7 @@ bool endSkinJob(Program& p, std::chrono::milliseconds limit);
 
 // A downloader report, on the GUI thread; reports of a job that is no
 // longer the program's are dropped.
-void onDownloadProgress(Program& p, const std::weak_ptr<SkinJob>& job, int32_t code,
+void onDownloadProgress(Program& p, const std::weak_ptr<SkinJob>& job, net::DownloadReport report,
                         int64_t received, int64_t total);
 // The progress bar's position for a report: the percentage to the nearest
 // hundredth, halves upward, in single precision, cut to a whole number.

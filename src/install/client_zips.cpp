@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "app/files.h"
+#include "base/files.h"
 
 namespace pimsor {
 

@@ -2,7 +2,7 @@
 // The client's package list, Game\ClientZips.txt: the client's 33 default
 // packages, and after them the applied skin package. Lines end in CR LF;
 // the last line has no line break.
-#include "app/program.h"
+#include "program/program.h"
 
 namespace pimsor {
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/files.h"
+#include "base/files.h"
 
 namespace pimsor::zip {
 namespace {

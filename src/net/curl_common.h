@@ -3,7 +3,7 @@
 // downloader's ranged source) share. Linux only.
 #include <curl/curl.h>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "net/timeouts.h"
 
 namespace pimsor::net {

@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "app/files.h"
-#include "app/ini.h"
+#include "base/files.h"
+#include "base/ini.h"
 
 namespace pimsor::deployment {
 

@@ -5,7 +5,7 @@
 // executable, section [deployment], overrides any of them.
 #include <string_view>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "net/timeouts.h"
 
 namespace pimsor::deployment {

@@ -1,7 +1,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/codepage.h"
+#include "base/text.h"
 #include "net/deployment.h"
 
 namespace pimsor::deployment {
@@ -10,7 +10,7 @@ Text executableFolder() {
   std::error_code error;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return {};
-  return codepage::utf8ToGbk(exe.parent_path().string());
+  return gbk(exe.parent_path().string());
 }
 
 }  // namespace pimsor::deployment

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/codepage.h"
+#include "base/codepage.h"
 #include "net/deployment.h"
 
 namespace pimsor::deployment {

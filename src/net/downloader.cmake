@@ -1,4 +1,3 @@
 # Multi-connection downloader: portable scheduling plus its two ports.
 pimsor_sources(downloader.cpp downloader_answer.cpp)
 pimsor_adapters(ranged_source mapped_file)
-pimsor_cli_sources(cli_download.cpp)

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <condition_variable>
 
-#include "app/codepage.h"
-#include "app/failures.h"
-#include "app/files.h"
+#include "base/codepage.h"
+#include "base/event_pump.h"
+#include "base/failures.h"
+#include "base/files.h"
 #include "net/deployment.h"
 #include "net/downloader_answer.h"
 #include "net/mapped_file.h"
@@ -53,7 +54,7 @@ struct DownloadJob {
   int64_t blockCount = 0;
   int64_t nextBlock = 0;
   int32_t state = kRunning;
-  bool started = false;  // code 1 delivered
+  bool started = false;  // DownloadReport::started delivered
   int64_t received = 0;
   int64_t totalSize = 0;
   int32_t finishedWorkers = 0;
@@ -167,7 +168,7 @@ Try fetchBlock(DownloadJob& job, RangedConnection& connection, int64_t block, st
     offset += count;
     Guard guard(job.lock);
     job.received += count;
-    job.progressCallback(4, job.received, job.totalSize);
+    job.progressCallback(DownloadReport::progress, job.received, job.totalSize);
   }
   connection.finish();
   bool kept = view->finish();
@@ -225,7 +226,7 @@ void fetchBlocks(DownloadJob& job) {
 // The last worker reports once the job has let go of everything the owner
 // might touch in the report: the file, the connections, the other workers.
 void finishWorker(DownloadJob& job) {
-  int32_t code;
+  DownloadReport report;
   int64_t received, total;
   {
     Guard guard(job.lock);
@@ -237,11 +238,11 @@ void finishWorker(DownloadJob& job) {
     // whose workers could not all start, or that ended while paused, is
     // complete only when every block reached the file.
     if (job.state == kStopped)
-      code = 0;
+      report = DownloadReport::stopped;
     else if (job.state == kFailed || job.writtenBlocks != job.blockCount)
-      code = -1;
+      report = DownloadReport::failed;
     else
-      code = 5;
+      report = DownloadReport::finished;
   }
   {
     // Every other worker has counted itself out and is only returning.
@@ -254,7 +255,7 @@ void finishWorker(DownloadJob& job) {
     job.source.reset();
   }
   try {
-    job.progressCallback(code, received, total);
+    job.progressCallback(report, received, total);
   } catch (...) {
   }
   Guard guard(job.lock);
@@ -424,7 +425,7 @@ int Downloader::open(const std::shared_ptr<DownloadJob>& self, const Text& url,
     return abandon();
   }
   job.started = true;
-  job.progressCallback(1, 0, job.totalSize);
+  job.progressCallback(DownloadReport::started, 0, job.totalSize);
   return 1;
 }
 
@@ -443,7 +444,7 @@ void Downloader::pause() {
   if (!job->started || job->ended || job->finishedWorkers >= job->connectionCount) return;
   if (job->state != kRunning && job->state != kPaused) return;
   job->state = kPaused;
-  job->progressCallback(2, 0, 0);
+  job->progressCallback(DownloadReport::paused, 0, 0);
 }
 
 void Downloader::resume() {
@@ -453,7 +454,7 @@ void Downloader::resume() {
   if (!job->started || job->ended || job->finishedWorkers >= job->connectionCount) return;
   if (job->state != kRunning && job->state != kPaused) return;
   job->state = kRunning;
-  job->progressCallback(3, 0, 0);
+  job->progressCallback(DownloadReport::resumed, 0, 0);
   job->changed.notify_all();
 }
 

@@ -6,22 +6,16 @@
 // written only when its answer was exactly that block. Progress, the end
 // and failures reach the owner through one callback.
 //
-// Callback contract, progressCallback(code, received, total):
-//    1  all workers started (0, size)      from start, on the caller's thread
-//    4  after each read (received, size)   from a worker
-//    5  finished, every block written      from the last worker to end
-//   -1  failed (received, size)            from the last worker to end
-//    0  stopped by stop (received, size)   from the last worker to end
-//    2  paused by pause (0, 0)             from pause, on the caller's thread
-//    3  resumed by resume (0, 0)           from resume, on the caller's thread
-// Codes 1, 2, 3 and 4 arrive while the job's lock is held, so they are
-// serialised with each other, and code 1 comes before any code 4. An owner
-// must therefore hand them to its GUI thread without waiting for it (for
-// example with pump::post): a callback that waits for a thread which is
-// itself inside pause, resume or stop deadlocks.
+// Callback contract, progressCallback(report, received, total): see
+// DownloadReport. started, paused, resumed and progress arrive while the
+// job's lock is held, so they are serialised with each other, and started
+// comes before any progress. An owner must therefore hand them to its GUI
+// thread without waiting for it (for example with pump::post): a callback
+// that waits for a thread which is itself inside pause, resume or stop
+// deadlocks.
 //
-// Exactly one of 5, -1 and 0 ends every job that began, and nothing is
-// reported after it. It comes without the lock and only once the job has
+// Exactly one of finished, failed and stopped ends every job that began,
+// and nothing is reported after it. It comes without the lock and only once the job has
 // closed its file and its connections and joined every other worker, so
 // the owner may rename or delete the file inside it. Its own thread is
 // joined by wait() (or the next start, or the destructor).
@@ -31,7 +25,7 @@
 // connection, with the same checks, after each of the retry pauses; the
 // probe likewise. The job fails only when one block has failed on every
 // try. `received` counts the bytes of written blocks and of the tries under
-// way: a failed try's bytes are taken back, so at code 5 it is the size.
+// way: a failed try's bytes are taken back, so at finished it is the size.
 // Every failed try is written to the failure log.
 #include <atomic>
 #include <chrono>
@@ -43,14 +37,31 @@
 #include <thread>
 #include <vector>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "net/timeouts.h"
 
 namespace pimsor::net {
 
 struct DownloadJob;
 
-using ProgressCallback = std::function<void(int32_t code, int64_t received, int64_t total)>;
+// The reports, with the numbers they have always had.
+enum class DownloadReport : int32_t {
+  started = 1,   // all workers started (0, size)    from start, on the caller's thread
+  progress = 4,  // after each read (received, size) from a worker
+  finished = 5,  // every block written (size, size) from the last worker to end
+  failed = -1,   // (received, size)                 from the last worker to end
+  stopped = 0,   // by stop (received, size)         from the last worker to end
+  paused = 2,    // by pause (0, 0)                  from pause, on the caller's thread
+  resumed = 3,   // by resume (0, 0)                 from resume, on the caller's thread
+};
+// Whether a report ends its job.
+constexpr bool isFinal(DownloadReport report) {
+  return report == DownloadReport::finished || report == DownloadReport::failed ||
+         report == DownloadReport::stopped;
+}
+
+using ProgressCallback =
+    std::function<void(DownloadReport report, int64_t received, int64_t total)>;
 
 inline constexpr int64_t kBlockSize = 2097152;
 inline constexpr size_t kReadSize = 16384;
@@ -79,7 +90,7 @@ class Downloader {
 
   // Probes `url` (a GBK text), creates `filePath` (GBK), maps it and starts
   // `connectionCount` workers; returns once they run, true when the job
-  // began (code 1 delivered). False when the start failed, with no callback
+  // began (started delivered). False when the start failed, with no callback
   // and no file left behind, and also for an empty file, which is left on
   // disk empty (job() tells the two apart). While an earlier job has not
   // ended it refuses at once: false, no callback, job() -1, and the earlier
@@ -90,9 +101,9 @@ class Downloader {
              int32_t connectionCount);
   // Each does nothing when there is no job, or the job has been stopped,
   // has failed or has ended.
-  void stop();    // requests and reads under way give up; final code 0
-  void pause();   // no further reads or blocks until resume; code 2
-  void resume();  // code 3
+  void stop();    // requests and reads under way give up; reports stopped
+  void pause();   // no further reads or blocks until resume; reports paused
+  void resume();  // reports resumed
 
   // Waits at most `limit` for the last job to end: its final report made
   // and its threads joined. True when nothing of it runs any more. Never

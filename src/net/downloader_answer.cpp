@@ -4,6 +4,8 @@
 #include <charconv>
 #include <limits>
 
+#include "base/text.h"
+
 namespace pimsor::net {
 namespace {
 
@@ -18,13 +20,6 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
     return lower(a) == lower(b);
   });
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-    s.remove_suffix(1);
-  return s;
 }
 
 // After redirects or interim answers a head holds several answers; the
@@ -58,11 +53,12 @@ std::optional<std::string_view> field(const Head& head, std::string_view name) {
     size_t end = rest.find('\n');
     std::string_view line = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    if (trim(line).empty()) break;
+    if (trim(line, kLineBlanks).empty()) break;
     size_t colon = line.find(':');
     if (colon == std::string_view::npos) continue;
-    if (trim(line.substr(0, colon)).size() == name.size() && startsWithNoCase(line, name))
-      return trim(line.substr(colon + 1));
+    if (trim(line.substr(0, colon), kLineBlanks).size() == name.size() &&
+        startsWithNoCase(line, name))
+      return trim(line.substr(colon + 1), kLineBlanks);
   }
   return std::nullopt;
 }
@@ -99,7 +95,7 @@ bool answersBlock(std::string_view head, int64_t first, int64_t last, int64_t to
   if (answer->status != 206) return false;
   auto range = field(*answer, "Content-Range");
   if (!range || !startsWithNoCase(*range, "bytes ")) return false;
-  std::string_view bounds = trim(range->substr(6));
+  std::string_view bounds = trim(range->substr(6), kLineBlanks);
   size_t dash = bounds.find('-');
   size_t slash = bounds.find('/');
   if (dash == std::string_view::npos || slash == std::string_view::npos || slash < dash)

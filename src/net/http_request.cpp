@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/failures.h"
-#include "install/text_between.h"
+#include "base/failures.h"
+#include "base/text_between.h"
 #include "net/deployment.h"
 #include "net/http_transport.h"
 
@@ -27,13 +27,6 @@ Text asciiLower(std::string_view text) {
   return out;
 }
 
-Text trimBlanks(std::string_view text) {
-  size_t b = text.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  size_t e = text.find_last_not_of(' ');
-  return Text(text.substr(b, e - b + 1));
-}
-
 size_t findIgnoringCase(std::string_view text, std::string_view needle, size_t from) {
   if (from > text.size()) return std::string_view::npos;
   auto it = std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(),
@@ -53,7 +46,7 @@ Text requestUserAgent(std::string_view headers) {
   // colon of all the headers, when the line was the last one, would make
   // every earlier line part of the agent.)
   std::string_view rest = headers.substr(at + std::string_view("User-Agent:").size());
-  return trimBlanks(rest.substr(0, rest.find("\r\n")));
+  return Text(trim(rest.substr(0, rest.find("\r\n"))));
 }
 
 uint32_t requestFlags(std::string_view url, bool jarSupplied, bool noRedirect) {
@@ -97,7 +90,7 @@ AnswerHeaderLines readAnswerHeaderLines(std::string_view rawHeaders) {
       size_t at = findIgnoringCase(line, marker);
       if (at != std::string_view::npos && line.find(';', at) == std::string_view::npos)
         cookie = Text(line.substr(at + marker.size()));
-      out.newCookies += trimBlanks(cookie) + "; ";
+      (out.newCookies += trim(cookie)) += "; ";
     }
     if (end == std::string_view::npos) break;
     from = end + 2;
@@ -145,7 +138,7 @@ Text withoutBlanks(std::string_view text) {
 }
 
 Text cookieName(std::string_view entry) {
-  return net::trimBlanks(entry.substr(0, entry.find('=')));
+  return Text(trim(entry.substr(0, entry.find('='))));
 }
 
 bool endsWith(std::string_view text, std::string_view tail) {
@@ -186,7 +179,7 @@ Text urlPath(std::string_view url) {
 Text textAfterColon(std::string_view text) {
   size_t colon = text.find(':');
   if (colon == std::string_view::npos) return {};
-  return net::trimBlanks(text.substr(colon + 1));
+  return Text(trim(text.substr(colon + 1)));
 }
 
 Text uniqueJoin(std::string_view text, std::string_view separator) {
@@ -223,40 +216,38 @@ void mergeCookies(Text& jar, Text& fresh) {
   jar = uniqueJoin(merged, "; ");
 }
 
-Bytes httpRequest(const Text& url, In<int> method, In<Text> postText, InOut<Text> cookies,
-                  InOut<Text> newCookies, InOut<Text> headers, InOut<Text> location,
-                  In<bool> noRedirect, InOut<Bytes> postBytes, In<Text> proxy,
-                  InOut<Text> rawHeaders) {
-  bool post = method.get() == 1;
+HttpAnswer httpRequest(const HttpRequest& r) {
   net::TransportRequest request;
-  request.verb = post ? "POST" : "GET";
-  request.agent = net::requestUserAgent(headers.get());
-  if (proxy.supplied()) request.proxy = proxy.get();
-  request.host = urlHost(url, false);
-  request.port = urlPort(url);
-  request.path = urlPath(url);
-  request.flags = net::requestFlags(url, cookies.supplied(), noRedirect.get());
-  request.headers = net::completedRequestHeaders(headers.get(), url, cookies.get());
-  Bytes body = postBytes.get().empty() ? postText.get() : postBytes.get();
-  if (post) request.body = body;
+  request.verb = r.post ? "POST" : "GET";
+  request.agent = net::requestUserAgent(r.headers);
+  request.proxy = r.proxy;
+  request.host = urlHost(r.url, false);
+  request.port = urlPort(r.url);
+  request.path = urlPath(r.url);
+  request.flags = net::requestFlags(r.url, r.cookieJar.has_value(), !r.followRedirects);
+  request.headers = net::completedRequestHeaders(r.headers, r.url, r.cookieJar.value_or(""));
+  if (r.post) request.body = r.body;
   request.readSize = 1024;
   request.headerCapacity = net::kHeaderBlockCapacity;
   request.timeouts = deployment::timeouts();
 
+  HttpAnswer answer;
+  answer.cookieJar = r.cookieJar.value_or("");
   net::TransportResult result = net::exchange(request);
-  if (!result.opened) return {};
+  if (!result.opened) return answer;
   net::recordTransportFailure(request, result);
 
-  headers.get() = request.headers;
-  if (post && postBytes.get().empty()) postBytes.get() = body;
-  rawHeaders.get() = net::headerBlockOrBlanks(result.rawHeaders, net::kHeaderBlockCapacity);
-  Text block = rawHeaders.get();
-  net::AnswerHeaderLines lines = net::readAnswerHeaderLines(block);
-  newCookies.get() = lines.newCookies;
-  if (lines.location) location.get() = *lines.location;
-  if (cookies.supplied()) mergeCookies(cookies.get(), newCookies.get());
-  if (location.get().empty()) location.get() = block;
-  return std::move(result.body);
+  answer.opened = true;
+  answer.body = std::move(result.body);
+  answer.rawHeaders = net::headerBlockOrBlanks(result.rawHeaders, net::kHeaderBlockCapacity);
+  net::AnswerHeaderLines lines = net::readAnswerHeaderLines(answer.rawHeaders);
+  answer.newCookies = lines.newCookies;
+  answer.location = lines.location.value_or("");
+  if (r.cookieJar) {
+    Text fresh = answer.newCookies;
+    mergeCookies(answer.cookieJar, fresh);
+  }
+  return answer;
 }
 
 }  // namespace pimsor

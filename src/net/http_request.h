@@ -5,21 +5,37 @@
 #include <optional>
 #include <string_view>
 
-#include "app/text.h"
-#include "net/optional_arg.h"
+#include "base/text.h"
 
 namespace pimsor {
 
-// method: 0 = GET, 1 = POST. Supplying `cookies` (even empty) makes the
-// request use that jar alone and merge the answer's cookies into it;
-// without it the transport's process-wide cookie store is in effect.
-// `location` receives the redirect target, or the raw header block when
-// there is none and it is still empty. Nothing is written when the request
-// could not be prepared at all.
-Bytes httpRequest(const Text& url, In<int> method = {}, In<Text> postText = {},
-                  InOut<Text> cookies = {}, InOut<Text> newCookies = {}, InOut<Text> headers = {},
-                  InOut<Text> location = {}, In<bool> noRedirect = {}, InOut<Bytes> postBytes = {},
-                  In<Text> proxy = {}, InOut<Text> rawHeaders = {});
+struct HttpRequest {
+  Text url;
+  bool post = false;  // POST with `body`; otherwise GET, and no body is sent
+  Bytes body;
+  Text headers;  // the caller's lines, joined by "\r\n"; the engine completes them
+  // A jar ("a=1; b=2") makes the request send it alone, and the answer's
+  // cookies are merged into it, even when it is empty; without one the
+  // transport's process-wide cookie store is in effect.
+  std::optional<Text> cookieJar;
+  bool followRedirects = true;
+  std::optional<Text> proxy;  // "host:port" of an HTTP proxy
+};
+
+struct HttpAnswer {
+  // False when the request could not be prepared at all; nothing was sent
+  // and every other field is empty (cookieJar: the request's jar).
+  bool opened = false;
+  Bytes body;
+  // The answer's header block as the client holds it: kHeaderBlockCapacity
+  // blanks when it was unreadable or did not fit.
+  Text rawHeaders;
+  Text newCookies;  // the answer's cookies, name=value, joined by "; "
+  Text cookieJar;   // the request's jar with the answer's cookies merged in
+  Text location;    // the last Location line's value; empty when none
+};
+
+HttpAnswer httpRequest(const HttpRequest& request);
 
 Text urlHost(std::string_view url, bool keepPort);  // lower case
 int urlPort(std::string_view url);
@@ -59,7 +75,6 @@ Text headerBlockOrBlanks(const std::optional<Text>& block, size_t capacity);
 
 // ASCII-only lower case, so GBK characters pass untouched.
 Text asciiLower(std::string_view text);
-Text trimBlanks(std::string_view text);
 // The port after a host's colon: its leading digits, as a number reader
 // takes them; none gives 0 (the client's default port), and a number
 // beyond 65535 is no port either.

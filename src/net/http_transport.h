@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "net/timeouts.h"
 
 namespace pimsor::net {

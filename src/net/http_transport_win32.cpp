@@ -4,18 +4,14 @@
 
 #include <chrono>
 
-#include "app/win32/handles.h"
+#include "base/win32/handles.h"
 #include "net/http_transport.h"
 #include "net/wininet_common.h"
 
 namespace pimsor::net {
 namespace {
 
-struct InternetTraits {
-  static HINTERNET invalid() { return nullptr; }
-  static void close(HINTERNET h) { InternetCloseHandle(h); }
-};
-using UniqueInternet = win32::Unique<HINTERNET, InternetTraits>;
+using win32::UniqueInternet;
 
 void setTimeouts(HINTERNET request, const Timeouts& limits) {
   DWORD connect = static_cast<DWORD>(limits.connectMs);

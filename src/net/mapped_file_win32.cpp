@@ -1,6 +1,8 @@
 #include <windows.h>
 
-#include "app/win32/handles.h"
+#include <cstring>
+
+#include "base/win32/handles.h"
 #include "net/mapped_file.h"
 
 namespace pimsor::net {

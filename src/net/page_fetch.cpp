@@ -1,6 +1,6 @@
 #include "net/page_fetch.h"
 
-#include "app/event_pump.h"
+#include "base/event_pump.h"
 #include "net/deployment.h"
 #include "net/http_request.h"
 #include "net/http_transport.h"
@@ -60,36 +60,35 @@ Text completedPageHeaders(Text headers, std::string_view url, bool postWithBody,
 
 }  // namespace net
 
-Text fetchPage(const Text& url, InOut<Text> method, In<Text> proxy, InOut<Text> headers,
-               In<Text> postText, InOut<Text> rawHeaders) {
+PageAnswer fetchPage(const PageRequest& r) {
   // The verb goes out as the caller wrote it ("post" stays lower case).
-  Text verb = net::asciiLower(method.get()) == "post" ? method.get() : Text("GET");
-  bool get = verb == "GET";
-  Text body = get ? Text() : postText.get();
+  Text verb = net::asciiLower(r.method) == "post" ? r.method : Text("GET");
+  Text body = verb == "GET" ? Text() : r.body;
 
   net::TransportRequest request;
   request.agent = Text(net::kPageUserAgent);
-  if (proxy.supplied()) request.proxy = proxy.get();
-  request.host = pageHost(url);
-  request.port = pagePort(url);
+  request.proxy = r.proxy;
+  request.host = pageHost(r.url);
+  request.port = pagePort(r.url);
   request.verb = verb;
-  request.path = pagePath(url);
+  request.path = pagePath(r.url);
   request.flags = net::flag::reload;
   request.timeouts = deployment::timeouts();
-  request.headers = net::completedPageHeaders(headers.get(), url, !body.empty(), body.size());
+  request.headers = net::completedPageHeaders(r.headers, r.url, !body.empty(), body.size());
   request.body = body;
   request.readSize = 512;
   request.beforeRead = [] { pump::processPendingEvents(); };
-  request.headerCapacity = rawHeaders.supplied() ? net::kPageHeaderCapacity : 0;
+  request.headerCapacity = r.wantRawHeaders ? net::kPageHeaderCapacity : 0;
 
+  PageAnswer answer;
   net::TransportResult result = net::exchange(request);
-  if (!result.opened) return {};
+  if (!result.opened) return answer;
   net::recordTransportFailure(request, result);
-  method.get() = verb;
-  headers.get() = request.headers;
-  if (rawHeaders.supplied())
-    rawHeaders.get() = net::headerBlockOrBlanks(result.rawHeaders, net::kPageHeaderCapacity);
-  return std::move(result.body);
+  answer.opened = true;
+  answer.body = std::move(result.body);
+  if (r.wantRawHeaders)
+    answer.rawHeaders = net::headerBlockOrBlanks(result.rawHeaders, net::kPageHeaderCapacity);
+  return answer;
 }
 
 }  // namespace pimsor

@@ -2,18 +2,33 @@
 // The simple page fetch: one plain-http page as text, following redirects
 // and leaving cookies to the transport, with the GUI thread's events
 // handled while the body arrives so the window stays responsive.
+#include <optional>
 #include <string_view>
 
-#include "app/text.h"
-#include "net/optional_arg.h"
+#include "base/text.h"
 
 namespace pimsor {
 
-// `method`: "POST" (any case) posts `postText`; anything else becomes
-// "GET" in place. `headers` lines each end with "\r\n" and are completed in
-// place. `rawHeaders` is fetched only when supplied.
-Text fetchPage(const Text& url, InOut<Text> method = {}, In<Text> proxy = {},
-               InOut<Text> headers = {}, In<Text> postText = {}, InOut<Text> rawHeaders = {});
+struct PageRequest {
+  Text url;
+  // "POST" in any case posts `body` with the verb as written; anything else
+  // fetches with GET.
+  Text method = "GET";
+  Text body;
+  Text headers;               // lines, each ended by "\r\n"; the fetch completes them
+  std::optional<Text> proxy;  // "host:port" of an HTTP proxy
+  bool wantRawHeaders = false;
+};
+
+struct PageAnswer {
+  bool opened = false;  // false: the request could not be prepared, nothing was sent
+  Text body;
+  // With wantRawHeaders: the answer's header block, or kPageHeaderCapacity
+  // blanks when it was unreadable or did not fit.
+  Text rawHeaders;
+};
+
+PageAnswer fetchPage(const PageRequest& request);
 
 Text pageHost(std::string_view url);  // lower case, no port
 int pagePort(std::string_view url);

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <set>
 
-#include "app/codepage.h"
+#include "base/codepage.h"
 #include "net/curl_common.h"
 #include "net/downloader.h"
 #include "net/ranged_source.h"
@@ -50,23 +50,31 @@ class Cancellation {
   std::set<CURLM*> waiting_;
 };
 
+struct EasyCleanup {
+  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct MultiCleanup {
+  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+using UniqueEasy = std::unique_ptr<CURL, EasyCleanup>;
+using UniqueMulti = std::unique_ptr<CURLM, MultiCleanup>;
+
 class CurlConnection final : public RangedConnection {
  public:
   CurlConnection(std::string url, Timeouts timeouts, std::shared_ptr<Cancellation> cancellation,
-                 CURLM* multi, CURL* easy)
+                 UniqueMulti multi, UniqueEasy easy)
       : url_(std::move(url)),
         timeouts_(timeouts),
         cancellation_(std::move(cancellation)),
-        multi_(multi),
-        easy_(easy) {
-    cancellation_->enter(multi_);
+        multi_(std::move(multi)),
+        easy_(std::move(easy)) {
+    cancellation_->enter(multi_.get());
   }
 
+  // The easy handle leaves the multi handle before either is cleaned up.
   ~CurlConnection() override {
     finish();
-    cancellation_->leave(multi_);
-    curl_easy_cleanup(easy_);
-    curl_multi_cleanup(multi_);
+    cancellation_->leave(multi_.get());
   }
 
   std::optional<std::string> request(std::optional<ByteRange> range) override {
@@ -80,23 +88,23 @@ class CurlConnection final : public RangedConnection {
     discard_ = false;
     std::string ranges;
     if (range) ranges = std::to_string(range->first) + "-" + std::to_string(range->last);
-    curl_easy_setopt(easy_, CURLOPT_URL, url_.c_str());
-    curl_easy_setopt(easy_, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(easy_, CURLOPT_RANGE, range ? ranges.c_str() : nullptr);
-    curl_easy_setopt(easy_, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy_, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy_, CURLOPT_BUFFERSIZE, long(kReadSize));
-    curl_easy_setopt(easy_, CURLOPT_HEADERFUNCTION, &CurlConnection::onHeader);
-    curl_easy_setopt(easy_, CURLOPT_HEADERDATA, this);
-    curl_easy_setopt(easy_, CURLOPT_WRITEFUNCTION, &CurlConnection::onBody);
-    curl_easy_setopt(easy_, CURLOPT_WRITEDATA, this);
-    setConnectTimeout(easy_, timeouts_);
+    curl_easy_setopt(easy_.get(), CURLOPT_URL, url_.c_str());
+    curl_easy_setopt(easy_.get(), CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(easy_.get(), CURLOPT_RANGE, range ? ranges.c_str() : nullptr);
+    curl_easy_setopt(easy_.get(), CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy_.get(), CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy_.get(), CURLOPT_BUFFERSIZE, long(kReadSize));
+    curl_easy_setopt(easy_.get(), CURLOPT_HEADERFUNCTION, &CurlConnection::onHeader);
+    curl_easy_setopt(easy_.get(), CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(easy_.get(), CURLOPT_WRITEFUNCTION, &CurlConnection::onBody);
+    curl_easy_setopt(easy_.get(), CURLOPT_WRITEDATA, this);
+    setConnectTimeout(easy_.get(), timeouts_);
     lastByte_ = Clock::now();
     if (cancellation_->cancelled()) {
       failure_ = "stopped";
       return std::nullopt;
     }
-    if (curl_multi_add_handle(multi_, easy_) != CURLM_OK) {
+    if (curl_multi_add_handle(multi_.get(), easy_.get()) != CURLM_OK) {
       failure_ = "no transfer";
       return std::nullopt;
     }
@@ -122,7 +130,7 @@ class CurlConnection final : public RangedConnection {
     delivered_ = 0;
     if (paused_) {
       paused_ = false;
-      curl_easy_pause(easy_, CURLPAUSE_CONT);  // may deliver the held data at once
+      curl_easy_pause(easy_.get(), CURLPAUSE_CONT);  // may deliver the held data at once
     }
     while (delivered_ == 0 && !done_) pump();
     target_ = nullptr;
@@ -137,11 +145,11 @@ class CurlConnection final : public RangedConnection {
     if (paused_) {
       discard_ = true;
       paused_ = false;
-      curl_easy_pause(easy_, CURLPAUSE_CONT);
+      curl_easy_pause(easy_.get(), CURLPAUSE_CONT);
     }
     // A finished transfer leaves its connection in the multi handle's cache
     // for the next request; an unfinished one closes it.
-    curl_multi_remove_handle(multi_, easy_);
+    curl_multi_remove_handle(multi_.get(), easy_.get());
     active_ = false;
   }
 
@@ -202,13 +210,13 @@ class CurlConnection final : public RangedConnection {
       return;
     }
     int running = 0;
-    if (curl_multi_perform(multi_, &running) != CURLM_OK) {
+    if (curl_multi_perform(multi_.get(), &running) != CURLM_OK) {
       done_ = true;
       result_ = CURLE_FAILED_INIT;
       return;
     }
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+    while (CURLMsg* msg = curl_multi_info_read(multi_.get(), &left)) {
       if (msg->msg == CURLMSG_DONE) {
         done_ = true;
         result_ = msg->data.result;
@@ -223,14 +231,14 @@ class CurlConnection final : public RangedConnection {
       return;
     }
     auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(idle - silent).count() + 1;
-    curl_multi_poll(multi_, nullptr, 0, int(std::min<long long>(wait, 1000)), nullptr);
+    curl_multi_poll(multi_.get(), nullptr, 0, int(std::min<long long>(wait, 1000)), nullptr);
   }
 
   std::string url_;
   Timeouts timeouts_;
   std::shared_ptr<Cancellation> cancellation_;
-  CURLM* multi_;
-  CURL* easy_;
+  UniqueMulti multi_;  // declared first: cleaned up after the easy handle
+  UniqueEasy easy_;
   bool active_ = false;
   std::string failure_;
   Clock::time_point lastByte_ = Clock::now();
@@ -254,14 +262,11 @@ class CurlSource final : public RangedSource {
   CurlSource(std::string url, Timeouts timeouts) : url_(std::move(url)), timeouts_(timeouts) {}
 
   std::unique_ptr<RangedConnection> connect() override {
-    CURLM* multi = curl_multi_init();
-    CURL* easy = curl_easy_init();
-    if (!multi || !easy) {
-      if (easy) curl_easy_cleanup(easy);
-      if (multi) curl_multi_cleanup(multi);
-      return nullptr;
-    }
-    return std::make_unique<CurlConnection>(url_, timeouts_, cancellation_, multi, easy);
+    UniqueMulti multi(curl_multi_init());
+    UniqueEasy easy(curl_easy_init());
+    if (!multi || !easy) return nullptr;
+    return std::make_unique<CurlConnection>(url_, timeouts_, cancellation_, std::move(multi),
+                                            std::move(easy));
   }
 
   void cancel() override { cancellation_->cancel(); }

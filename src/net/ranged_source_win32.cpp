@@ -8,30 +8,15 @@
 #include <string>
 #include <utility>
 
-#include "app/codepage.h"
+#include "base/codepage.h"
+#include "base/win32/handles.h"
 #include "net/ranged_source.h"
 #include "net/wininet_common.h"
 
 namespace pimsor::net {
 namespace {
 
-class InternetHandle {
- public:
-  explicit InternetHandle(HINTERNET h = nullptr) : h_(h) {}
-  ~InternetHandle() { reset(); }
-  InternetHandle(const InternetHandle&) = delete;
-  InternetHandle& operator=(const InternetHandle&) = delete;
-  HINTERNET get() const { return h_; }
-  HINTERNET release() { return std::exchange(h_, nullptr); }
-  void reset(HINTERNET h = nullptr) {
-    if (h_) InternetCloseHandle(h_);
-    h_ = h;
-  }
-  explicit operator bool() const { return h_ != nullptr; }
-
- private:
-  HINTERNET h_;
-};
+using win32::UniqueInternet;
 
 using Clock = std::chrono::steady_clock;
 
@@ -80,9 +65,9 @@ void setTimeouts(HINTERNET handle, const Timeouts& limits) {
 // use of the same handle value, which WinInet may give to a new handle.
 class WinInetConnection final : public RangedConnection {
  public:
-  WinInetConnection(HINTERNET connection, const Address& address, const Timeouts& timeouts,
+  WinInetConnection(UniqueInternet connection, const Address& address, const Timeouts& timeouts,
                     std::shared_ptr<std::atomic<bool>> cancelled)
-      : connection_(connection),
+      : connection_(std::move(connection)),
         address_(address),
         timeouts_(timeouts),
         cancelled_(std::move(cancelled)) {}
@@ -152,30 +137,32 @@ class WinInetConnection final : public RangedConnection {
     return failureText(error);
   }
 
-  InternetHandle connection_;  // the server's; WinInet keeps its sockets alive between requests
+  UniqueInternet connection_;  // the server's; WinInet keeps its sockets alive between requests
   const Address& address_;
   Timeouts timeouts_;
   std::shared_ptr<std::atomic<bool>> cancelled_;
-  InternetHandle request_;  // closed before connection_, its parent
+  UniqueInternet request_;  // closed before connection_, its parent
   std::string failure_;
 };
 
 class WinInetSource final : public RangedSource {
  public:
-  WinInetSource(HINTERNET internet, Address address, Timeouts timeouts)
-      : internet_(internet), address_(std::move(address)), timeouts_(timeouts) {}
+  WinInetSource(UniqueInternet internet, Address address, Timeouts timeouts)
+      : internet_(std::move(internet)), address_(std::move(address)), timeouts_(timeouts) {}
 
   std::unique_ptr<RangedConnection> connect() override {
-    HINTERNET connection = InternetConnectW(internet_.get(), address_.host.c_str(), address_.port,
-                                            nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+    UniqueInternet connection(InternetConnectW(internet_.get(), address_.host.c_str(),
+                                               address_.port, nullptr, nullptr,
+                                               INTERNET_SERVICE_HTTP, 0, 0));
     if (!connection) return nullptr;
-    return std::make_unique<WinInetConnection>(connection, address_, timeouts_, cancelled_);
+    return std::make_unique<WinInetConnection>(std::move(connection), address_, timeouts_,
+                                               cancelled_);
   }
 
   void cancel() override { *cancelled_ = true; }
 
  private:
-  InternetHandle internet_;
+  UniqueInternet internet_;
   Address address_;
   Timeouts timeouts_;
   std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
@@ -187,7 +174,7 @@ std::unique_ptr<RangedSource> openRangedSource(const std::u16string& url, int co
                                                const Timeouts& timeouts) {
   auto address = crack(std::wstring(url.begin(), url.end()));
   if (!address) return nullptr;
-  InternetHandle internet(InternetOpenW(nullptr, INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+  UniqueInternet internet(InternetOpenW(nullptr, INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
   if (!internet) return nullptr;
   setTimeouts(internet.get(), timeouts);
   // Windows allows few connections per server unless told otherwise. The
@@ -201,7 +188,7 @@ std::unique_ptr<RangedSource> openRangedSource(const std::u16string& url, int co
     DWORD count = DWORD(connectionCount);
     InternetSetOptionW(nullptr, option, &count, sizeof count);
   }
-  return std::make_unique<WinInetSource>(internet.release(), std::move(*address), timeouts);
+  return std::make_unique<WinInetSource>(std::move(internet), std::move(*address), timeouts);
 }
 
 }  // namespace pimsor::net

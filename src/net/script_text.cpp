@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "app/codepage.h"
+#include "base/codepage.h"
 
 namespace pimsor {
 namespace {

@@ -2,7 +2,7 @@
 // Decoding of the "\u" escapes a web service puts in its JSON messages.
 #include <string_view>
 
-#include "app/text.h"
+#include "base/text.h"
 
 namespace pimsor {
 

@@ -1,8 +1,7 @@
 #include "net/share_resolver.h"
 
-#include "app/codepage.h"
-#include "app/failures.h"
-#include "install/text_between.h"
+#include "base/failures.h"
+#include "base/text_between.h"
 #include "net/deployment.h"
 #include "net/downloader_answer.h"
 #include "net/http_request.h"
@@ -22,18 +21,13 @@ Text textBefore(std::string_view text, std::string_view marker) {
   return Text(text.substr(0, at));
 }
 
-Text utf8ToAnsi(std::string_view text) {
-  return codepage::utf8ToGbk(text);
-}
-
-Text replaceMany(std::string_view text, In<int> count, In<int> start, bool caseSensitive,
+Text replaceMany(std::string_view text, int count, int start, bool caseSensitive,
                  std::initializer_list<Replacement> pairs) {
   Text result(text);
-  int from = start.supplied() ? start.get() : 1;
   for (const Replacement& pair : pairs) {
     if (pair.find.empty()) continue;
-    int left = count.supplied() ? count.get() : -1;
-    int at = from;
+    int left = count;
+    int at = start;
     while (left != 0) {
       int found = findMarker(result, pair.find, at, caseSensitive);
       if (found == 0) break;
@@ -90,69 +84,76 @@ void recordStep(const char* step, const Text& rawHeaders, const Text& what) {
 
 }  // namespace
 
-Text resolveShareLink(const Text& shareLink, const Text& accessCode, InOut<Text> fileName,
-                      InOut<Text> fileSize, InOut<Text> sharer, InOut<Text> shareTime,
-                      InOut<Text> downloadAddress, const std::function<bool()>& abandoned) {
-  const Text failed = gbk("错误!");
+ResolvedShare resolveShareLink(const Text& shareLink, const Text& accessCode,
+                               const std::function<bool()>& abandoned) {
+  ResolvedShare result;
+  auto failed = [&result] {
+    result.message = gbk("错误!");
+    return result;
+  };
   auto goOn = [&] { return !abandoned || !abandoned(); };
-  Text head;  // each answer's raw header block, for the log
 
   // The first visit collects the cookies the service hands every visitor.
-  Text jar;
-  if (!goOn()) return failed;
-  httpRequest(shareLink, {}, {}, jar, jar);
+  if (!goOn()) return failed();
+  Text jar = httpRequest({.url = shareLink, .cookieJar = Text()}).cookieJar;
   Text shortCode = textAfterLast(shareLink, net::shareBase());
 
   // The second visit, with the transport's own cookies, reveals the node
-  // that serves this share's interface.
-  Text target;
-  if (!goOn()) return failed;
-  httpRequest(shareLink, {}, {}, {}, {}, {}, target, true, {}, {}, head);
+  // that serves this share's interface. Without a Location line the whole
+  // header block is searched.
+  if (!goOn()) return failed();
+  HttpAnswer visit = httpRequest({.url = shareLink, .followRedirects = false});
+  Text target = visit.location.empty() ? visit.rawHeaders : visit.location;
   if (target.find("lk") == Text::npos) {
-    recordStep("share link", head, "no redirect to the share's node");
-    return failed;
+    recordStep("share link", visit.rawHeaders, "no redirect to the share's node");
+    return failed();
   }
   Text nodeBase = textBefore(target, "lk");
 
   // Values are form-encoded so an access code holding "&" or "=" cannot
-  // add fields of its own.
-  if (!goOn()) return failed;
-  Bytes answer = httpRequest(
-      nodeBase + "share/verifyPassword", 1,
-      "shorturl=" + net::formEncode(shortCode) + "&linkpassword=" + net::formEncode(accessCode), {},
-      jar, {}, {}, {}, {}, {}, head);
-  if (answer.find(kUnlocked) == Bytes::npos) {
-    Text message = serviceMessage(answer);
-    recordStep("unlock", head, "refused: " + message);
-    return message;
+  // add fields of its own. The unlock's cookies replace the first visit's.
+  if (!goOn()) return failed();
+  HttpAnswer unlock = httpRequest({.url = nodeBase + "share/verifyPassword",
+                                   .post = true,
+                                   .body = "shorturl=" + net::formEncode(shortCode) +
+                                           "&linkpassword=" + net::formEncode(accessCode)});
+  if (unlock.opened) jar = unlock.newCookies;
+  if (unlock.body.find(kUnlocked) == Bytes::npos) {
+    result.message = serviceMessage(unlock.body);
+    recordStep("unlock", unlock.rawHeaders, "refused: " + result.message);
+    return result;
   }
   if (jar.empty()) {
-    recordStep("unlock", head, "no session cookie");
-    return failed;
+    recordStep("unlock", unlock.rawHeaders, "no session cookie");
+    return failed();
   }
 
-  if (!goOn()) return failed;
-  Text page = utf8ToAnsi(httpRequest(shareLink, {}, {}, jar));
-  fileName.get() = textBetween(page, "name : '", "'");
-  fileSize.get() = textBetween(page, "size: '", "'");
-  sharer.get() = textBetween(page, "email : '", "'");
-  shareTime.get() = textBetween(page, gbk("分享于<span class=\"time\">"), "</");
+  if (!goOn()) return failed();
+  HttpAnswer share = httpRequest({.url = shareLink, .cookieJar = jar});
+  jar = share.cookieJar;
+  Text page = gbk(share.body);
+  result.file.name = textBetween(page, "name : '", "'");
+  result.file.size = textBetween(page, "size: '", "'");
+  result.file.sharer = textBetween(page, "email : '", "'");
+  result.file.time = textBetween(page, gbk("分享于<span class=\"time\">"), "</");
   Text nid = textBetween(page, "nid : '", "'");
 
-  if (!goOn()) return failed;
-  answer = httpRequest(nodeBase + "share/downloadfile/", 1,
-                       "shorturl=" + net::formEncode(shortCode) + "&nid=" + net::formEncode(nid),
-                       jar, {}, {}, {}, {}, {}, {}, head);
+  if (!goOn()) return failed();
+  HttpAnswer download = httpRequest(
+      {.url = nodeBase + "share/downloadfile/",
+       .post = true,
+       .body = "shorturl=" + net::formEncode(shortCode) + "&nid=" + net::formEncode(nid),
+       .cookieJar = jar});
   // The address comes JSON-escaped; the first three backslashes are those
   // of "http:\/\/host\/".
-  downloadAddress.get() =
-      replaceMany(textBetween(answer, "downloadurl\":\"", "\""), 3, 1, false, {{"\\", ""}});
-  Text message = serviceMessage(answer);
-  if (downloadAddress.get().empty())
-    recordStep(
-        "download request", head,
-        nid.empty() ? Text("no file id on the share page, no address") : "no address: " + message);
-  return message;
+  result.downloadAddress =
+      replaceMany(textBetween(download.body, "downloadurl\":\"", "\""), 3, 1, false, {{"\\", ""}});
+  result.message = serviceMessage(download.body);
+  if (result.downloadAddress.empty())
+    recordStep("download request", download.rawHeaders,
+               nid.empty() ? Text("no file id on the share page, no address")
+                           : "no address: " + result.message);
+  return result;
 }
 
 }  // namespace pimsor

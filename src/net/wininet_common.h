@@ -3,7 +3,7 @@
 // downloader's ranged source) share. Windows only.
 #include <windows.h>
 
-#include "app/text.h"
+#include "base/text.h"
 
 namespace pimsor::net {
 

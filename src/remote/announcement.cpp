@@ -1,7 +1,6 @@
 #include "remote/announcement.h"
 
-#include "app/codepage.h"
-#include "install/text_between.h"
+#include "base/text_between.h"
 
 namespace pimsor::remote {
 namespace {
@@ -35,19 +34,8 @@ Text decodePageText(const Text& page) {
     if (char b = static_cast<char>(high * 16 + low); b != '\0') bytes += b;
     i += 2;
   }
-  return utf8ToText(bytes);
-}
-
-Text utf8ToText(const Bytes& utf8) {
-  std::string_view view(utf8);
-  view = view.substr(0, view.find('\0'));
-  return wideToText(codepage::utf8ToUtf16(view));
-}
-
-Text wideToText(std::u16string_view wide) {
-  wide = wide.substr(0, wide.find(u'\0'));
-  Text text = codepage::utf16ToGbk(wide);
-  return text.substr(0, text.find('\0'));
+  // A NUL the page holds itself ends the text.
+  return gbk(std::string_view(bytes).substr(0, bytes.find('\0')));
 }
 
 Announcement readAnnouncement(const Text& fetchedPage) {

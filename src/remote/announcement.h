@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "pimsor_version.h"
 
 namespace pimsor::remote {
@@ -36,10 +36,6 @@ Announcement readAnnouncement(const Text& fetchedPage);
 
 // Percent escapes undone ("+" stays), then UTF-8 to a program text.
 Text decodePageText(const Text& page);
-// UTF-8 bytes up to the first NUL, to a program text.
-Text utf8ToText(const Bytes& utf8);
-// UTF-16 up to its terminating zero, to a program text up to its first NUL.
-Text wideToText(std::u16string_view wide);
 
 // What the gate does to the windows; the shell supplies them.
 struct VersionGateActions {

@@ -20,8 +20,8 @@ Announcement loadAnnouncement() {
 Announcement loadAnnouncement(const std::string& homeUrl, const std::string& pageUrl) {
   // The home page is only visited (it may set cookies the site expects);
   // its answer and any failure are of no interest.
-  httpRequest(homeUrl);
-  return readAnnouncement(fetchPage(pageUrl));
+  httpRequest({.url = homeUrl});
+  return readAnnouncement(fetchPage({.url = pageUrl}).body);
 }
 
 }  // namespace pimsor::remote

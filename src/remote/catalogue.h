@@ -3,7 +3,7 @@
 // access code are kept scrambled (each with its own key) as deployment
 // settings, unscrambled only for the fetch, resolved to a download address
 // and the catalogue downloaded as it is.
-#include "app/text.h"
+#include "base/text.h"
 
 namespace pimsor::remote {
 

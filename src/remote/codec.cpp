@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "app/event_pump.h"
+#include "base/event_pump.h"
 #include "remote/hash.h"
 
 namespace pimsor::remote {
@@ -103,33 +103,8 @@ int32_t hexValue(const Text& digits) {
   return static_cast<int32_t>(value);
 }
 
-Text hexToDecimalText(const Text& digits) {
-  // Little-endian decimal digits, multiplied up by 16 per hex digit.
-  std::string decimal = {0};
-  for (char c : digits) {
-    unsigned carry = digitPlace(c);
-    for (char& d : decimal) {
-      unsigned v = static_cast<unsigned>(d) * 16 + carry;
-      d = static_cast<char>(v % 10);
-      carry = v / 10;
-    }
-    while (carry > 0) {
-      decimal += static_cast<char>(carry % 10);
-      carry /= 10;
-    }
-  }
-  while (decimal.size() > 1 && decimal.back() == 0) decimal.pop_back();
-  Text text;
-  for (auto it = decimal.rbegin(); it != decimal.rend(); ++it) text += static_cast<char>('0' + *it);
-  return text;
-}
-
-Text keystreamCrypt(const Text& hex, const Text& key, int /*mode*/) {
+Text keystreamCrypt(const Text& hex, const Text& key) {
   return upToNul(keystreamBytes(hex, key));
-}
-
-Text keystreamDecrypt(const Text& hex, const Text& key, int mode) {
-  return keystreamCrypt(hex, key, mode);
 }
 
 Text unscrambleText(const Text& scrambled, const Text& key) {

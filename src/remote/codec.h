@@ -6,7 +6,7 @@
 // "corrected" to textbook RC4.
 #include <cstdint>
 
-#include "app/text.h"
+#include "base/text.h"
 
 namespace pimsor::remote {
 
@@ -21,17 +21,12 @@ Bytes hexToBytes(const Text& hex);
 // Value of a run of hex digits of either case (wraps at 32 bits).
 int32_t hexValue(const Text& digits);
 
-// The same value written in decimal, exact for any length.
-Text hexToDecimalText(const Text& digits);
-
-// Inner layer. `mode` is accepted for the stored call form but never read:
-// the keystream XOR is its own inverse. Commas in `hex` are ignored; the
-// result stops at its first NUL byte.
-Text keystreamCrypt(const Text& hex, const Text& key, int mode);
-Text keystreamDecrypt(const Text& hex, const Text& key, int mode = 1);
+// Inner layer, both ways: the keystream XOR is its own inverse. Commas in
+// `hex` are ignored; the result stops at its first NUL byte.
+Text keystreamCrypt(const Text& hex, const Text& key);
 
 // The encoding direction: the stored scrambled form of `plain` under `key`,
-// which keystreamDecrypt(unscrambleText(result, key), key) turns back into
+// which keystreamCrypt(unscrambleText(result, key), key) turns back into
 // `plain` (up to its first NUL byte).
 Text scrambleText(const Text& plain, const Text& key);
 

@@ -3,7 +3,7 @@
 // Windows, OpenSSL elsewhere). Only MD5 is needed: the codec's key check.
 #include <cstdint>
 
-#include "app/text.h"
+#include "base/text.h"
 
 namespace pimsor::remote {
 

@@ -2,7 +2,7 @@
 // wincrypt.h needs windows.h first.
 #include <wincrypt.h>
 
-#include "app/win32/handles.h"
+#include "base/win32/handles.h"
 #include "remote/hash.h"
 
 namespace pimsor::remote {

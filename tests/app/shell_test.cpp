@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "app/files.h"
-#include "app/form/memory_form.h"
-#include "app/ini.h"
 #include "app/shell.h"
+#include "base/files.h"
+#include "base/ini.h"
+#include "form/memory_form.h"
 #include "support/temp_dir.h"
 
 using namespace pimsor;

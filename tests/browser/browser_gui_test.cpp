@@ -10,14 +10,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/event_pump.h"
-#include "app/files.h"
-#include "app/form/form_win32.h"
 #include "app/shell.h"
-#include "app/win32/gdiplus.h"
-#include "assets/main_window_design.h"
+#include "base/event_pump.h"
+#include "base/files.h"
+#include "base/win32/gdiplus.h"
 #include "browser/browser.h"
 #include "fixture_colour.h"
+#include "form/form_win32.h"
+#include "program/main_window_design.h"
 #include "support/user_input.h"
 #include "ui/win32/ui.h"
 

@@ -3,9 +3,9 @@
 #include <set>
 #include <string>
 
-#include "app/form/memory_form.h"
 #include "browser/browser.h"
 #include "browser/champions.h"
+#include "form/memory_form.h"
 
 using namespace pimsor;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/form/memory_form.h"
 #include "browser/browser.h"
+#include "form/memory_form.h"
 
 using namespace pimsor;
 using namespace pimsor::design;

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "app/files.h"
-#include "app/form/memory_form.h"
 #include "app/shell.h"
+#include "base/files.h"
 #include "browser/browser.h"
 #include "browser/champions.h"
+#include "form/memory_form.h"
 #include "support/temp_dir.h"
 
 using namespace pimsor;

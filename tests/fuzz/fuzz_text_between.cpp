@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "install/text_between.h"
+#include "base/text_between.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

@@ -16,9 +16,9 @@ mkdir -p "$out"
 (cd "$root" && cmake --preset native >/dev/null)
 flags="-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I$root/src
        -I$root/build/native/generated"
-core="$root/src/install/text_between.cpp $root/src/install/zip_check.cpp $root/src/app/text.cpp
-      $root/src/app/codepage_posix.cpp $root/src/app/event_pump_posix.cpp $root/src/app/files.cpp
-      $root/src/app/files_posix.cpp $root/src/net/http_request.cpp $root/src/net/page_fetch.cpp
+core="$root/src/base/text_between.cpp $root/src/install/zip_check.cpp $root/src/base/text.cpp
+      $root/src/base/codepage_posix.cpp $root/src/base/event_pump_posix.cpp $root/src/base/files.cpp
+      $root/src/base/files_posix.cpp $root/src/net/http_request.cpp $root/src/net/page_fetch.cpp
       $root/src/net/script_text.cpp $root/src/net/http_transport_posix.cpp
       $root/src/net/downloader_answer.cpp $root/src/remote/announcement.cpp
       $root/src/app/ini.cpp $root/src/app/failures.cpp $root/src/app/failures_posix.cpp

@@ -4,10 +4,10 @@
 
 #include <chrono>
 
-#include "app/event_pump.h"
-#include "app/failures.h"
-#include "app/files.h"
-#include "app/form/memory_form.h"
+#include "base/event_pump.h"
+#include "base/failures.h"
+#include "base/files.h"
+#include "form/memory_form.h"
 #include "install/apply.h"
 #include "install/client_zips.h"
 #include "net/deployment.h"

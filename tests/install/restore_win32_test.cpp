@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/files.h"
-#include "app/form/memory_form.h"
+#include "base/files.h"
+#include "form/memory_form.h"
 #include "install/apply.h"
 #include "install/client_zips.h"
 #include "support/temp_dir.h"

@@ -15,8 +15,8 @@
 #include <system_error>
 #include <thread>
 
-#include "app/failures.h"
-#include "app/files.h"
+#include "base/failures.h"
+#include "base/files.h"
 #include "net/downloader_host.h"
 
 namespace pimsor::net {
@@ -25,7 +25,7 @@ namespace {
 using namespace std::chrono_literals;
 
 struct Report {
-  int32_t code;
+  DownloadReport kind;
   int64_t received;
   int64_t total;
 };
@@ -35,9 +35,9 @@ struct Report {
 class Recorder {
  public:
   ProgressCallback callback() {
-    return [this](int32_t code, int64_t received, int64_t total) {
+    return [this](DownloadReport kind, int64_t received, int64_t total) {
       std::lock_guard guard(lock_);
-      reports_.push_back({code, received, total});
+      reports_.push_back({kind, received, total});
       changed_.notify_all();
     };
   }
@@ -53,12 +53,11 @@ class Recorder {
                              [&] { return std::any_of(reports_.begin(), reports_.end(), done); });
   }
   bool waitForFinal() {
-    return waitFor([](const Report& r) { return isFinal(r.code); });
+    return waitFor([](const Report& r) { return isFinal(r.kind); });
   }
-  bool waitForCode(int32_t code) {
-    return waitFor([code](const Report& r) { return r.code == code; });
+  bool waitForReport(DownloadReport kind) {
+    return waitFor([kind](const Report& r) { return r.kind == kind; });
   }
-  static bool isFinal(int32_t code) { return code == 5 || code == -1 || code == 0; }
 
  private:
   mutable std::mutex lock_;
@@ -135,13 +134,13 @@ class DownloaderTest : public ::testing::Test {
     return size_t(std::count(ranges.begin(), ranges.end(), range));
   }
 
-  // Code 1 first, one final report last and no other final report.
-  static void expectOneFinal(const std::vector<Report>& reports, int32_t code) {
+  // started first, one final report last and no other final report.
+  static void expectOneFinal(const std::vector<Report>& reports, DownloadReport last) {
     ASSERT_FALSE(reports.empty());
-    EXPECT_EQ(reports.front().code, 1);
-    EXPECT_EQ(reports.back().code, code);
+    EXPECT_EQ(reports.front().kind, DownloadReport::started);
+    EXPECT_EQ(reports.back().kind, last);
     EXPECT_EQ(std::count_if(reports.begin(), reports.end(),
-                            [](const Report& r) { return Recorder::isFinal(r.code); }),
+                            [](const Report& r) { return isFinal(r.kind); }),
               1);
   }
 
@@ -175,7 +174,7 @@ TEST_F(DownloaderTest, CopiesFilesExactlyInAscendingBlocks) {
     waitReleased(downloader);
 
     auto reports = recorder.reports();
-    expectOneFinal(reports, 5);
+    expectOneFinal(reports, DownloadReport::finished);
     const int64_t size = int64_t(source.size());
     EXPECT_EQ(reports.front().received, 0);
     EXPECT_EQ(reports.front().total, size);
@@ -183,7 +182,7 @@ TEST_F(DownloaderTest, CopiesFilesExactlyInAscendingBlocks) {
     // Between them only progress, one report per read of at most 16 KiB.
     int64_t before = 0;
     for (size_t i = 1; i + 1 < reports.size(); ++i) {
-      ASSERT_EQ(reports[i].code, 4);
+      ASSERT_EQ(reports[i].kind, DownloadReport::progress);
       EXPECT_GT(reports[i].received, before);
       EXPECT_LE(reports[i].received - before, int64_t(kReadSize));
       EXPECT_EQ(reports[i].total, size);
@@ -260,18 +259,21 @@ TEST_F(DownloaderTest, StartFailsWithoutReportsAndWithoutFile) {
 TEST_F(DownloaderTest, WrongAnswersFailTheDownloadAfterFourTries) {
   struct Case {
     std::string what, name, query;
-    int32_t code;
+    DownloadReport last;
   };
   const Case cases[] = {
-      {"range ignored, one block", "two.bin", "fault=ignore_range", 5},
-      {"range ignored, three blocks", "five.bin", "fault=ignore_range", -1},
-      {"connection dropped mid-block", "five.bin", "fault=drop&at=2097152", -1},
-      {"short answer", "five.bin", "fault=short&at=2097152", -1},
-      {"long answer", "five.bin", "fault=long&at=2097152", -1},
-      {"long last block", "five.bin", "fault=long&at=4194304", -1},
-      {"wrong Content-Range, right length", "five.bin", "fault=wrong_range&at=2097152", -1},
-      {"200 with the range's bytes", "five.bin", "fault=error_page&status=200&at=2097152", -1},
-      {"error page of the block's length", "two.bin", "fault=error_page&status=503&at=0", -1},
+      {"range ignored, one block", "two.bin", "fault=ignore_range", DownloadReport::finished},
+      {"range ignored, three blocks", "five.bin", "fault=ignore_range", DownloadReport::failed},
+      {"connection dropped mid-block", "five.bin", "fault=drop&at=2097152", DownloadReport::failed},
+      {"short answer", "five.bin", "fault=short&at=2097152", DownloadReport::failed},
+      {"long answer", "five.bin", "fault=long&at=2097152", DownloadReport::failed},
+      {"long last block", "five.bin", "fault=long&at=4194304", DownloadReport::failed},
+      {"wrong Content-Range, right length", "five.bin", "fault=wrong_range&at=2097152",
+       DownloadReport::failed},
+      {"200 with the range's bytes", "five.bin", "fault=error_page&status=200&at=2097152",
+       DownloadReport::failed},
+      {"error page of the block's length", "two.bin", "fault=error_page&status=503&at=0",
+       DownloadReport::failed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -281,8 +283,8 @@ TEST_F(DownloaderTest, WrongAnswersFailTheDownloadAfterFourTries) {
     ASSERT_TRUE(downloader.start(url, host_->outputPath(c.name), recorder.callback(), 12));
     ASSERT_TRUE(recorder.waitForFinal());
     waitReleased(downloader);
-    expectOneFinal(recorder.reports(), c.code);
-    if (c.code == 5) {
+    expectOneFinal(recorder.reports(), c.last);
+    if (c.last == DownloadReport::finished) {
       EXPECT_TRUE(host_->downloaded(c.name) == contents(c.name));
       continue;
     }
@@ -319,7 +321,7 @@ TEST_F(DownloaderTest, ABlockThatFailsOnceIsAskedAgainAndArrives) {
     ASSERT_TRUE(recorder.waitForFinal());
     waitReleased(downloader);
     auto reports = recorder.reports();
-    expectOneFinal(reports, 5);
+    expectOneFinal(reports, DownloadReport::finished);
     EXPECT_EQ(reports.back().received, int64_t(contents("five.bin").size()));
     EXPECT_TRUE(host_->downloaded("again.bin") == contents("five.bin"));
     // Blocks stay the 2 MiB blocks, the failed one asked once more.
@@ -354,7 +356,7 @@ TEST_F(DownloaderTest, StallsAreBoundedByTheTimeOuts) {
     if (c.began) {
       ASSERT_TRUE(recorder.waitForFinal());
       waitReleased(downloader);
-      expectOneFinal(recorder.reports(), -1);
+      expectOneFinal(recorder.reports(), DownloadReport::failed);
     } else {
       EXPECT_TRUE(recorder.reports().empty());
     }
@@ -405,9 +407,9 @@ TEST_F(DownloaderTest, TheFileIsFreeInsideTheFinalReport) {
     std::mutex lock;
     std::condition_variable reported;
     std::optional<bool> renamed, deleted;
-    auto callback = [&](int32_t code, int64_t, int64_t) {
-      if (code != 5 && code != -1 && code != 0) return;
-      bool moved = code == 5 && files::renameReplacing(part, done);
+    auto callback = [&](DownloadReport kind, int64_t, int64_t) {
+      if (!isFinal(kind)) return;
+      bool moved = kind == DownloadReport::finished && files::renameReplacing(part, done);
       bool gone = files::removeFile(done);
       std::lock_guard guard(lock);
       renamed = moved;
@@ -434,9 +436,9 @@ TEST_F(DownloaderTest, PauseHoldsEveryWorkerUntilResume) {
   Recorder recorder;
   Downloader downloader;
   ASSERT_TRUE(downloader.start(url, host_->outputPath("thirteen.bin"), recorder.callback(), 3));
-  ASSERT_TRUE(recorder.waitForCode(4));
+  ASSERT_TRUE(recorder.waitForReport(DownloadReport::progress));
   downloader.pause();
-  ASSERT_TRUE(recorder.waitForCode(2));
+  ASSERT_TRUE(recorder.waitForReport(DownloadReport::paused));
   std::this_thread::sleep_for(300ms);  // reads under way complete
   auto reportsPaused = recorder.reports().size();
   auto askedPaused = host_->rangesAsked(pathOf(url)).size();
@@ -449,18 +451,22 @@ TEST_F(DownloaderTest, PauseHoldsEveryWorkerUntilResume) {
   waitReleased(downloader);
 
   auto reports = recorder.reports();
-  expectOneFinal(reports, 5);
-  auto paused = std::find_if(reports.begin(), reports.end(), [](auto& r) { return r.code == 2; });
-  auto resumed = std::find_if(reports.begin(), reports.end(), [](auto& r) { return r.code == 3; });
+  expectOneFinal(reports, DownloadReport::finished);
+  auto paused = std::find_if(reports.begin(), reports.end(),
+                             [](auto& r) { return r.kind == DownloadReport::paused; });
+  auto resumed = std::find_if(reports.begin(), reports.end(),
+                              [](auto& r) { return r.kind == DownloadReport::resumed; });
   ASSERT_LT(paused, resumed);
   EXPECT_EQ(paused->received, 0);
   EXPECT_EQ(paused->total, 0);
   // At most the one read each worker had under way when the pause came.
-  EXPECT_LE(std::count_if(paused, resumed, [](auto& r) { return r.code == 4; }), 3);
+  EXPECT_LE(
+      std::count_if(paused, resumed, [](auto& r) { return r.kind == DownloadReport::progress; }),
+      3);
   EXPECT_TRUE(host_->downloaded("thirteen.bin") == contents("thirteen.bin"));
 }
 
-TEST_F(DownloaderTest, StopEndsWithCodeZeroAndLaterCallsAreHarmless) {
+TEST_F(DownloaderTest, StopEndsWithStoppedAndLaterCallsAreHarmless) {
   std::string url = host_->url("thirteen.bin", tagged("rate=2000000"));
   Recorder recorder;
   Downloader downloader;
@@ -470,7 +476,7 @@ TEST_F(DownloaderTest, StopEndsWithCodeZeroAndLaterCallsAreHarmless) {
   idle.resume();
   EXPECT_TRUE(idle.wait(0ms));
   ASSERT_TRUE(downloader.start(url, host_->outputPath("stopped.bin"), recorder.callback(), 4));
-  ASSERT_TRUE(recorder.waitForCode(4));
+  ASSERT_TRUE(recorder.waitForReport(DownloadReport::progress));
   // One job at a time: a second start is refused while this one runs.
   Recorder second;
   EXPECT_FALSE(downloader.start(url, host_->outputPath("second.bin"), second.callback(), 4));
@@ -485,7 +491,7 @@ TEST_F(DownloaderTest, StopEndsWithCodeZeroAndLaterCallsAreHarmless) {
   downloader.pause();
   downloader.resume();
   auto reports = recorder.reports();
-  expectOneFinal(reports, 0);
+  expectOneFinal(reports, DownloadReport::stopped);
   EXPECT_LT(reports.back().received, int64_t(contents("thirteen.bin").size()));
   EXPECT_EQ(reports.back().total, int64_t(contents("thirteen.bin").size()));
   std::this_thread::sleep_for(100ms);
@@ -514,7 +520,7 @@ TEST_F(DownloaderTest, StopIsNotHeldUpBySilentServers) {
     downloader.stop();
     EXPECT_TRUE(downloader.wait(kIdle + 5s));
     EXPECT_LT(std::chrono::steady_clock::now() - stopped, kIdle + 1500ms);
-    expectOneFinal(recorder.reports(), 0);
+    expectOneFinal(recorder.reports(), DownloadReport::stopped);
     EXPECT_EQ(host_->rangesAsked(pathOf(url)).size(), 3u);
   }
   {

@@ -9,9 +9,9 @@
 #include <regex>
 #include <string>
 
-#include "app/event_pump.h"
-#include "app/failures.h"
-#include "app/files.h"
+#include "base/event_pump.h"
+#include "base/failures.h"
+#include "base/files.h"
 #include "net/deployment.h"
 #include "net/http_request.h"
 #include "net/page_fetch.h"
@@ -91,14 +91,14 @@ using Resolver = Emulator;
 
 const Text kBlanks(5000, ' ');
 
+Bytes get(const Text& url) {
+  return httpRequest({.url = url}).body;
+}
+
 TEST_F(Transport, GetSendsTheCompletedDefaultHeadersAndAgent) {
   Text url = share("/_probe/echo?x=1");
-  Text headers;
-  Echo echo(httpRequest(url, {}, {}, {}, {}, headers));
+  Echo echo(get(url));
   EXPECT_EQ(echo.requestLine, "GET /_probe/echo?x=1");
-  EXPECT_EQ(headers, "Referer: " + url +
-                         "\r\nAccept: */*\r\nAccept-Language: zh-cn"
-                         "\r\nContent-Type: application/x-www-form-urlencoded");
   EXPECT_TRUE(echo.has("Referer: " + url));
   EXPECT_TRUE(echo.has("Accept: */*"));
   EXPECT_TRUE(echo.has("Accept-Language: zh-cn"));
@@ -107,32 +107,29 @@ TEST_F(Transport, GetSendsTheCompletedDefaultHeadersAndAgent) {
 }
 
 TEST_F(Transport, CallerAgentLineIsTheAgent) {
-  Text headers = "User-Agent: Tester/1.0";
-  Echo echo(httpRequest(share("/_probe/echo"), {}, {}, {}, {}, headers));
+  Echo echo(httpRequest({.url = share("/_probe/echo"), .headers = "User-Agent: Tester/1.0"}).body);
   EXPECT_EQ(echo.value("User-Agent"), "Tester/1.0");
 }
 
-TEST_F(Transport, PostSendsBytesOrElseTheTextWhichFillsTheBytes) {
-  Echo fromText(httpRequest(share("/_probe/echo"), 1, Text("a=1&b=2")));
-  EXPECT_EQ(fromText.requestLine, "POST /_probe/echo");
-  EXPECT_EQ(fromText.body, "a=1&b=2");
-  EXPECT_EQ(fromText.value("Content-Length"), "7");
+TEST_F(Transport, PostSendsTheBodyByteForByteAndGetSendsNone) {
+  Echo text(httpRequest({.url = share("/_probe/echo"), .post = true, .body = "a=1&b=2"}).body);
+  EXPECT_EQ(text.requestLine, "POST /_probe/echo");
+  EXPECT_EQ(text.body, "a=1&b=2");
+  EXPECT_EQ(text.value("Content-Length"), "7");
 
   Bytes binary("\x00\x01\xff\r\n\xd6\xd0", 7);
-  Echo fromBytes(
-      httpRequest(share("/_probe/echo"), 1, Text("ignored"), {}, {}, {}, {}, {}, binary));
-  EXPECT_EQ(fromBytes.body, binary);
+  Echo bytes(httpRequest({.url = share("/_probe/echo"), .post = true, .body = binary}).body);
+  EXPECT_EQ(bytes.body, binary);
 
-  Bytes empty;
-  Echo filled(httpRequest(share("/_probe/echo"), 1, Text("k=v"), {}, {}, {}, {}, {}, empty));
-  EXPECT_EQ(filled.body, "k=v");
-  EXPECT_EQ(empty, "k=v");
+  Echo plain(httpRequest({.url = share("/_probe/echo"), .body = "k=v"}).body);
+  EXPECT_EQ(plain.requestLine, "GET /_probe/echo");
+  EXPECT_EQ(plain.body, "");
 }
 
 TEST_F(Transport, RawHeaderBlockHasTheClientForm) {
-  Text raw;
-  Bytes body = httpRequest(share("/_probe/cookie"), {}, {}, {}, {}, {}, {}, {}, {}, {}, raw);
-  EXPECT_EQ(body, "ok");
+  HttpAnswer answer = httpRequest({.url = share("/_probe/cookie")});
+  const Text& raw = answer.rawHeaders;
+  EXPECT_EQ(answer.body, "ok");
   EXPECT_TRUE(raw.starts_with("HTTP/1.1 200 OK\r\n")) << raw;
   EXPECT_TRUE(raw.ends_with("\r\n\r\n")) << raw;
   EXPECT_NE(raw.find("\r\nContent-Length: 2\r\n"), Text::npos) << raw;
@@ -142,75 +139,66 @@ TEST_F(Transport, RedirectIsHandedBackWhenAskedAndFollowedOtherwise) {
   Text target = share("/_probe/echo");
   Text url = share("/_probe/redirect?to=" + target);
 
-  Text location, raw;
-  Bytes body = httpRequest(url, {}, {}, {}, {}, {}, location, true, {}, {}, raw);
-  EXPECT_EQ(body, "moved");
-  EXPECT_EQ(location, target);
-  EXPECT_TRUE(raw.starts_with("HTTP/1.1 302")) << raw;
+  HttpAnswer moved = httpRequest({.url = url, .followRedirects = false});
+  EXPECT_EQ(moved.body, "moved");
+  EXPECT_EQ(moved.location, target);
+  EXPECT_TRUE(moved.rawHeaders.starts_with("HTTP/1.1 302")) << moved.rawHeaders;
 
-  Text followed;
-  Echo echo(httpRequest(url, {}, {}, {}, {}, {}, followed));
-  EXPECT_EQ(echo.requestLine, "GET /_probe/echo");
-  EXPECT_TRUE(followed.starts_with("HTTP/1.1 200")) << "no Location: the raw block";
-
-  Text kept = "kept";
-  httpRequest(share("/_probe/echo"), {}, {}, {}, {}, {}, kept);
-  EXPECT_EQ(kept, "kept") << "a location already set is not cleared";
+  HttpAnswer followed = httpRequest({.url = url});
+  EXPECT_EQ(Echo(followed.body).requestLine, "GET /_probe/echo");
+  EXPECT_EQ(followed.location, "");
+  EXPECT_TRUE(followed.rawHeaders.starts_with("HTTP/1.1 200")) << followed.rawHeaders;
 }
 
 TEST_F(Transport, SetCookieLinesGiveTheNewCookies) {
-  Text fresh;
-  httpRequest(share("/_probe/cookie?set=a%3D1%3B+path%3D%2F&set=b%3D2%3B+HttpOnly"), {}, {}, {},
-              fresh);
-  EXPECT_EQ(fresh, "a=1; b=2");
+  HttpAnswer set =
+      httpRequest({.url = share("/_probe/cookie?set=a%3D1%3B+path%3D%2F&set=b%3D2%3B+HttpOnly")});
+  EXPECT_EQ(set.newCookies, "a=1; b=2");
 
-  Text jar = "a=1; c=3";
-  httpRequest(share("/_probe/cookie?set=a%3D9%3B+path%3D%2F&set=c%3Ddeleted%3B+path%3D%2F"), {}, {},
-              jar, fresh);
-  EXPECT_EQ(jar, "a=9");
-  EXPECT_EQ(fresh, "a=9;c=deleted");
+  HttpAnswer merged = httpRequest(
+      {.url = share("/_probe/cookie?set=a%3D9%3B+path%3D%2F&set=c%3Ddeleted%3B+path%3D%2F"),
+       .cookieJar = "a=1; c=3"});
+  EXPECT_EQ(merged.cookieJar, "a=9");
+  EXPECT_EQ(merged.newCookies, "a=9; c=deleted");
 }
 
 TEST_F(Transport, JarAloneOrTheStoreAlone) {
   Text stored = unique("stored");
   Text jarred = unique("jarred");
   // Without a jar the store keeps the cookie and sends it later.
-  httpRequest(share("/_probe/cookie?set=" + stored + "%3Dv%3B+path%3D%2F"));
-  EXPECT_NE(Echo(httpRequest(share("/_probe/echo"))).value("Cookie").find(stored + "=v"),
-            Text::npos);
+  get(share("/_probe/cookie?set=" + stored + "%3Dv%3B+path%3D%2F"));
+  EXPECT_NE(Echo(get(share("/_probe/echo"))).value("Cookie").find(stored + "=v"), Text::npos);
 
-  // A jar supplied empty still keeps the store out and takes the cookie.
-  Text jar;
-  httpRequest(share("/_probe/cookie?set=" + jarred + "%3D1%3B+path%3D%2F"), {}, {}, jar);
+  // A jar given empty still keeps the store out and takes the cookie.
+  Text jar = httpRequest({.url = share("/_probe/cookie?set=" + jarred + "%3D1%3B+path%3D%2F"),
+                          .cookieJar = Text()})
+                 .cookieJar;
   EXPECT_EQ(jar, jarred + "=1");
-  EXPECT_EQ(Echo(httpRequest(share("/_probe/echo"))).value("Cookie").find(jarred), Text::npos);
+  EXPECT_EQ(Echo(get(share("/_probe/echo"))).value("Cookie").find(jarred), Text::npos);
 
   // With a jar exactly the jar is sent, nothing from the store.
-  Echo withJar(httpRequest(share("/_probe/echo"), {}, {}, jar));
+  Echo withJar(httpRequest({.url = share("/_probe/echo"), .cookieJar = jar}).body);
   EXPECT_EQ(withJar.value("Cookie"), jarred + "=1");
 }
 
 TEST_F(Transport, HeaderBlockBeyondItsBufferIsBlanks) {
-  Text raw, location, fresh = "old";
-  Bytes body = httpRequest(share("/_probe/headers?bytes=6000"), {}, {}, {}, fresh, {}, location, {},
-                           {}, {}, raw);
-  EXPECT_EQ(body, "padded");
-  EXPECT_EQ(raw, kBlanks);
-  EXPECT_EQ(location, kBlanks);
-  EXPECT_EQ(fresh, "");
+  HttpAnswer answer = httpRequest({.url = share("/_probe/headers?bytes=6000")});
+  EXPECT_EQ(answer.body, "padded");
+  EXPECT_EQ(answer.rawHeaders, kBlanks);
+  EXPECT_EQ(answer.location, "");
+  EXPECT_EQ(answer.newCookies, "");
 }
 
 TEST_F(Transport, UnreachableServerGivesNothingButBlanks) {
-  Text raw, location;
-  Bytes body = httpRequest("http://127.0.0.1:1/x", {}, {}, {}, {}, {}, location, {}, {}, {}, raw);
-  EXPECT_EQ(body, "");
-  EXPECT_EQ(raw, kBlanks);
-  EXPECT_EQ(location, kBlanks);
+  HttpAnswer answer = httpRequest({.url = "http://127.0.0.1:1/x"});
+  EXPECT_EQ(answer.body, "");
+  EXPECT_EQ(answer.rawHeaders, kBlanks);
+  EXPECT_EQ(answer.location, "");
 }
 
 TEST_F(Transport, ProxyReceivesTheRequestInAbsoluteForm) {
   Text proxy = "127.0.0.1:" + std::to_string(sharePort);
-  Echo echo(httpRequest("http://proxied.test/_probe/echo", {}, {}, {}, {}, {}, {}, {}, {}, proxy));
+  Echo echo(httpRequest({.url = "http://proxied.test/_probe/echo", .proxy = proxy}).body);
   // WinInet names the default port, libcurl does not; both are the absolute form.
   EXPECT_TRUE(echo.requestLine == "GET http://proxied.test/_probe/echo" ||
               echo.requestLine == "GET http://proxied.test:80/_probe/echo")
@@ -218,9 +206,9 @@ TEST_F(Transport, ProxyReceivesTheRequestInAbsoluteForm) {
 }
 
 TEST_F(Transport, BodyAboveTheBoundIsRefused) {
-  Bytes body = httpRequest(share("/_probe/big?bytes=" + std::to_string((64 << 20) + 1)));
+  Bytes body = get(share("/_probe/big?bytes=" + std::to_string((64 << 20) + 1)));
   EXPECT_EQ(body.size(), 0u);
-  EXPECT_EQ(httpRequest(share("/_probe/big?bytes=300000")).size(), 300000u);
+  EXPECT_EQ(get(share("/_probe/big?bytes=300000")).size(), 300000u);
 }
 
 // A server that accepts and then falls silent, before its answer or in the
@@ -234,7 +222,7 @@ TEST_F(Transport, SilentServersAreGivenUpAfterTheReceiveTimeOut) {
     SCOPED_TRACE(path);
     for (bool page : {false, true}) {
       auto began = std::chrono::steady_clock::now();
-      Bytes body = page ? fetchPage(share(path)) : httpRequest(share(path));
+      Bytes body = page ? fetchPage({.url = share(path)}).body : get(share(path));
       auto took = std::chrono::steady_clock::now() - began;
       EXPECT_GE(took, idle - std::chrono::milliseconds(100));
       EXPECT_LT(took, idle + std::chrono::seconds(3));
@@ -250,22 +238,21 @@ TEST_F(Transport, SilentServersAreGivenUpAfterTheReceiveTimeOut) {
 
 TEST_F(PageFetch, GetWithItsOwnDefaultsAndRedirectsFollowed) {
   Text url = share("/_probe/redirect?to=%2F_probe%2Fecho");
-  Text method = "anything";
-  Text headers;
-  Echo echo(fetchPage(url, method, {}, headers));
-  EXPECT_EQ(method, "GET");
+  Echo echo(fetchPage({.url = url, .method = "anything", .body = "dropped"}).body);
   EXPECT_EQ(echo.requestLine, "GET /_probe/echo");
+  EXPECT_EQ(echo.body, "");
   EXPECT_EQ(echo.value("User-Agent"), net::kPageUserAgent);
   EXPECT_EQ(echo.value("Accept-Language"), "zh-cn");
+  EXPECT_EQ(echo.value("Referer"), url);
   EXPECT_TRUE(echo.value("Accept").ends_with("application/msword, */*"));
-  EXPECT_EQ(headers.substr(headers.find("Referer: ")),
-            "Referer: " + url + "\r\nAccept-Language: zh-cn\r\n");
 }
 
 TEST_F(PageFetch, PostSendsTheTextWithTypeAndLength) {
-  Text method = "POST";
-  Text headers = "X-Caller: 1\r\n";
-  Echo echo(fetchPage(share("/_probe/echo"), method, {}, headers, Text("q=%D6%D0")));
+  Echo echo(fetchPage({.url = share("/_probe/echo"),
+                       .method = "POST",
+                       .body = "q=%D6%D0",
+                       .headers = "X-Caller: 1\r\n"})
+                .body);
   EXPECT_EQ(echo.requestLine, "POST /_probe/echo");
   EXPECT_EQ(echo.body, "q=%D6%D0");
   EXPECT_EQ(echo.value("Content-Type"), "application/x-www-form-urlencoded");
@@ -275,13 +262,15 @@ TEST_F(PageFetch, PostSendsTheTextWithTypeAndLength) {
 
 TEST_F(PageFetch, RawHeadersOnlyWhenSuppliedAndCookiesSharedWithTheStore) {
   Text name = unique("paged");
-  Text raw;
-  fetchPage(share("/_probe/cookie?set=" + name + "%3D1%3B+path%3D%2F"), {}, {}, {}, {}, raw);
+  Text raw = fetchPage({.url = share("/_probe/cookie?set=" + name + "%3D1%3B+path%3D%2F"),
+                        .wantRawHeaders = true})
+                 .rawHeaders;
   EXPECT_TRUE(raw.starts_with("HTTP/1.1 200 OK\r\n")) << raw;
-  EXPECT_NE(Echo(httpRequest(share("/_probe/echo"))).value("Cookie").find(name + "=1"), Text::npos);
+  EXPECT_NE(Echo(get(share("/_probe/echo"))).value("Cookie").find(name + "=1"), Text::npos);
+  EXPECT_EQ(fetchPage({.url = share("/_probe/cookie")}).rawHeaders, "");
 
-  Text big;
-  fetchPage(share("/_probe/headers?bytes=2000"), {}, {}, {}, {}, big);
+  Text big =
+      fetchPage({.url = share("/_probe/headers?bytes=2000"), .wantRawHeaders = true}).rawHeaders;
   EXPECT_EQ(big, Text(1024, ' '));
 }
 
@@ -289,41 +278,34 @@ TEST_F(PageFetch, EventsAreHandledWhileTheBodyArrives) {
   pump::bindGuiThread();
   bool ran = false;
   pump::post([&] { ran = true; });
-  Text body = fetchPage(share("/_probe/big?bytes=100000"));
+  Text body = fetchPage({.url = share("/_probe/big?bytes=100000")}).body;
   EXPECT_EQ(body.size(), 100000u);
   EXPECT_TRUE(ran);
 }
 
-struct Resolved {
-  Text message;
-  Text name = "name?", size = "size?", sharer = "sharer?", time = "time?", address = "address?";
-};
-
-Resolved resolve(const Text& link, const Text& code) {
-  Resolved r;
-  r.message = resolveShareLink(link, code, r.name, r.size, r.sharer, r.time, r.address);
-  return r;
+ResolvedShare resolve(const Text& link, const Text& code) {
+  return resolveShareLink(link, code);
 }
 
 TEST_F(Resolver, HappyPathGivesTheFieldsAndAWorkingAddress) {
-  Resolved r = resolve(share("/c0ok"), "a&b=1");  // only a form-encoded code matches
+  ResolvedShare r = resolve(share("/c0ok"), "a&b=1");  // only a form-encoded code matches
   EXPECT_EQ(r.message, "");
-  EXPECT_EQ(r.address, at(packagePort, "/files/Ahri3.zip"));
-  EXPECT_EQ(r.name, gbk("阿狸.zip"));
-  EXPECT_EQ(r.size, "300.0K");
-  EXPECT_EQ(r.sharer, "sk***@example.com");
-  EXPECT_EQ(r.time, "2014-06-18 21:40");
-  Bytes package = httpRequest(r.address);
+  EXPECT_EQ(r.downloadAddress, at(packagePort, "/files/Ahri3.zip"));
+  EXPECT_EQ(r.file.name, gbk("阿狸.zip"));
+  EXPECT_EQ(r.file.size, "300.0K");
+  EXPECT_EQ(r.file.sharer, "sk***@example.com");
+  EXPECT_EQ(r.file.time, "2014-06-18 21:40");
+  Bytes package = get(r.downloadAddress);
   ASSERT_EQ(package.size(), 256u * 1200);
   EXPECT_EQ(static_cast<unsigned char>(package[1000]), 1000 % 256);
 
   // The transport's store now holds this share's session; a second
   // resolution in the same process must not trip over it.
-  Resolved again = resolve(share("/c0ok"), "a&b=1");
-  EXPECT_EQ(again.address, r.address);
+  ResolvedShare again = resolve(share("/c0ok"), "a&b=1");
+  EXPECT_EQ(again.downloadAddress, r.downloadAddress);
 }
 
-TEST_F(Resolver, FailuresBeforeThePageLeaveTheOutputsAlone) {
+TEST_F(Resolver, FailuresBeforeThePageGiveNoFileAndNoAddress) {
   struct Case {
     const char* link;
     const char* code;
@@ -334,40 +316,40 @@ TEST_F(Resolver, FailuresBeforeThePageLeaveTheOutputsAlone) {
       {"/c0nocookie", "1", "错误!"},
   };
   for (const Case& c : cases) {
-    Resolved r = resolve(share(c.link), c.code);
+    ResolvedShare r = resolve(share(c.link), c.code);
     EXPECT_EQ(r.message, gbk(c.message)) << c.link;
-    EXPECT_EQ(r.name, "name?") << c.link;
-    EXPECT_EQ(r.time, "time?") << c.link;
-    EXPECT_EQ(r.address, "address?") << c.link;
+    EXPECT_EQ(r.file.name, "") << c.link;
+    EXPECT_EQ(r.file.time, "") << c.link;
+    EXPECT_EQ(r.downloadAddress, "") << c.link;
   }
 }
 
 TEST_F(Resolver, UnreachableServiceIsAnError) {
-  Resolved r = resolve("http://127.0.0.1:1/c0ok", "1");
+  ResolvedShare r = resolve("http://127.0.0.1:1/c0ok", "1");
   EXPECT_EQ(r.message, gbk("错误!"));
-  EXPECT_EQ(r.address, "address?");
+  EXPECT_EQ(r.downloadAddress, "");
 }
 
 TEST_F(Resolver, FailuresAfterThePageLeaveTheAddressEmpty) {
-  Resolved noNid = resolve(share("/c0nonid"), "1");
-  EXPECT_EQ(noNid.address, "");
+  ResolvedShare noNid = resolve(share("/c0nonid"), "1");
+  EXPECT_EQ(noNid.downloadAddress, "");
   EXPECT_EQ(noNid.message, gbk("文件不存在"));
-  EXPECT_EQ(noNid.name, "Ahri3.zip");
+  EXPECT_EQ(noNid.file.name, "Ahri3.zip");
 
-  Resolved noUrl = resolve(share("/c0nourl"), "1");
-  EXPECT_EQ(noUrl.address, "");
+  ResolvedShare noUrl = resolve(share("/c0nourl"), "1");
+  EXPECT_EQ(noUrl.downloadAddress, "");
   EXPECT_EQ(noUrl.message, gbk("文件已被删除"));
 }
 
 TEST_F(Resolver, OnlyTheFirstThreeBackslashesGo) {
-  Resolved r = resolve(share("/c0slashes"), "1");
-  EXPECT_EQ(r.address, at(packagePort, "/files\\/Ahri3.zip"));
+  ResolvedShare r = resolve(share("/c0slashes"), "1");
+  EXPECT_EQ(r.downloadAddress, at(packagePort, "/files\\/Ahri3.zip"));
 }
 
 TEST_F(Resolver, LinkOutsideTheShareBaseSendsAnEmptyShortCode) {
-  Resolved r = resolve("http://localhost:" + std::to_string(sharePort) + "/c0ok", "a&b=1");
+  ResolvedShare r = resolve("http://localhost:" + std::to_string(sharePort) + "/c0ok", "a&b=1");
   EXPECT_EQ(r.message, gbk("分享的文件不存在"));
-  EXPECT_EQ(r.address, "address?");
+  EXPECT_EQ(r.downloadAddress, "");
 }
 
 }  // namespace

@@ -34,22 +34,22 @@ TEST(ShareText, AfterLastAndBefore) {
 TEST(ShareText, ReplaceManyCountsStartAndCase) {
   struct Case {
     const char* text;
-    In<int> count;
-    In<int> start;
+    int count;  // negative: all
+    int start;
     bool caseSensitive;
     std::vector<Replacement> pairs;
     const char* result;
   } cases[] = {
       {"http:\\/\\/a\\/b\\/c", 3, 1, false, {{"\\", ""}}, "http://a/b\\/c"},
       {"http:\\/\\/a", 3, 1, false, {{"\\", ""}}, "http://a"},
-      {"a\\b\\c\\d\\e", {}, {}, false, {{"\\", ""}}, "abcde"},
+      {"a\\b\\c\\d\\e", -1, 1, false, {{"\\", ""}}, "abcde"},
       {"a\\b\\c", 0, 1, false, {{"\\", ""}}, "a\\b\\c"},
-      {"xAxax", {}, 3, false, {{"a", "-"}}, "xAx-x"},
-      {"xAxax", {}, 1, false, {{"a", "-"}}, "x-x-x"},
-      {"xAxax", {}, 1, true, {{"a", "-"}}, "xAx-x"},
-      {"abc", {}, {}, false, {{"a", "b"}, {"b", "c"}}, "ccc"},
+      {"xAxax", -1, 3, false, {{"a", "-"}}, "xAx-x"},
+      {"xAxax", -1, 1, false, {{"a", "-"}}, "x-x-x"},
+      {"xAxax", -1, 1, true, {{"a", "-"}}, "xAx-x"},
+      {"abc", -1, 1, false, {{"a", "b"}, {"b", "c"}}, "ccc"},
       {"aaa", 2, 1, false, {{"a", "aa"}}, "aaaaa"},
-      {"abc", {}, {}, false, {{"", "x"}}, "abc"},
+      {"abc", -1, 1, false, {{"", "x"}}, "abc"},
   };
   for (const Case& c : cases) {
     Text result =
@@ -58,11 +58,6 @@ TEST(ShareText, ReplaceManyCountsStartAndCase) {
             : replaceMany(c.text, c.count, c.start, c.caseSensitive, {c.pairs[0], c.pairs[1]});
     EXPECT_EQ(result, c.result) << c.text;
   }
-}
-
-TEST(ShareText, Utf8ToAnsi) {
-  EXPECT_EQ(utf8ToAnsi("name : '中文.zip'"), gbk("name : '中文.zip'"));
-  EXPECT_EQ(utf8ToAnsi(""), "");
 }
 
 TEST(ShareText, FormEncoding) {

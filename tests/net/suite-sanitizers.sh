@@ -16,7 +16,7 @@ for kind in thread address; do
   esac
   cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPIMSOR_SANITIZE=$kind >/dev/null
-  cmake --build "$dir" --target downloader_test app_core_test install_apply_test -j2 >/dev/null
+  cmake --build "$dir" --target downloader_test base_test install_apply_test -j2 >/dev/null
   run() {  # WHAT COMMAND...
     echo "== $1 under $kind sanitizer"
     shift
@@ -26,7 +26,7 @@ for kind in thread address; do
     fi
   }
   run "downloader" "$dir/tests/net/downloader_test" --gtest_brief=1
-  run "event pump" "$dir/tests/app/app_core_test" --gtest_brief=1 --gtest_filter='EventPump*'
+  run "event pump" "$dir/tests/base/base_test" --gtest_brief=1 --gtest_filter='EventPump*'
   # Through CTest, which starts the emulator these tests share.
   run "apply flow" ctest --test-dir "$dir" -R '^Apply\.' --output-on-failure -j1
 done

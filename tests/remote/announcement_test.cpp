@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "remote/announcement.h"
 
 using namespace pimsor;
@@ -23,17 +23,10 @@ TEST(Announcement, DecodePageText) {
       {"%2541", "%41"},                      // decoded once only
       {"英雄%E8%81%94盟", gbk("英雄联盟")},  // raw UTF-8 and escapes mix
       {"[Content]a\r\nb", "[Content]a\r\nb"},
+      {std::string("ab\0cd", 5), "ab"},  // the page's own NUL ends it
+      {"\xFF", "?"},                     // ill-formed UTF-8
   };
   for (const auto& c : cases) EXPECT_EQ(decodePageText(c.page), c.text) << c.page;
-}
-
-TEST(Announcement, CodePageConversions) {
-  EXPECT_EQ(utf8ToText(std::string("ab\0cd", 5)), "ab");
-  EXPECT_EQ(utf8ToText("\xFF"), "?");  // ill-formed UTF-8
-  EXPECT_EQ(utf8ToText("访问密码"), gbk("访问密码"));
-  EXPECT_EQ(wideToText(std::u16string(u"公\0x", 3)), gbk("公"));
-  EXPECT_EQ(wideToText(u"\u0E01"), "?");  // absent from the GBK code page
-  EXPECT_EQ(wideToText(u""), "");
 }
 
 TEST(Announcement, ReadsVersionAndContent) {

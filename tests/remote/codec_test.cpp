@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/event_pump.h"
+#include "base/event_pump.h"
 #include "remote/catalogue.h"
 #include "remote/codec.h"
 #include "remote/hash.h"
@@ -49,8 +49,7 @@ TEST(Md5, FlagsAndRawDigest) {
   EXPECT_EQ(md5Hex("abc", false, true), "3cd24fb0d6963f7d");
   EXPECT_EQ(md5Hex("abc", true, true), "3CD24FB0D6963F7D");
   // Bytes above 0x7F and NULs are hashed as they are.
-  EXPECT_EQ(md5Hex(std::string("\0\xFF", 2)), md5Hex(std::string("\0\xFF", 2)));
-  EXPECT_NE(md5Hex(std::string("\0\xFF", 2)), md5Hex(std::string("\0", 1)));
+  EXPECT_EQ(md5Hex(std::string("\0\xFF", 2)), "d07d34efac6328007ad67c7e0a985e00");
   EXPECT_EQ(hashHex("abc", kMd5, 16), "900150983CD24FB0D6963F7D28E17F72");
   EXPECT_EQ(hashHex("abc", kMd5, 8), "");     // buffer too small for the digest
   EXPECT_EQ(hashHex("abc", 0x1234, 16), "");  // no such algorithm
@@ -65,12 +64,6 @@ TEST(Codec, HexToBytesAndValues) {
   EXPECT_EQ(hexValue("ff"), 255);
   EXPECT_EQ(hexValue("7FFFFFFF"), 2147483647);
   EXPECT_EQ(hexValue(""), 0);
-
-  EXPECT_EQ(hexToDecimalText("FF"), "255");
-  EXPECT_EQ(hexToDecimalText("a"), "10");
-  EXPECT_EQ(hexToDecimalText(""), "0");
-  EXPECT_EQ(hexToDecimalText("0010"), "16");
-  EXPECT_EQ(hexToDecimalText("10000000000000000"), "18446744073709551616");  // 16^16, past 64 bits
 }
 
 // Start-up keeps the wait window painted while the hex is converted.
@@ -101,10 +94,10 @@ TEST(Codec, OuterLayerXorAndKeyCheck) {
 // Known answers from a separate model of the 1-based schedule; textbook RC4
 // gives BBF316E8D940AF0AD3 for the first, so a "fix" towards RC4 fails here.
 TEST(Codec, KeystreamKnownAnswers) {
-  EXPECT_EQ(hexOf(keystreamCrypt(hexOf("Plaintext"), "Key", 1)),
+  EXPECT_EQ(hexOf(keystreamCrypt(hexOf("Plaintext"), "Key")),
             "FDFE46D1E7B201");  // stops at a NUL
-  EXPECT_EQ(hexOf(keystreamCrypt(hexOf("pimsor"), "", 1)), "61E20704D6EE");
-  EXPECT_EQ(keystreamDecrypt("", "Key"), "");
+  EXPECT_EQ(hexOf(keystreamCrypt(hexOf("pimsor"), "")), "61E20704D6EE");
+  EXPECT_EQ(keystreamCrypt("", "Key"), "");
 }
 
 TEST(Codec, KeystreamIgnoresCommasAndCase) {
@@ -114,17 +107,17 @@ TEST(Codec, KeystreamIgnoresCommasAndCase) {
   withCommas += ",,";
   std::string lower = hex;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  const std::string expected = keystreamCrypt(hex, "k3y!", 1);
-  EXPECT_EQ(keystreamCrypt(withCommas, "k3y!", 1), expected);
-  EXPECT_EQ(keystreamCrypt(lower, "k3y!", 1), expected);
+  const std::string expected = keystreamCrypt(hex, "k3y!");
+  EXPECT_EQ(keystreamCrypt(withCommas, "k3y!"), expected);
+  EXPECT_EQ(keystreamCrypt(lower, "k3y!"), expected);
 }
 
 TEST(Codec, KeystreamIsItsOwnInverse) {
   for (const std::string key : {"Q7#z", "ka8!Lm2?", "x"}) {
     const std::string plain = "http://share.test/Ab12-xyz";
-    const std::string once = keystreamCrypt(hexOf(plain), key, 1);
+    const std::string once = keystreamCrypt(hexOf(plain), key);
     ASSERT_EQ(once.size(), plain.size()) << "a NUL in the keystream output for key " << key;
-    EXPECT_EQ(keystreamCrypt(hexOf(once), key, 7), plain) << key;
+    EXPECT_EQ(keystreamCrypt(hexOf(once), key), plain) << key;
   }
 }
 
@@ -142,7 +135,7 @@ TEST(Codec, EncodingDirectionRoundTrips) {
     const std::string stored = scrambleText(c.plain, c.key);
     EXPECT_EQ(stored.size(), 4 * c.plain.size() + 9);
     EXPECT_EQ(stored.substr(stored.size() - 9), keyCheck(c.key));
-    EXPECT_EQ(keystreamDecrypt(unscrambleText(stored, c.key), c.key, 1), c.plain) << c.plain;
+    EXPECT_EQ(keystreamCrypt(unscrambleText(stored, c.key), c.key), c.plain) << c.plain;
     EXPECT_EQ(unscrambleText(stored, c.key + "?"), "");
   }
 }

@@ -6,7 +6,7 @@
 #include <regex>
 #include <string>
 
-#include "app/files.h"
+#include "base/files.h"
 #include "net/deployment.h"
 #include "remote/announcement.h"
 #include "remote/catalogue.h"

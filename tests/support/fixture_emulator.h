@@ -5,7 +5,7 @@
 #include <regex>
 #include <string>
 
-#include "app/files.h"
+#include "base/files.h"
 
 namespace pimsor::test {
 

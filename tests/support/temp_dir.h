@@ -5,9 +5,8 @@
 #include <random>
 #include <string>
 
-#include "app/codepage.h"
-#include "app/files.h"
-#include "app/text.h"
+#include "base/files.h"
+#include "base/text.h"
 
 namespace pimsor::test {
 
@@ -27,7 +26,7 @@ class TempDir {
 
   // The folder as a program text, with `sub` (GBK, backslashes) appended.
   Text text(const Text& sub = "") const {
-    Text base = codepage::utf8ToGbk(path_.string());
+    Text base = gbk(path_.string());
     return sub.empty() ? base : base + "\\" + sub;
   }
   std::filesystem::path path() const { return path_; }

@@ -4,7 +4,7 @@
 // pointer for the mouse; hidden and disabled windows get nothing).
 #include <windows.h>
 
-#include "app/event_pump.h"
+#include "base/event_pump.h"
 
 namespace pimsor::test {
 

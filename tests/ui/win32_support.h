@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "app/text.h"
-#include "ui/win32/ui.h"
+#include "base/text.h"
 #include "ui/win32/gdiplus_wrap.h"
+#include "ui/win32/ui.h"
 
 namespace pimsor::ui::test {
 

@@ -3,17 +3,17 @@
 #include <commctrl.h>
 #include <objbase.h>
 
-#include "app/event_pump.h"
-#include "app/failures.h"
-#include "app/form/form_win32.h"
-#include "app/program.h"
 #include "app/remote_steps.h"
 #include "app/shell.h"
-#include "app/win32/handles.h"
-#include "app/win32/resources.h"
-#include "assets/main_window_design.h"
+#include "base/event_pump.h"
+#include "base/failures.h"
+#include "base/win32/handles.h"
+#include "base/win32/resources.h"
 #include "browser/browser.h"
+#include "form/form_win32.h"
 #include "install/apply.h"
+#include "program/main_window_design.h"
+#include "program/program.h"
 #include "ui/win32/ui.h"
 
 namespace {

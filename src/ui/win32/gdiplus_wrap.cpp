@@ -87,14 +87,13 @@ Bytes MemoryStream::written() const {
 // ---- Image
 
 Image::Image(Image&& other) noexcept
-    : image_(std::exchange(other.image_, nullptr)),
-      stream_(std::exchange(other.stream_, nullptr)) {}
+    : image_(std::exchange(other.image_, nullptr)), stream_(std::move(other.stream_)) {}
 
 Image& Image::operator=(Image&& other) noexcept {
   if (this != &other) {
     reset();
     image_ = std::exchange(other.image_, nullptr);
-    stream_ = std::exchange(other.stream_, nullptr);
+    stream_ = std::move(other.stream_);
   }
   return *this;
 }
@@ -103,31 +102,24 @@ void Image::reset() {
   // The image first: it may still read from the stream.
   if (image_) record(flat::GdipDisposeImage(image_));
   image_ = nullptr;
-  delete stream_;
-  stream_ = nullptr;
+  stream_.reset();
 }
 
 GpImage* Image::keepForProcess() {
   // Deliberately never freed: the image and its memory live until the
   // process ends, like the GDI+ start-up itself.
-  stream_ = nullptr;
+  stream_.release();
   return std::exchange(image_, nullptr);
 }
 
 bool Image::fromBytes(const Bytes& bytes) {
   reset();
-  auto* stream = new MemoryStream;
-  if (!stream->open(bytes)) {
-    delete stream;
-    return record(Gdiplus::OutOfMemory);
-  }
+  auto stream = std::make_unique<MemoryStream>();
+  if (!stream->open(bytes)) return record(Gdiplus::OutOfMemory);
   GpImage* image = nullptr;
-  if (!record(flat::GdipLoadImageFromStream(stream->get(), &image)) || !image) {
-    delete stream;
-    return false;
-  }
+  if (!record(flat::GdipLoadImageFromStream(stream->get(), &image)) || !image) return false;
   image_ = image;
-  stream_ = stream;
+  stream_ = std::move(stream);
   return true;
 }
 

@@ -8,9 +8,10 @@
 
 #include <gdiplus.h>
 
+#include <memory>
 #include <string>
 
-#include "app/text.h"
+#include "base/text.h"
 
 namespace pimsor::ui::gdip {
 
@@ -80,7 +81,7 @@ class Image {
 
  private:
   GpImage* image_ = nullptr;
-  MemoryStream* stream_ = nullptr;  // owned
+  std::unique_ptr<MemoryStream> stream_;
 };
 
 class Graphics;

@@ -5,7 +5,7 @@
 #include <ocidl.h>
 #include <olectl.h>
 
-#include "app/text.h"
+#include "base/text.h"
 
 namespace pimsor::ui {
 

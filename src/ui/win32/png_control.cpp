@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/win32/handles.h"
+#include "base/win32/handles.h"
 #include "ui/colour.h"
 #include "ui/fit_size.h"
 #include "ui/win32/load_dialog.h"
@@ -156,8 +156,8 @@ gdip::Image composeWindow(HWND window, bool handOut) try {
 void presentLayered(HWND window, Gdiplus::GpImage* image, bool withCaret) {
   if (!IsWindow(window) || !image) return;
   const Box size = windowSize(window);
-  HDC windowDc = GetWindowDC(window);
-  win32::UniqueMemDc memory(CreateCompatibleDC(windowDc));
+  win32::WindowDc windowDc = win32::WindowDc::whole(window);
+  win32::UniqueMemDc memory(CreateCompatibleDC(windowDc.get()));
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = size.w;
@@ -167,7 +167,8 @@ void presentLayered(HWND window, Gdiplus::GpImage* image, bool withCaret) {
   info.bmiHeader.biCompression = BI_RGB;
   info.bmiHeader.biSizeImage = static_cast<DWORD>(size.w * size.h * 4);
   void* bits = nullptr;
-  win32::UniqueBitmap dib(CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  win32::UniqueBitmap dib(
+      CreateDIBSection(windowDc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   {
     win32::SelectGuard select(memory.get(), dib.get());
     {
@@ -182,12 +183,9 @@ void presentLayered(HWND window, Gdiplus::GpImage* image, bool withCaret) {
     SIZE extent{size.w, size.h};
     POINT origin{0, 0};
     BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    UpdateLayeredWindow(window, windowDc, nullptr, &extent, memory.get(), &origin, 0, &blend,
+    UpdateLayeredWindow(window, windowDc.get(), nullptr, &extent, memory.get(), &origin, 0, &blend,
                         ULW_ALPHA);
   }
-  dib.reset();
-  memory.reset();
-  ReleaseDC(window, windowDc);
 }
 
 void drawChild(HWND window, HWND child, gdip::Graphics& graphics) {

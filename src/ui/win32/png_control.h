@@ -5,7 +5,7 @@
 // holding only the window handles can read it.
 #include <optional>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "ui/win32/gdiplus_wrap.h"
 
 namespace pimsor::ui {

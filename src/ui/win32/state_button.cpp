@@ -106,11 +106,9 @@ void dressStateButton(HWND window, const Bytes& normal, const Bytes& hover, cons
 // ---- drawing and fading
 
 BOOL blendPicture(HWND window, HDC source, int alpha, int height, int width) {
-  HDC dc = GetDC(window);
+  win32::WindowDc dc(window);
   const BLENDFUNCTION blend{AC_SRC_OVER, 0, static_cast<BYTE>(alpha), 0};
-  const BOOL result = AlphaBlend(dc, 0, 0, width, height, source, 0, 0, width, height, blend);
-  ReleaseDC(window, dc);
-  return result;
+  return AlphaBlend(dc.get(), 0, 0, width, height, source, 0, 0, width, height, blend);
 }
 
 HWND controlUnderCursor() {
@@ -141,21 +139,6 @@ bool waitFrame(HANDLE timer, HANDLE cancel, long long microseconds) {
       DispatchMessageW(&message);
     }
   }
-}
-
-struct FadeStart {
-  int position;
-  std::shared_ptr<FadeRun> run;
-};
-
-DWORD WINAPI fadeThreadMain(void* parameter) {
-  std::unique_ptr<FadeStart> start(static_cast<FadeStart*>(parameter));
-  try {
-    fadeStateButton(start->position, start->run);
-  } catch (...) {
-    // A fade that cannot run leaves the button as it is.
-  }
-  return 0;
 }
 
 }  // namespace
@@ -196,13 +179,10 @@ void restartFade(StateButton& button, int position) {
     }
     button.currentFade_ = run;
   }
-  auto* start = new FadeStart{position, run};
-  HANDLE thread = CreateThread(nullptr, 0, fadeThreadMain, start, 0, nullptr);
-  if (!thread) {
-    delete start;
-    return;
-  }
-  button.setFadeThread(thread);
+  // A fade that cannot run leaves the button as it is.
+  win32::UniqueHandle thread =
+      win32::startThread([position, run] { fadeStateButton(position, run); });
+  if (thread) button.setFadeThread(std::move(thread));
 }
 
 LRESULT CALLBACK stateButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

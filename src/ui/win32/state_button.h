@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/text.h"
-#include "app/win32/handles.h"
+#include "base/text.h"
+#include "base/win32/handles.h"
 #include "ui/state_button_logic.h"
 
 namespace pimsor::ui {
@@ -51,7 +51,7 @@ class StateButton {
   HDC pressedDc() const { return pressedDc_.get(); }
   HDC dcFor(FadePicture picture) const;
   HANDLE fadeThread() const { return fadeThread_.get(); }
-  void setFadeThread(HANDLE thread) { fadeThread_.reset(thread); }
+  void setFadeThread(win32::UniqueHandle thread) { fadeThread_ = std::move(thread); }
 
  private:
   friend void dressStateButton(HWND, const Bytes&, const Bytes&, const Bytes&);

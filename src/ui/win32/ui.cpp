@@ -2,8 +2,8 @@
 
 #include <objbase.h>
 
-#include <memory>
-
+#include "base/win32/handles.h"
+#include "base/win32/resources.h"
 #include "ui/win32/load_dialog.h"
 #include "ui/win32/png_control.h"
 #include "ui/win32/state_button.h"
@@ -15,17 +15,6 @@ void initialiseModules() {
   ensureGdiplus();
   registerLoadDialogClass();
   initialiseStateButtons();
-}
-
-Bytes loadResource(const wchar_t* name) {
-  HMODULE module = GetModuleHandleW(nullptr);
-  HRSRC found = FindResourceW(module, name, MAKEINTRESOURCEW(10) /* RT_RCDATA */);
-  if (!found) return {};
-  HGLOBAL loaded = LoadResource(module, found);
-  const DWORD size = SizeofResource(module, found);
-  const void* data = loaded ? LockResource(loaded) : nullptr;
-  if (!data || size == 0) return {};
-  return Bytes(static_cast<const char*>(data), size);
 }
 
 PngControl& waitWindowSkin() {
@@ -55,7 +44,7 @@ bool skinWaitWindow(HWND waitWindow, const Bytes& png) {
 
 bool onWaitWindowCreated(HWND waitWindow) {
   try {
-    return skinWaitWindow(waitWindow, loadResource(waitPictureResource));
+    return skinWaitWindow(waitWindow, win32::loadResource(waitPictureResource));
   } catch (...) {
     return false;
   }
@@ -81,28 +70,8 @@ void dressStateButtons(const std::vector<DressTarget>& buttons) {
   if (SUCCEEDED(com)) CoUninitialize();
 }
 
-namespace {
-
-DWORD WINAPI dressingThreadMain(void* parameter) {
-  std::unique_ptr<std::vector<DressTarget>> buttons(
-      static_cast<std::vector<DressTarget>*>(parameter));
-  try {
-    dressStateButtons(*buttons);
-  } catch (...) {
-  }
-  return 0;
-}
-
-}  // namespace
-
 void startDressingStateButtons(std::vector<DressTarget> buttons) {
-  auto* owned = new std::vector<DressTarget>(std::move(buttons));
-  HANDLE thread = CreateThread(nullptr, 0, dressingThreadMain, owned, 0, nullptr);
-  if (!thread) {
-    delete owned;
-    return;
-  }
-  CloseHandle(thread);
+  win32::startThread([buttons = std::move(buttons)] { dressStateButtons(buttons); });
 }
 
 }  // namespace pimsor::ui

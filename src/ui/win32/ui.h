@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "app/text.h"
+#include "base/text.h"
 
 namespace pimsor::ui {
 
@@ -19,9 +19,6 @@ void initialiseModules();
 
 // Resource name (RT_RCDATA) of the built-in wait picture, a 443 × 410 PNG.
 inline constexpr wchar_t waitPictureResource[] = L"WAIT_PNG";
-
-// The bytes of an RT_RCDATA resource of the program; empty when missing.
-Bytes loadResource(const wchar_t* name);
 
 // Creation handler of the wait window (443 × 410, borderless): binds the
 // program's wait-window skin to it and shows the built-in wait picture

@@ -1,6 +1,6 @@
 #include "ui/win32/window_shadow.h"
 
-#include "app/win32/handles.h"
+#include "base/win32/handles.h"
 #include "ui/colour.h"
 #include "ui/win32/gdiplus_wrap.h"
 #include "ui/win32/load_dialog.h"

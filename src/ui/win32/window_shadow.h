@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "ui/win32/window_shape.h"
 
 namespace pimsor::ui {

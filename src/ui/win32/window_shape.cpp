@@ -1,5 +1,6 @@
 #include "ui/win32/window_shape.h"
 
+#include <utility>
 #include <vector>
 
 #include "ui/colour.h"
@@ -18,12 +19,16 @@ int WindowShape::shapeFromPicture(HWND window, const Bytes& picture, COLORREF ke
   ole.get()->get_Width(&himetricWidth);
   ole.get()->get_Height(&himetricHeight);
 
-  HDC windowDc = GetDC(window);
-  const int w = MulDiv(himetricWidth, GetDeviceCaps(windowDc, LOGPIXELSX), 2540);
-  const int h = MulDiv(himetricHeight, GetDeviceCaps(windowDc, LOGPIXELSY), 2540);
-  win32::UniqueMemDc dc(CreateCompatibleDC(windowDc));
-  win32::UniqueBitmap bitmap(CreateCompatibleBitmap(windowDc, w, h));
-  ReleaseDC(window, windowDc);
+  int w = 0, h = 0;
+  win32::UniqueMemDc dc;
+  win32::UniqueBitmap bitmap;
+  {
+    win32::WindowDc windowDc(window);
+    w = MulDiv(himetricWidth, GetDeviceCaps(windowDc.get(), LOGPIXELSX), 2540);
+    h = MulDiv(himetricHeight, GetDeviceCaps(windowDc.get(), LOGPIXELSY), 2540);
+    dc.reset(CreateCompatibleDC(windowDc.get()));
+    bitmap.reset(CreateCompatibleBitmap(windowDc.get(), w, h));
+  }
   // What a fresh memory DC holds is the stock 1 × 1 bitmap; it is never
   // selected back, the DC is deleted with our bitmap in it.
   SelectObject(dc.get(), bitmap.get());
@@ -55,19 +60,17 @@ int WindowShape::shapeFromPicture(HWND window, const Bytes& picture, COLORREF ke
                                   pixels.data(), &info, DIB_RGB_COLORS) == 0)
     return 0;
 
-  HRGN region = nullptr;
+  win32::UniqueRegion region;
   for (const RunRect& run : regionRuns(pixels.data(), w, h, true, swapRedBlue(keyColour))) {
-    HRGN piece = CreateRectRgn(run.left, run.top, run.right, run.bottom);
-    if (!region) {
-      region = piece;
-    } else {
-      CombineRgn(region, region, piece, RGN_OR);
-      DeleteObject(piece);
-    }
+    win32::UniqueRegion piece(CreateRectRgn(run.left, run.top, run.right, run.bottom));
+    if (!region)
+      region = std::move(piece);
+    else
+      CombineRgn(region.get(), region.get(), piece.get(), RGN_OR);
   }
-  // The system owns the region from here on; none at all leaves the
-  // window unclipped.
-  SetWindowRgn(window, region, TRUE);
+  // The system owns a region it accepted; none at all leaves the window
+  // unclipped.
+  if (SetWindowRgn(window, region.get(), TRUE)) region.release();
   return 1;
 }
 

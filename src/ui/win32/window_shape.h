@@ -3,8 +3,8 @@
 // not the key colour belongs to the window's region.
 #include <windows.h>
 
-#include "app/text.h"
-#include "app/win32/handles.h"
+#include "base/text.h"
+#include "base/win32/handles.h"
 
 namespace pimsor::ui {
 

@@ -1,0 +1,20 @@
+#include "base/text.h"
+
+#include "base/codepage.h"
+
+namespace pimsor {
+
+Text gbk(std::string_view utf8) {
+  return codepage::utf16ToGbk(codepage::utf8ToUtf16(utf8));
+}
+std::string utf8(std::string_view gbkText) {
+  return codepage::utf16ToUtf8(codepage::gbkToUtf16(gbkText));
+}
+
+std::string_view trim(std::string_view text, std::string_view blanks) {
+  size_t first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+}  // namespace pimsor

@@ -1,0 +1,88 @@
+#pragma once
+// The form toolkit on real Win32 controls.
+#include <windows.h>
+
+#include <memory>
+#include <vector>
+
+#include "form/form.h"
+
+namespace pimsor::form {
+
+// Image-file bytes of a design picture by its name ("logo.png").
+using PictureSource = Bytes (*)(const char* name);
+
+class Win32Form : public Form {
+ public:
+  // Creates the window hidden, centred on the primary screen, with every
+  // control of the design; its class shows the executable's icon with that
+  // resource number (0: the system's default icon).
+  Win32Form(const WindowDesign& design, PictureSource pictures, const wchar_t* className,
+            int iconResource = 0);
+  ~Win32Form() override;
+  Win32Form(const Win32Form&) = delete;
+  Win32Form& operator=(const Win32Form&) = delete;
+
+  bool visible(int id) const override;
+  void setVisible(int id, bool visible) override;
+  bool enabled(int id) const override;
+  void setEnabled(int id, bool enabled) override;
+  int left(int id) const override;
+  void setLeft(int id, int x) override;
+  Text text(int id) const override;
+  void setText(int id, const Text& text) override;
+  Bytes picture(int id) const override;
+  void setPicture(int id, Bytes imageFile) override;
+  void setChecked(int id, bool checked) override;
+  void setProgress(int id, int position) override;
+  void setFocus(int id) override;
+  int focus() const override;
+  void* handle(int id) const override;
+
+  void setListItems(int id, const std::vector<Text>& captions, const Bytes& iconStrip) override;
+  int selectedIndex(int id) const override;
+  Text itemCaption(int id, int index) const override;
+  int findItemByPrefix(int id, const Text& prefix) const override;
+  void selectItem(int id, int index) override;
+  void makeItemVisible(int id, int index) override;
+
+  void* windowHandle() const override { return window_; }
+  void showWindow() override;
+  bool windowVisible() const override;
+  void minimise() override;
+  void requestDestroy() override;
+  bool destroyRequested() const override { return destroyRequested_; }
+  void messageBox(const Text& text, const Text& caption) override;
+  Text browseForFolder(const Text& prompt) override;
+  Capture capture() override;
+
+  // A picture button's normal, hover and pressed pictures.
+  struct ButtonPictures {
+    Bytes normal, hover, pressed;
+  };
+  ButtonPictures buttonPictures(int id) const;
+  bool destroyed() const { return window_ == nullptr; }
+
+  struct ControlData;  // per control, reachable from its window
+
+ private:
+  static LRESULT CALLBACK windowProc(HWND, UINT, WPARAM, LPARAM);
+  void createControls();
+  ControlData& data(int id) const;
+  bool giveFocusBack();
+
+  const WindowDesign& design_;
+  PictureSource pictures_;
+  HWND window_ = nullptr;
+  // The control that gets the focus when the window is next activated.
+  HWND focusOnActivation_ = nullptr;
+  bool destroyRequested_ = false;
+  std::vector<std::unique_ptr<ControlData>> controls_;
+  struct Resources;
+  std::unique_ptr<Resources> res_;
+};
+
+// Creates the wait window: borderless, centred, visible, without input.
+HWND createWaitWindow(int width, int height, const Text& title);
+
+}  // namespace pimsor::form

@@ -1,0 +1,11 @@
+#pragma once
+// The backdrop of the status overlay: the main window as it looked when
+// the overlay opened, frosted.
+#include "program/program.h"
+
+namespace pimsor {
+
+void captureMainWindow(Program& p);
+void makeBlurredBackdrop(Program& p);
+
+}  // namespace pimsor

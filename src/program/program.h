@@ -1,0 +1,91 @@
+#pragma once
+// The program-wide state and the things every handler reaches: the main
+// window's form, the folder the program keeps its files in, and the
+// start-up steps that other subsystems provide.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "base/text.h"
+#include "form/form.h"
+#include "net/downloader.h"
+#include "program/main_window_design.h"
+
+namespace pimsor {
+
+struct SkinJob;  // install/apply.h
+
+struct ProgramState {
+  Text championImageDir;
+  Text currentChampion;
+  Text currentSkinNumber;
+  Text currentSkinId;
+  Text clientZipsPath;
+  Text skinCatalogue;
+  Text skinShareLink;
+  Text skinAccessCode;
+  Text packagePath;
+  Text announcementPage;
+  Text publishedVersion;
+  Text announcementText;
+  int32_t thumbnailPage = 0;
+  int32_t splashCount = 0;
+  int32_t captureWidth = 0;
+  int32_t captureHeight = 0;
+  std::vector<std::vector<uint32_t>> capturePixels;  // [x][y], 0x00BBGGRR
+  form::Capture captureBitmap;
+  net::Downloader skinDownloader;
+  // The download from a click on 使用皮肤 until its end; empty while none
+  // runs. Declared after skinDownloader, which its thread uses.
+  std::shared_ptr<SkinJob> skinJob;
+};
+
+// Every path the program writes outside the client derives from the skin
+// folder, "C:\Skin" in the product; tests point it at a folder of their own.
+struct Paths {
+  Text skinFolder = "C:\\Skin";
+  Text iniFile() const { return skinFolder + "\\ini.ini"; }
+  Text markerFile() const;
+  Text package(const Text& skinId) const { return skinFolder + "\\" + skinId + ".zip"; }
+};
+
+// Creates the skin folder and writes the marker file when it is missing.
+void ensureMarkerFile(const Paths& paths);
+
+class Program;
+
+// Start-up steps that live in other subsystems or need the platform; an
+// empty step is skipped.
+struct StartupSteps {
+  std::function<void()> openWaitWindow;
+  std::function<void()> closeWaitWindow;
+  std::function<void()> startDressing;       // starts the button-dressing thread
+  std::function<void()> attachShadow;
+  std::function<void(Program&)> loadAnnouncement;  // ends in the version gate
+  std::function<void(Program&)> fetchSkinCatalogue;
+};
+
+// The pauses the user sees after a status message; tests shorten them.
+struct Timing {
+  int statusPauseMs = 2500;  // a status shown before the overlay closes
+  int doneHideMs = 2000;     // "修改完成" after a download
+};
+
+class Program {
+ public:
+  explicit Program(form::Form& form) : form(form) {}
+  form::ControlRef c(design::Ctl id) { return form::ControlRef(form, id); }
+  // Runs `handler` with this program when the control raises `event`.
+  void bind(design::Ctl id, form::Event event, void (*handler)(Program&)) {
+    form.on(id, event, [this, handler] { handler(*this); });
+  }
+
+  ProgramState state;
+  form::Form& form;
+  Paths paths;
+  StartupSteps steps;
+  Timing timing;
+};
+
+}  // namespace pimsor

@@ -1,0 +1,228 @@
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <thread>
+
+#include "app/shell.h"
+#include "base/event_pump.h"
+#include "form/form_win32.h"
+#include "form_refusals.h"
+#include "program/main_window_design.h"
+#include "support/user_input.h"
+#include "ui/win32/ui.h"
+
+using namespace pimsor;
+using namespace pimsor::design;
+using form::Event;
+
+namespace {
+
+Bytes noPicture(const char*) { return {}; }
+
+// A destroyed window posts a quit; left in the queue it would hold back
+// every later paint.
+void dropQuitMessages() {
+  MSG m;
+  while (PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+}
+
+class Win32FormTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS};
+    InitCommonControlsEx(&icc);
+    ui::initialiseModules();
+  }
+  HWND hwnd(Ctl id) { return static_cast<HWND>(f.handle(id)); }
+  void count(Ctl id, Event e) {
+    int* n = &counts[{id, e}];
+    f.on(id, e, [n] { ++*n; });
+  }
+  int seen(Ctl id, Event e) { return counts[{id, e}]; }
+  RECT placeInParent(Ctl id) {
+    RECT r;
+    GetWindowRect(hwnd(id), &r);
+    MapWindowPoints(HWND_DESKTOP, GetParent(hwnd(id)), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  }
+
+  form::Win32Form f{mainWindow(), &noPicture, L"PimsorFormTest"};
+  std::map<std::pair<int, Event>, int> counts;
+};
+
+TEST_F(Win32FormTest, EveryControlStandsWhereTheDesignPutsIt) {
+  ASSERT_FALSE(f.destroyed());
+  const auto& design = mainWindow();
+  for (size_t i = 0; i < design.controls.size(); ++i) {
+    const auto& cd = design.controls[i];
+    auto id = static_cast<Ctl>(i);
+    RECT r = placeInParent(id);
+    EXPECT_EQ(r.left, cd.x) << cd.name;
+    EXPECT_EQ(r.top, cd.y) << cd.name;
+    EXPECT_EQ(r.right - r.left, cd.width) << cd.name;
+    EXPECT_EQ(r.bottom - r.top, cd.height) << cd.name;
+    EXPECT_EQ(f.visible(id), cd.visible) << cd.name;
+    EXPECT_EQ(f.enabled(id), cd.enabled) << cd.name;
+    HWND parent = cd.parent < 0 ? static_cast<HWND>(f.windowHandle()) : hwnd(static_cast<Ctl>(cd.parent));
+    EXPECT_EQ(GetParent(hwnd(id)), parent) << cd.name;
+  }
+  RECT w;
+  GetWindowRect(static_cast<HWND>(f.windowHandle()), &w);
+  EXPECT_EQ(w.right - w.left, 918);
+  EXPECT_EQ(w.bottom - w.top, 627);
+  EXPECT_EQ(f.text(超级按钮_恢复默认), gbk("删除所有文件"));
+  EXPECT_EQ(f.text(标签_无用), "  Config");
+}
+
+TEST_F(Win32FormTest, TextChangedComesOncePerSetAndPerUserEdit) {
+  count(编辑框_搜索英雄, Event::TextChanged);
+  f.setText(编辑框_搜索英雄, gbk("九尾"));
+  f.setText(编辑框_搜索英雄, gbk("九尾"));
+  EXPECT_EQ(seen(编辑框_搜索英雄, Event::TextChanged), 2);
+  EXPECT_EQ(f.text(编辑框_搜索英雄), gbk("九尾"));
+
+  SendMessageW(hwnd(编辑框_搜索英雄), WM_CHAR, L'x', 0);
+  EXPECT_EQ(seen(编辑框_搜索英雄, Event::TextChanged), 3);
+}
+
+TEST_F(Win32FormTest, ClicksReachTheirHandlers) {
+  count(超级按钮_浏览, Event::Click);
+  count(图形按钮_设置, Event::Click);
+  SendMessageW(hwnd(超级按钮_浏览), BM_CLICK, 0, 0);
+  SendMessageW(hwnd(图形按钮_设置), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  SendMessageW(hwnd(图形按钮_设置), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  // Released outside the button: no click.
+  SendMessageW(hwnd(图形按钮_设置), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  SendMessageW(hwnd(图形按钮_设置), WM_LBUTTONUP, 0, MAKELPARAM(500, 5));
+  EXPECT_EQ(seen(超级按钮_浏览, Event::Click), 1);
+  EXPECT_EQ(seen(图形按钮_设置, Event::Click), 1);
+}
+
+TEST_F(Win32FormTest, AThumbnailPressAndReleaseIsAReleaseNotAWindowMove) {
+  count(图片框_小图片框3, Event::LeftUp);
+  HWND thumb = hwnd(图片框_小图片框3);
+  SendMessageW(thumb, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+  SendMessageW(thumb, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(11, 10));
+  SendMessageW(thumb, WM_LBUTTONUP, 0, MAKELPARAM(11, 10));
+  EXPECT_EQ(seen(图片框_小图片框3, Event::LeftUp), 1);
+}
+
+TEST_F(Win32FormTest, PropertiesRoundTrip) {
+  f.setLeft(标签_当前选择, 208);
+  EXPECT_EQ(f.left(标签_当前选择), 208);
+  EXPECT_EQ(placeInParent(标签_当前选择).top, 493);
+  f.setVisible(图片框_提示框, true);
+  EXPECT_TRUE(f.visible(图片框_提示框));
+  f.setText(透明标签_百分比, gbk("请稍等"));
+  EXPECT_EQ(f.text(透明标签_百分比), gbk("请稍等"));
+  f.setProgress(进度条_下载进度, 50);
+  EXPECT_EQ(SendMessageW(hwnd(进度条_下载进度), PBM_GETPOS, 0, 0), 50);
+  f.setPicture(图片框_浏览大皮肤, "not an image");
+  EXPECT_EQ(f.picture(图片框_浏览大皮肤), "not an image");
+  f.setPicture(图片框_浏览大皮肤, {});
+  EXPECT_TRUE(f.picture(图片框_浏览大皮肤).empty());
+}
+
+TEST_F(Win32FormTest, ListViewFindsSelectsAndActivates) {
+  f.setListItems(超级列表框_皮肤, {gbk("暗裔剑魔"), gbk("九尾妖狐"), gbk("德玛西亚之力"), gbk("德玛西亚皇子")}, {});
+  EXPECT_EQ(f.selectedIndex(超级列表框_皮肤), -1);
+  EXPECT_EQ(f.findItemByPrefix(超级列表框_皮肤, gbk("德玛西亚")), 2);
+  EXPECT_EQ(f.findItemByPrefix(超级列表框_皮肤, ""), 0);
+  EXPECT_EQ(f.findItemByPrefix(超级列表框_皮肤, "Ahri"), -1);
+  f.selectItem(超级列表框_皮肤, 3);
+  f.selectItem(超级列表框_皮肤, 1);
+  EXPECT_EQ(f.selectedIndex(超级列表框_皮肤), 1);
+  EXPECT_EQ(ListView_GetSelectedCount(hwnd(超级列表框_皮肤)), 1u);
+  EXPECT_EQ(f.itemCaption(超级列表框_皮肤, 1), gbk("九尾妖狐"));
+
+  count(超级列表框_皮肤, Event::ItemActivated);
+  SendMessageW(hwnd(超级列表框_皮肤), WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_EQ(seen(超级列表框_皮肤, Event::ItemActivated), 1);
+}
+
+// The table that the in-memory form answers in memory_form_test.cpp, here
+// with real input through the system's queue.
+TEST_F(Win32FormTest, RefusesWhatTheInMemoryFormRefuses) {
+  for (const test::FormRefusal& row : test::formRefusals()) {
+    SCOPED_TRACE(row.what);
+    dropQuitMessages();
+    form::Win32Form w(mainWindow(), &noPicture, L"PimsorRefusalTest");
+    w.setListItems(超级列表框_皮肤, {"a", "b", "c", "d"}, {});
+    w.showWindow();
+    pump::waitProcessingEvents(50);
+    auto target = static_cast<HWND>(w.handle(row.target));
+    // Where the control lies while the window is open, hidden or not.
+    RECT r;
+    GetWindowRect(target, &r);
+    POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    int handled = 0;
+    w.on(row.target, row.event, [&handled] { ++handled; });
+    row.arrange(w);
+    pump::waitProcessingEvents(50);
+    bool refused = false;
+    switch (row.attempt) {
+      case test::Attempt::Mouse:
+        test::clickAt(middle);
+        refused = handled == 0;
+        break;
+      case test::Attempt::Focus:
+        w.setFocus(row.target);
+        refused = w.focus() != row.target;
+        break;
+      case test::Attempt::PressEnter:
+        w.setFocus(row.target);
+        ASSERT_EQ(GetFocus(), target);
+        test::pressKey(VK_RETURN);
+        refused = handled == 0;
+        break;
+    }
+    EXPECT_EQ(refused, row.refused);
+  }
+}
+
+TEST_F(Win32FormTest, ARestoreOrAnActivationGivesTheFocusBackWhereItIsOwed) {
+  Program program(f);
+  bindShellHandlers(program);
+  auto window = static_cast<HWND>(f.windowHandle());
+  f.showWindow();
+  pump::waitProcessingEvents(50);
+  f.setFocus(编辑框_搜索英雄);
+  ASSERT_EQ(f.focus(), 编辑框_搜索英雄);
+
+  test::clickMiddleOf(hwnd(图形按钮_最小化));
+  EXPECT_TRUE(IsIconic(window));
+  EXPECT_EQ(f.focus(), -1);
+  SendMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);  // what the taskbar sends
+  pump::waitProcessingEvents(100);
+  EXPECT_FALSE(IsIconic(window));
+  EXPECT_EQ(f.focus(), 图形按钮_最小化);
+
+  // Another window takes the activation and gives it back.
+  f.setFocus(图形按钮_设置);
+  HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
+                               nullptr, GetModuleHandleW(nullptr), nullptr);
+  SetForegroundWindow(other);
+  pump::waitProcessingEvents(50);
+  EXPECT_EQ(f.focus(), -1);
+  SetForegroundWindow(window);
+  pump::waitProcessingEvents(50);
+  EXPECT_EQ(f.focus(), 图形按钮_设置);
+  DestroyWindow(other);
+}
+
+TEST_F(Win32FormTest, PostedTasksRunOnTheGuiThreadInOrder) {
+  pump::bindGuiThread();
+  std::vector<int> ran;
+  std::thread worker([&] {
+    for (int i = 0; i < 3; ++i) pump::post([&ran, i] { ran.push_back(i); });
+  });
+  worker.join();
+  pump::waitProcessingEvents(50);
+  EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "install/skin_entry.h"
+
+using namespace pimsor;
+
+TEST(LookUpSkinEntry, Cases) {
+  const Text pw = gbk("访问密码");
+  struct Case {
+    const char* name;
+    Text catalogue, skinId, link, code;
+  } cases[] = {
+      {"one entry", "Ahri3LINK" + pw + "CODEAhri3", "Ahri3", "LINK", "CODE"},
+      {"case ignored", "ahri3L" + pw + "Cahri3", "Ahri3", "L", "C"},
+      {"first occurrence wins", "Garen1xAhri3y" + pw + "zGaren1 Ahri3L" + pw + "CAhri3", "Ahri3", "y",
+       "zGaren1 "},
+      {"code cut at its own id", "Ahri3L" + pw + "xAhri3yAhri3", "Ahri3", "L", "x"},
+      {"same link twice", "Ahri3L" + pw + "C1Ahri3 Ahri4L" + pw + "C2Ahri4", "Ahri4", "L", "C1Ahri3 "},
+      {"missing id", "Ahri3L" + pw + "CAhri3", "Zed1", "", ""},
+      {"missing marker", "Ahri3LCAhri3", "Ahri3", "", ""},
+      {"empty catalogue", "", "Ahri3", "", ""},
+  };
+  for (const Case& c : cases) {
+    ProgramState s;
+    s.skinCatalogue = c.catalogue;
+    s.currentSkinId = c.skinId;
+    s.skinShareLink = "old";
+    s.skinAccessCode = "old";
+    lookUpSkinEntry(s);
+    EXPECT_EQ(s.skinShareLink, c.link) << c.name;
+    EXPECT_EQ(s.skinAccessCode, c.code) << c.name;
+  }
+}
+
+// An id is matched whole: the byte after it is no digit.
+TEST(LookUpSkinEntry, WholeIds) {
+  const Text pw = gbk("访问密码");
+  auto entry = [&](const Text& id, const Text& link, const Text& code) {
+    return id + link + pw + code + id + "\r\n";
+  };
+  const Text tens =
+      entry("Ahri10", "http://h/s/ten", "c10") + entry("Ahri11", "http://h/s/11", "c11") +
+      entry("Ahri12", "http://h/s/12", "c12") + entry("Ahri13", "http://h/s/13", "c13");
+  struct Case {
+    const char* name;
+    Text catalogue, skinId, link, code;
+  } cases[] = {
+      {"1 after 10 to 13", tens + entry("Ahri1", "http://h/s/one", "c1"), "Ahri1", "http://h/s/one",
+       "c1"},
+      {"1 before 10 to 13", entry("Ahri1", "http://h/s/one", "c1") + tens, "Ahri1",
+       "http://h/s/one", "c1"},
+      {"10 among 10 to 13", tens, "Ahri12", "http://h/s/12", "c12"},
+      {"1 absent, 10 to 13 present", tens, "Ahri1", "", ""},
+      // The first whole match still wins, wherever it stands.
+      {"inside an access code", entry("Ahri10", "L10", "xAhri1y") + entry("Ahri1", "L1", "c1"),
+       "Ahri1", "yAhri10\r\nAhri1L1", "c1"},
+      {"code holding a longer id", entry("Ahri1", "L", "Ahri19z"), "Ahri1", "L", "Ahri19z"},
+      {"lower-case entry", entry("ahri10", "L10", "c10") + entry("ahri1", "L1", "c1"), "Ahri1",
+       "L1", "c1"},
+      {"closing id at the end", "Ahri1L" + pw + "cAhri1", "Ahri1", "L", "c"},
+      {"only a longer closing id", "Ahri1L" + pw + "cAhri10", "Ahri1", "L", ""},
+  };
+  for (const Case& c : cases) {
+    ProgramState s;
+    s.skinCatalogue = c.catalogue;
+    s.currentSkinId = c.skinId;
+    lookUpSkinEntry(s);
+    EXPECT_EQ(s.skinShareLink, c.link) << c.name;
+    EXPECT_EQ(s.skinAccessCode, c.code) << c.name;
+  }
+}
