@@ -39,6 +39,14 @@ size_t findIgnoringCase(std::string_view text, std::string_view needle, size_t f
                                              : static_cast<size_t>(it - text.begin());
 }
 
+Text pathAfterHost(std::string_view url, std::string_view host) {
+  size_t at = findIgnoringCase(url, host);
+  if (at == std::string_view::npos) at = 0;
+  size_t slash = url.find('/', at);
+  if (slash == std::string_view::npos) return "/";
+  return Text(url.substr(slash));
+}
+
 Text requestUserAgent(std::string_view headers) {
   size_t at = findIgnoringCase(headers, "User-Agent:");
   if (at == std::string_view::npos) return Text(kDefaultUserAgent);
@@ -145,8 +153,8 @@ bool endsWith(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
-}  // namespace
-
+// "https://" at the start or "http://" anywhere (added when missing), in
+// any case; the host after it, up to the next "/".
 Text urlHost(std::string_view url, bool keepPort) {
   Text u = net::asciiLower(url);
   if (u.empty() || u.back() != '/') u += '/';
@@ -161,19 +169,19 @@ Text urlHost(std::string_view url, bool keepPort) {
   return host.substr(0, colon);
 }
 
-int urlPort(std::string_view url) {
-  Text host = urlHost(url, true);
-  size_t colon = host.rfind(':');
-  if (colon == Text::npos) return net::asciiLower(url.substr(0, 5)) == "https" ? 443 : 80;
-  return net::portNumber(std::string_view(host).substr(colon + 1));
-}
+}  // namespace
 
-Text urlPath(std::string_view url) {
-  size_t at = net::findIgnoringCase(url, urlHost(url, false));
-  if (at == std::string_view::npos) at = 0;
-  size_t slash = url.find('/', at);
-  if (slash == std::string_view::npos) return "/";
-  return Text(url.substr(slash));
+UrlParts splitUrl(std::string_view url) {
+  UrlParts parts;
+  parts.host = urlHost(url, false);
+  Text withPort = urlHost(url, true);
+  size_t colon = withPort.rfind(':');
+  if (colon == Text::npos)
+    parts.port = net::asciiLower(url.substr(0, 5)) == "https" ? 443 : 80;
+  else
+    parts.port = net::portNumber(std::string_view(withPort).substr(colon + 1));
+  parts.path = net::pathAfterHost(url, parts.host);
+  return parts;
 }
 
 Text textAfterColon(std::string_view text) {
@@ -221,9 +229,10 @@ HttpAnswer httpRequest(const HttpRequest& r) {
   request.verb = r.post ? "POST" : "GET";
   request.agent = net::requestUserAgent(r.headers);
   request.proxy = r.proxy;
-  request.host = urlHost(r.url, false);
-  request.port = urlPort(r.url);
-  request.path = urlPath(r.url);
+  UrlParts address = splitUrl(r.url);
+  request.host = address.host;
+  request.port = address.port;
+  request.path = address.path;
   request.flags = net::requestFlags(r.url, r.cookieJar.has_value(), !r.followRedirects);
   request.headers = net::completedRequestHeaders(r.headers, r.url, r.cookieJar.value_or(""));
   if (r.post) request.body = r.body;

@@ -37,9 +37,16 @@ struct HttpAnswer {
 
 HttpAnswer httpRequest(const HttpRequest& request);
 
-Text urlHost(std::string_view url, bool keepPort);  // lower case
-int urlPort(std::string_view url);
-Text urlPath(std::string_view url);  // with the query; "/" when none
+// An address taken apart for the transport.
+struct UrlParts {
+  Text host;  // lower case, without the port
+  int port = 0;
+  Text path;  // with the query; "/" when none
+};
+// The request engine's reading of an address: "https://" at its start or
+// "http://" anywhere in it (assumed when missing), in any case; the default
+// port of the scheme; 0 for a port that is no number.
+UrlParts splitUrl(std::string_view url);
 Text textAfterColon(std::string_view text);
 void mergeCookies(Text& jar, Text& fresh);
 Text uniqueJoin(std::string_view text, std::string_view separator);
@@ -79,6 +86,9 @@ Text asciiLower(std::string_view text);
 // takes them; none gives 0 (the client's default port), and a number
 // beyond 65535 is no port either.
 int portNumber(std::string_view afterColon);
+// The path of `url`: from the first "/" after its `host`, with the query;
+// "/" when none. Both address readings share it.
+Text pathAfterHost(std::string_view url, std::string_view host);
 // Case-insensitive (ASCII) byte search; npos when absent.
 size_t findIgnoringCase(std::string_view text, std::string_view needle, size_t from = 0);
 

@@ -21,24 +21,14 @@ constexpr std::string_view kAcceptLine =
 
 }  // namespace
 
-Text pageHost(std::string_view url) {
-  std::string_view host = hostPart(url);
-  return net::asciiLower(host.substr(0, host.find(':')));
-}
-
-int pagePort(std::string_view url) {
+UrlParts splitPageUrl(std::string_view url) {
   std::string_view host = hostPart(url);
   size_t colon = host.find(':');
-  if (colon == std::string_view::npos) return 80;
-  return net::portNumber(host.substr(colon + 1));
-}
-
-Text pagePath(std::string_view url) {
-  size_t at = net::findIgnoringCase(url, pageHost(url));
-  if (at == std::string_view::npos) at = 0;
-  size_t slash = url.find('/', at);
-  if (slash == std::string_view::npos) return "/";
-  return Text(url.substr(slash));
+  UrlParts parts;
+  parts.host = net::asciiLower(host.substr(0, colon));
+  parts.port = colon == std::string_view::npos ? 80 : net::portNumber(host.substr(colon + 1));
+  parts.path = net::pathAfterHost(url, parts.host);
+  return parts;
 }
 
 namespace net {
@@ -68,10 +58,11 @@ PageAnswer fetchPage(const PageRequest& r) {
   net::TransportRequest request;
   request.agent = Text(net::kPageUserAgent);
   request.proxy = r.proxy;
-  request.host = pageHost(r.url);
-  request.port = pagePort(r.url);
+  UrlParts address = splitPageUrl(r.url);
+  request.host = address.host;
+  request.port = address.port;
   request.verb = verb;
-  request.path = pagePath(r.url);
+  request.path = address.path;
   request.flags = net::flag::reload;
   request.timeouts = deployment::timeouts();
   request.headers = net::completedPageHeaders(r.headers, r.url, !body.empty(), body.size());

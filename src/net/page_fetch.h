@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/text.h"
+#include "net/http_request.h"
 
 namespace pimsor {
 
@@ -30,9 +31,9 @@ struct PageAnswer {
 
 PageAnswer fetchPage(const PageRequest& request);
 
-Text pageHost(std::string_view url);  // lower case, no port
-int pagePort(std::string_view url);
-Text pagePath(std::string_view url);
+// The page fetch's reading of an address: plain http only ("http://" at
+// its start, in any case, or none), port 80 unless given.
+UrlParts splitPageUrl(std::string_view url);
 
 namespace net {
 

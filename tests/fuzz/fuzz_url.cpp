@@ -17,15 +17,10 @@ bool hasUpper(std::string_view s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view url(reinterpret_cast<const char*>(data), size);
-  for (bool keepPort : {false, true})
-    if (hasUpper(pimsor::urlHost(url, keepPort))) std::abort();
-  int port = pimsor::urlPort(url);
-  if (port < 0 || port > 65535) std::abort();
-  if (!pimsor::urlPath(url).starts_with("/")) std::abort();
-
-  if (hasUpper(pimsor::pageHost(url))) std::abort();
-  port = pimsor::pagePort(url);
-  if (port < 0 || port > 65535) std::abort();
-  if (!pimsor::pagePath(url).starts_with("/")) std::abort();
+  for (const pimsor::UrlParts& parts : {pimsor::splitUrl(url), pimsor::splitPageUrl(url)}) {
+    if (hasUpper(parts.host)) std::abort();
+    if (parts.port < 0 || parts.port > 65535) std::abort();
+    if (!parts.path.starts_with("/")) std::abort();
+  }
   return 0;
 }

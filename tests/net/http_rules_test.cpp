@@ -12,24 +12,23 @@ TEST(UrlSplitting, HostPortAndPath) {
   struct Case {
     const char* url;
     const char* host;
-    const char* hostWithPort;
     int port;
     const char* path;
   } cases[] = {
-      {"host.test/a/b?x=1", "host.test", "host.test", 80, "/a/b?x=1"},
-      {"HTTPS://HOST.test:8443", "host.test", "host.test:8443", 8443, "/"},
-      {"https://secure.test/x", "secure.test", "secure.test", 443, "/x"},
-      {"http://Host.Test:8080/Path/A?Q=B", "host.test", "host.test:8080", 8080, "/Path/A?Q=B"},
-      {"http://h.test", "h.test", "h.test", 80, "/"},
-      {"http://h.test:abc/p", "h.test", "h.test:abc", 0, "/p"},
-      {"http://h.test:99999/p", "h.test", "h.test:99999", 0, "/p"},
-      {"", "", "", 80, "/"},
+      {"host.test/a/b?x=1", "host.test", 80, "/a/b?x=1"},
+      {"HTTPS://HOST.test:8443", "host.test", 8443, "/"},
+      {"https://secure.test/x", "secure.test", 443, "/x"},
+      {"http://Host.Test:8080/Path/A?Q=B", "host.test", 8080, "/Path/A?Q=B"},
+      {"http://h.test", "h.test", 80, "/"},
+      {"http://h.test:abc/p", "h.test", 0, "/p"},
+      {"http://h.test:99999/p", "h.test", 0, "/p"},
+      {"", "", 80, "/"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(urlHost(c.url, false), c.host) << c.url;
-    EXPECT_EQ(urlHost(c.url, true), c.hostWithPort) << c.url;
-    EXPECT_EQ(urlPort(c.url), c.port) << c.url;
-    EXPECT_EQ(urlPath(c.url), c.path) << c.url;
+    UrlParts parts = splitUrl(c.url);
+    EXPECT_EQ(parts.host, c.host) << c.url;
+    EXPECT_EQ(parts.port, c.port) << c.url;
+    EXPECT_EQ(parts.path, c.path) << c.url;
   }
 }
 

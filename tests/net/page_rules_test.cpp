@@ -22,9 +22,10 @@ TEST(PageAddress, HostPortAndPath) {
       {"host.test:x/p", "host.test", 0, "/p"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(pageHost(c.url), c.host) << c.url;
-    EXPECT_EQ(pagePort(c.url), c.port) << c.url;
-    EXPECT_EQ(pagePath(c.url), c.path) << c.url;
+    UrlParts parts = splitPageUrl(c.url);
+    EXPECT_EQ(parts.host, c.host) << c.url;
+    EXPECT_EQ(parts.port, c.port) << c.url;
+    EXPECT_EQ(parts.path, c.path) << c.url;
   }
 }
 
