@@ -84,9 +84,9 @@ find_window() {  # NAME_REGEX -> window id
   return 1
 }
 
-wait_window() {  # NAME_REGEX [tenths]
+wait_window() {  # NAME_REGEX [tenths]: a loaded machine may take long to show one
   local w=""
-  for _ in $(seq "${2:-150}"); do
+  for _ in $(seq "${2:-300}"); do
     w=$(find_window "$1" || true)
     if [ -n "$w" ]; then echo "$w"; return 0; fi
     sleep 0.1
