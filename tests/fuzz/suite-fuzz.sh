@@ -21,7 +21,7 @@ core="$root/src/base/text_between.cpp $root/src/install/zip_check.cpp $root/src/
       $root/src/base/files_posix.cpp $root/src/net/http_request.cpp $root/src/net/page_fetch.cpp
       $root/src/net/script_text.cpp $root/src/net/http_transport_posix.cpp
       $root/src/net/downloader_answer.cpp $root/src/remote/announcement.cpp
-      $root/src/app/ini.cpp $root/src/app/failures.cpp $root/src/app/failures_posix.cpp
+      $root/src/base/ini.cpp $root/src/base/failures.cpp $root/src/base/failures_posix.cpp
       $root/src/net/deployment.cpp $root/src/net/deployment_posix.cpp"
 # The built-in hosts are the build's; any will do for fuzzing.
 hosts="-DPIMSOR_HOME_PAGE_HOST=\"home.invalid\" -DPIMSOR_ANNOUNCEMENT_HOST=\"news.invalid\"
