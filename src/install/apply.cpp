@@ -19,6 +19,10 @@ namespace {
 
 constexpr int kConnections = 12;
 
+ClientZipsFile clientZips(const Program& p) {
+  return {p.state.clientZipsPath, p.paths.skinFolder};
+}
+
 void setStatus(Program& p, const char* utf8Text) {
   p.c(透明标签_百分比).setText(gbk(utf8Text));
 }
@@ -90,7 +94,7 @@ void endComplete(Program& p, const SkinJob& job) {
     return;
   }
   forgetJob(p);
-  if (!writeClientZips(p, d.package)) {
+  if (!writeClientZips(clientZips(p), d.package)) {
     failures::record("apply: cannot write " + p.state.clientZipsPath);
     showFailure(p);  // the package stays: the next try lists it at once
     return;
@@ -216,7 +220,7 @@ void onUseSkinClicked(Program& p) {
   if (p.state.currentSkinNumber.empty()) p.state.currentSkinNumber = "0";
   if (p.state.currentSkinNumber == "0") {
     // A list that could not be written is no success to report.
-    if (writeDefaultClientZips(p))
+    if (writeDefaultClientZips(clientZips(p)))
       showStatusThenClose(p, "已恢复默认皮肤");
     else
       showFailure(p);
@@ -229,7 +233,7 @@ void onUseSkinClicked(Program& p) {
   const Text package = p.paths.package(p.state.currentSkinId);
   if (files::exists(package)) {
     if (zip::checkFile(package) == zip::Verdict::sound) {
-      if (writeClientZips(p, package))
+      if (writeClientZips(clientZips(p), package))
         showStatusThenClose(p, "修改完成，请进入游戏查看！");
       else
         showFailure(p);
@@ -319,7 +323,7 @@ void onRestoreDefaultsClicked(Program& p) {
       failures::record("restore: the download did not stop within 5 s");
     p.c(图片框_提示框).hide();
   }
-  bool listed = writeDefaultClientZips(p);
+  bool listed = writeDefaultClientZips(clientZips(p));
   if (!listed) failures::record("restore: cannot write " + p.state.clientZipsPath);
   bool removed = files::removeTree(p.paths.skinFolder);
   if (!removed) failures::record("restore: cannot delete all of " + p.paths.skinFolder);
