@@ -1,7 +1,7 @@
 // Program entry of pimsor.exe.
-#include <windows.h>
 #include <commctrl.h>
 #include <objbase.h>
+#include <windows.h>
 
 #include "app/remote_steps.h"
 #include "app/shell.h"
@@ -37,10 +37,12 @@ bool anotherInstanceRuns(pimsor::win32::UniqueHandle& mutex) {
 std::vector<pimsor::ui::DressTarget> dressTargets(const pimsor::form::Win32Form& form) {
   using namespace pimsor::design;
   std::vector<pimsor::ui::DressTarget> targets;
-  for (Ctl id : {图形按钮_首页, 图形按钮_换肤, 图形按钮_关闭, 图形按钮_最小化, 图形按钮_设置,
-                 图形按钮_下一页, 图形按钮_上一页, 图形按钮_使用皮肤, 超级按钮_返回, 图形按钮_出血特效}) {
+  for (Ctl id :
+       {图形按钮_首页, 图形按钮_换肤, 图形按钮_关闭, 图形按钮_最小化, 图形按钮_设置,
+        图形按钮_下一页, 图形按钮_上一页, 图形按钮_使用皮肤, 超级按钮_返回, 图形按钮_出血特效}) {
     auto pictures = form.buttonPictures(id);
-    targets.push_back({static_cast<HWND>(form.handle(id)), pictures.normal, pictures.hover, pictures.pressed});
+    targets.push_back(
+        {static_cast<HWND>(form.handle(id)), pictures.normal, pictures.hover, pictures.pressed});
   }
   return targets;
 }
@@ -51,7 +53,8 @@ int run() {
   if (anotherInstanceRuns(instance)) return 0;
 
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+  INITCOMMONCONTROLSEX icc{sizeof icc,
+                           ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);
   // Starts GDI+, which the form's pictures need too.
   ui::initialiseModules();
@@ -62,12 +65,14 @@ int run() {
   Program program(mainForm);
   bindShellHandlers(program);
   bindBrowserHandlers(program, win32::embeddedPicture("champion_icons.png"));
-  bindInstallHandlers(program);
+  Installer installer(program);
+  installer.bind();
   useRemoteSteps(program);
 
   win32::UniqueWindow waitWindow;
   program.steps.openWaitWindow = [&] {
-    waitWindow.reset(form::createWaitWindow(design::kWaitWidth, design::kWaitHeight, gbk(design::kWaitTitle)));
+    waitWindow.reset(
+        form::createWaitWindow(design::kWaitWidth, design::kWaitHeight, gbk(design::kWaitTitle)));
     if (waitWindow) ui::onWaitWindowCreated(waitWindow.get());
   };
   program.steps.closeWaitWindow = [&] {
@@ -91,7 +96,7 @@ int run() {
   // WinInet read waiting out its time-out) is not waited for: the process
   // ends at once, before anything its threads use is destroyed, and the
   // partial file goes with the next download of that skin or a restore.
-  if (!endSkinJob(program, kStopWait)) {
+  if (!installer.endJob(kStopWait)) {
     failures::record("exit: the download did not stop within 5 s");
     TerminateProcess(GetCurrentProcess(), 0);
   }
