@@ -1,7 +1,7 @@
 // Program entry of pimsor.exe.
+#include <windows.h>
 #include <commctrl.h>
 #include <objbase.h>
-#include <windows.h>
 
 #include "app/remote_steps.h"
 #include "app/shell.h"
@@ -37,12 +37,10 @@ bool anotherInstanceRuns(pimsor::win32::UniqueHandle& mutex) {
 std::vector<pimsor::ui::DressTarget> dressTargets(const pimsor::form::Win32Form& form) {
   using namespace pimsor::design;
   std::vector<pimsor::ui::DressTarget> targets;
-  for (Ctl id :
-       {图形按钮_首页, 图形按钮_换肤, 图形按钮_关闭, 图形按钮_最小化, 图形按钮_设置,
-        图形按钮_下一页, 图形按钮_上一页, 图形按钮_使用皮肤, 超级按钮_返回, 图形按钮_出血特效}) {
+  for (Ctl id : {图形按钮_首页, 图形按钮_换肤, 图形按钮_关闭, 图形按钮_最小化, 图形按钮_设置,
+                 图形按钮_下一页, 图形按钮_上一页, 图形按钮_使用皮肤, 超级按钮_返回, 图形按钮_出血特效}) {
     auto pictures = form.buttonPictures(id);
-    targets.push_back(
-        {static_cast<HWND>(form.handle(id)), pictures.normal, pictures.hover, pictures.pressed});
+    targets.push_back({static_cast<HWND>(form.handle(id)), pictures.normal, pictures.hover, pictures.pressed});
   }
   return targets;
 }
@@ -53,8 +51,7 @@ int run() {
   if (anotherInstanceRuns(instance)) return 0;
 
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  INITCOMMONCONTROLSEX icc{sizeof icc,
-                           ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);
   // Starts GDI+, which the form's pictures need too.
   ui::initialiseModules();
@@ -71,8 +68,7 @@ int run() {
 
   win32::UniqueWindow waitWindow;
   program.steps.openWaitWindow = [&] {
-    waitWindow.reset(
-        form::createWaitWindow(design::kWaitWidth, design::kWaitHeight, gbk(design::kWaitTitle)));
+    waitWindow.reset(form::createWaitWindow(design::kWaitWidth, design::kWaitHeight, gbk(design::kWaitTitle)));
     if (waitWindow) ui::onWaitWindowCreated(waitWindow.get());
   };
   program.steps.closeWaitWindow = [&] {
