@@ -19,7 +19,9 @@ void tellOfLastCrash(Program& p) {
   if (!crash::takeUntoldReport(folder)) return;
   const auto u8 = folder.u8string();
   const std::string where(u8.begin(), u8.end());
-  p.form.messageBox(gbk("上次程序意外退出，错误报告已保存在：" + where + "。反馈问题时请附上该文件。"), gbk("提示"));
+  p.form.messageBox(
+      gbk("上次程序意外退出，错误报告已保存在：" + where + "。反馈问题时请附上该文件。"),
+      gbk("提示"));
 }
 
 }  // namespace

@@ -15,7 +15,9 @@ constexpr char kToldFile[] = "crash-told.txt";
 
 }  // namespace
 
-std::filesystem::path reportFolder() { return failures::file().parent_path(); }
+std::filesystem::path reportFolder() {
+  return failures::file().parent_path();
+}
 
 bool isReportName(std::string_view name) {
   constexpr std::string_view pattern = "crash-########-######.dmp";

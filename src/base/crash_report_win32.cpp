@@ -15,15 +15,16 @@
 namespace pimsor::crash {
 namespace {
 
-using WriteDump = BOOL(WINAPI*)(HANDLE, DWORD, HANDLE, MINIDUMP_TYPE, PMINIDUMP_EXCEPTION_INFORMATION,
-                                PMINIDUMP_USER_STREAM_INFORMATION, PMINIDUMP_CALLBACK_INFORMATION);
+using WriteDump = BOOL(WINAPI*)(HANDLE, DWORD, HANDLE, MINIDUMP_TYPE,
+                                PMINIDUMP_EXCEPTION_INFORMATION, PMINIDUMP_USER_STREAM_INFORMATION,
+                                PMINIDUMP_CALLBACK_INFORMATION);
 using GetVersion = LONG(WINAPI*)(OSVERSIONINFOW*);
 using GetCallbackPolicy = BOOL(WINAPI*)(DWORD*);
 using SetCallbackPolicy = BOOL(WINAPI*)(DWORD);
 
 // Codes of our own for the ends that raise no exception.
-constexpr DWORD kTerminateCode = 0xE0000001;  // std::terminate
-constexpr DWORD kAbortCode = 0xE0000002;      // abort()
+constexpr DWORD kTerminateCode = 0xE0000001;   // std::terminate
+constexpr DWORD kAbortCode = 0xE0000002;       // abort()
 constexpr DWORD kCallbackFilterEnabled = 0x1;  // PROCESS_CALLBACK_FILTER_ENABLED
 
 constexpr size_t kPathChars = 1024;
@@ -50,7 +51,9 @@ Prepared g;
 template <typename Char>
 class Writer {
  public:
-  Writer(Char* buffer, size_t size) : begin_(buffer), at_(buffer), end_(buffer + size - 1) { *at_ = 0; }
+  Writer(Char* buffer, size_t size) : begin_(buffer), at_(buffer), end_(buffer + size - 1) {
+    *at_ = 0;
+  }
   Writer& text(const Char* s) {
     while (*s && at_ < end_) *at_++ = *s++;
     *at_ = 0;
@@ -89,13 +92,16 @@ void nameInFolder(const wchar_t* name) {
 
 DWORD writeDump(EXCEPTION_POINTERS* info) {
   if (!g.writeDump) return ERROR_MOD_NOT_FOUND;
-  win32::UniqueFile file(CreateFileW(g.path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  win32::UniqueFile file(CreateFileW(g.path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return GetLastError();
   MINIDUMP_EXCEPTION_INFORMATION exception{GetCurrentThreadId(), info, FALSE};
   // The threads' stacks and modules, and the memory the stacks point at:
   // enough to see where and why, small enough to mail.
-  auto type = static_cast<MINIDUMP_TYPE>(MiniDumpWithIndirectlyReferencedMemory | MiniDumpWithThreadInfo);
-  if (g.writeDump(GetCurrentProcess(), GetCurrentProcessId(), file.get(), type, &exception, nullptr, nullptr))
+  auto type =
+      static_cast<MINIDUMP_TYPE>(MiniDumpWithIndirectlyReferencedMemory | MiniDumpWithThreadInfo);
+  if (g.writeDump(GetCurrentProcess(), GetCurrentProcessId(), file.get(), type, &exception, nullptr,
+                  nullptr))
     return 0;
   DWORD error = GetLastError();
   file.reset();
@@ -108,13 +114,15 @@ DWORD writeDump(EXCEPTION_POINTERS* info) {
 void writePlace(Writer<char>& line, void* address) {
   HMODULE module = nullptr;
   const auto at = reinterpret_cast<uintptr_t>(address);
-  if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                         static_cast<LPCWSTR>(address), &module) &&
+  if (GetModuleHandleExW(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          static_cast<LPCWSTR>(address), &module) &&
       GetModuleFileNameW(module, g.module, kPathChars)) {
     const wchar_t* name = g.module;
     for (const wchar_t* c = g.module; *c; ++c)
       if (*c == L'\\' || *c == L'/') name = c + 1;
-    if (WideCharToMultiByte(CP_UTF8, 0, name, -1, g.moduleName, sizeof g.moduleName, nullptr, nullptr)) {
+    if (WideCharToMultiByte(CP_UTF8, 0, name, -1, g.moduleName, sizeof g.moduleName, nullptr,
+                            nullptr)) {
       line.text(g.moduleName).text("+0x").number(at - reinterpret_cast<uintptr_t>(module), 1, 16);
       return;
     }
@@ -135,12 +143,13 @@ void writeLogLine(const SYSTEMTIME& now, const EXCEPTION_RECORD& record, DWORD d
   } else {
     line.text(", report ");
     char name[kNameChars] = "";
-    WideCharToMultiByte(CP_UTF8, 0, g.path + g.folderChars, -1, name, sizeof name, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, g.path + g.folderChars, -1, name, sizeof name, nullptr,
+                        nullptr);
     line.text(name);
   }
   line.text("\r\n");
-  win32::UniqueFile log(CreateFileW(g.logFile, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  win32::UniqueFile log(CreateFileW(g.logFile, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   DWORD written = 0;
   if (log) WriteFile(log.get(), g.line, static_cast<DWORD>(line.length()), &written, nullptr);
 }
@@ -218,12 +227,17 @@ LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* info) {
   for (;;) Sleep(INFINITE);
 }
 
-void onTerminate() { reportAndEnd(kTerminateCode); }
-void onAbort(int) { reportAndEnd(kAbortCode); }
+void onTerminate() {
+  reportAndEnd(kTerminateCode);
+}
+void onAbort(int) {
+  reportAndEnd(kAbortCode);
+}
 
 template <typename F>
 F procedure(HMODULE module, const char* name) {
-  return module ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+  return module ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)))
+                : nullptr;
 }
 
 void describeSystem() {

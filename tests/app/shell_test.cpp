@@ -75,8 +75,8 @@ TEST_F(Shell, ANewCrashReportIsToldOnceTheWindowIsShown) {
     return f.messages;
   };
   const auto folder = (tmp.path() / "日志").u8string();
-  const Text told = gbk("上次程序意外退出，错误报告已保存在：" + std::string(folder.begin(), folder.end()) +
-                        "。反馈问题时请附上该文件。");
+  const Text told = gbk("上次程序意外退出，错误报告已保存在：" +
+                        std::string(folder.begin(), folder.end()) + "。反馈问题时请附上该文件。");
 
   tmp.writeFile(gbk("日志\\crash-20261201-093000.dmp"), "MDMP");
   tmp.writeFile(gbk("日志\\crash-notes.dmp"), "not a report");  // no report's name

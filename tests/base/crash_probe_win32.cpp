@@ -26,7 +26,8 @@ int wmain(int argc, wchar_t** argv) {
   auto crash = [&] {
     std::ofstream(folder / L"thread.txt") << GetCurrentThreadId();
     if (how == L"throw") throw std::runtime_error("nobody catches this");
-    auto* nowhere = static_cast<volatile int*>(VirtualAlloc(nullptr, 4096, MEM_RESERVE, PAGE_NOACCESS));
+    auto* nowhere =
+        static_cast<volatile int*>(VirtualAlloc(nullptr, 4096, MEM_RESERVE, PAGE_NOACCESS));
     *nowhere = 1;
   };
   if (how == L"main") {

@@ -36,7 +36,8 @@ DWORD runProbe(const std::filesystem::path& folder, const std::wstring& how) {
   std::wstring command = L"\"" + probe() + L"\" \"" + folder.native() + L"\" " + how;
   STARTUPINFOW startup{sizeof startup};
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process))
     return 0;
   win32::UniqueHandle thread(process.hThread), owner(process.hProcess);
   DWORD code = 0;
@@ -65,7 +66,8 @@ class Minidump {
   size_t stream(ULONG32 type) const {
     auto header = at<MINIDUMP_HEADER>(0);
     for (ULONG32 i = 0; i < header.NumberOfStreams; ++i) {
-      auto entry = at<MINIDUMP_DIRECTORY>(header.StreamDirectoryRva + i * sizeof(MINIDUMP_DIRECTORY));
+      auto entry =
+          at<MINIDUMP_DIRECTORY>(header.StreamDirectoryRva + i * sizeof(MINIDUMP_DIRECTORY));
       if (entry.StreamType == type) return entry.Location.Rva;
     }
     return 0;
@@ -85,7 +87,8 @@ class Minidump {
     for (ULONG32 i = 0, n = at<ULONG32>(list); i < n && i < 10000; ++i) {
       auto module = at<MINIDUMP_MODULE>(list + 4 + i * sizeof(MINIDUMP_MODULE));
       std::wstring name(at<ULONG32>(module.ModuleNameRva) / 2, L'\0');
-      for (size_t c = 0; c < name.size(); ++c) name[c] = at<wchar_t>(module.ModuleNameRva + 4 + 2 * c);
+      for (size_t c = 0; c < name.size(); ++c)
+        name[c] = at<wchar_t>(module.ModuleNameRva + 4 + 2 * c);
       names.push_back(std::filesystem::path(name).filename().native());
     }
     return names;
@@ -106,7 +109,8 @@ TEST(CrashReport, ACrashOnAnyThreadLeavesADumpOfThatThreadAndALogLine) {
       {L"throw", 0xE0000001, "exception 0xE0000001 at crash_probe.exe+0x"},  // std::terminate
   };
   // Older reports: the two newest stay beside the new one.
-  const char* older[] = {"crash-20200101-000000.dmp", "crash-20200101-000001.dmp", "crash-20200101-000002.dmp"};
+  const char* older[] = {"crash-20200101-000000.dmp", "crash-20200101-000001.dmp",
+                         "crash-20200101-000002.dmp"};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::filesystem::path(c.how).string());
     test::TempDir tmp;
@@ -116,7 +120,8 @@ TEST(CrashReport, ACrashOnAnyThreadLeavesADumpOfThatThreadAndALogLine) {
 
     std::vector<std::string> reports;
     for (const auto& entry : std::filesystem::directory_iterator(tmp.path()))
-      if (crash::isReportName(entry.path().filename().string())) reports.push_back(entry.path().filename().string());
+      if (crash::isReportName(entry.path().filename().string()))
+        reports.push_back(entry.path().filename().string());
     std::sort(reports.begin(), reports.end());
     ASSERT_EQ(reports.size(), size_t(crash::kKeptReports));
     EXPECT_EQ(reports[0], older[1]);
