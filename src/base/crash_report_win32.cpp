@@ -43,9 +43,32 @@ struct Prepared {
   wchar_t module[kPathChars] = L"";
   char moduleName[kPathChars] = "";
   wchar_t scanned[kMaxScanned][kNameChars] = {};
-  volatile LONG writer = 0;  // the thread that writes the report, once one does
+  volatile LONG crashed = 0;  // the thread whose crash is reported, once one crashes
+  EXCEPTION_POINTERS* crash = nullptr;
 };
 Prepared g;
+
+// The thread that writes the report while the crashed thread waits: its
+// stack is whole whatever befell the crashed thread's (a stack overflow
+// leaves too little for the minidump). Started by installHandler; an
+// orderly end of the program stops it.
+struct ReportThread {
+  win32::UniqueHandle request{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  win32::UniqueHandle done{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  win32::UniqueHandle thread;
+  DWORD id = 0;
+  volatile bool stopping = false;
+  ~ReportThread() {
+    if (!thread) return;
+    stopping = true;
+    SetEvent(request.get());
+    WaitForSingleObject(thread.get(), INFINITE);
+  }
+};
+ReportThread reporter;
+// How long the crashed thread waits for the report before it ends the
+// process without one.
+constexpr DWORD kReportWaitMs = 120000;
 
 // Appends to a fixed buffer, cutting what does not fit; always terminated.
 template <typename Char>
@@ -95,7 +118,7 @@ DWORD writeDump(EXCEPTION_POINTERS* info) {
   win32::UniqueFile file(CreateFileW(g.path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                      FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return GetLastError();
-  MINIDUMP_EXCEPTION_INFORMATION exception{GetCurrentThreadId(), info, FALSE};
+  MINIDUMP_EXCEPTION_INFORMATION exception{static_cast<DWORD>(g.crashed), info, FALSE};
   // The threads' stacks and modules, and the memory the stacks point at:
   // enough to see where and why, small enough to mail.
   auto type =
@@ -186,13 +209,7 @@ void pruneReports() {
   }
 }
 
-void writeReport(EXCEPTION_POINTERS* info) {
-  const auto self = static_cast<LONG>(GetCurrentThreadId());
-  const LONG writer = InterlockedCompareExchange(&g.writer, self, 0);
-  if (writer == self) return;  // the report itself failed: the process ends without one
-  // Another thread is writing the report and then ends the process.
-  if (writer != 0) Sleep(INFINITE);
-
+void writeReportNow(EXCEPTION_POINTERS* info) {
   SYSTEMTIME now;
   GetLocalTime(&now);
   Writer<wchar_t> name(g.path + g.folderChars, kPathChars - g.folderChars);
@@ -201,6 +218,29 @@ void writeReport(EXCEPTION_POINTERS* info) {
   const DWORD dumpError = writeDump(info);
   writeLogLine(now, *info->ExceptionRecord, dumpError);
   pruneReports();
+}
+
+DWORD WINAPI runReportThread(void*) {
+  if (WaitForSingleObject(reporter.request.get(), INFINITE) != WAIT_OBJECT_0 || reporter.stopping)
+    return 0;
+  writeReportNow(g.crash);
+  SetEvent(reporter.done.get());
+  return 0;
+}
+
+// The first crash is reported; a thread that crashes while that goes on
+// waits for the end of the process.
+void writeReport(EXCEPTION_POINTERS* info) {
+  const DWORD self = GetCurrentThreadId();
+  const LONG crashed = InterlockedCompareExchange(&g.crashed, static_cast<LONG>(self), 0);
+  // The report itself failed: the process ends without one.
+  if (static_cast<DWORD>(crashed) == self || self == reporter.id) return;
+  if (crashed != 0) Sleep(INFINITE);
+  g.crash = info;
+  if (reporter.thread && SetEvent(reporter.request.get()))
+    WaitForSingleObject(reporter.done.get(), kReportWaitMs);
+  else
+    writeReportNow(info);
 }
 
 LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* info) {
@@ -278,6 +318,8 @@ void installHandler() {
   }
   describeSystem();
 
+  if (reporter.request && reporter.done)
+    reporter.thread.reset(CreateThread(nullptr, 0, &runReportThread, nullptr, 0, &reporter.id));
   SetUnhandledExceptionFilter(&onUnhandledException);
   std::set_terminate(&onTerminate);
   std::signal(SIGABRT, &onAbort);

@@ -98,56 +98,71 @@ class Minidump {
   std::string bytes_;
 };
 
-TEST(CrashReport, ACrashOnAnyThreadLeavesADumpOfThatThreadAndALogLine) {
-  struct Case {
-    const wchar_t* how;
-    DWORD code;
-    const char* logged;
-  } cases[] = {
-      {L"main", 0xC0000005, "exception 0xC0000005 at crash_probe.exe+0x"},
-      {L"worker", 0xC0000005, "exception 0xC0000005 at crash_probe.exe+0x"},
-      {L"throw", 0xE0000001, "exception 0xE0000001 at crash_probe.exe+0x"},  // std::terminate
-  };
+struct Crash {
+  const wchar_t* how;  // the probe's argument
+  DWORD code;
+  const char* hex;  // the code as the log writes it
+};
+
+void PrintTo(const Crash& c, std::ostream* out) {
+  *out << std::filesystem::path(c.how).string();
+}
+
+class CrashReport : public ::testing::TestWithParam<Crash> {};
+
+TEST_P(CrashReport, LeavesADumpOfTheCrashedThreadAndALogLine) {
+  const Crash& c = GetParam();
+  test::TempDir tmp;
   // Older reports: the two newest stay beside the new one.
   const char* older[] = {"crash-20200101-000000.dmp", "crash-20200101-000001.dmp",
                          "crash-20200101-000002.dmp"};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::filesystem::path(c.how).string());
-    test::TempDir tmp;
-    for (const char* name : older) std::ofstream(tmp.path() / name) << "MDMP";
+  for (const char* name : older) std::ofstream(tmp.path() / name) << "MDMP";
 
-    EXPECT_EQ(runProbe(tmp.path(), c.how), c.code);
-
-    std::vector<std::string> reports;
-    for (const auto& entry : std::filesystem::directory_iterator(tmp.path()))
-      if (crash::isReportName(entry.path().filename().string()))
-        reports.push_back(entry.path().filename().string());
-    std::sort(reports.begin(), reports.end());
-    ASSERT_EQ(reports.size(), size_t(crash::kKeptReports));
-    EXPECT_EQ(reports[0], older[1]);
-    EXPECT_EQ(reports[1], older[2]);
-    const std::string report = reports[2];
-
-    Minidump dump(readAll(tmp.path() / report));
-    ASSERT_TRUE(dump.hasSignature());
-    ULONG32 crashed = 0;
-    std::istringstream(readAll(tmp.path() / "thread.txt")) >> crashed;
-    size_t exception = dump.stream(ExceptionStream);
-    ASSERT_NE(exception, 0u);
-    EXPECT_EQ(dump.at<MINIDUMP_EXCEPTION_STREAM>(exception).ThreadId, crashed);
-    EXPECT_EQ(dump.at<MINIDUMP_EXCEPTION_STREAM>(exception).ExceptionRecord.ExceptionCode, c.code);
-    EXPECT_TRUE(dump.threadIds().count(crashed));
-    auto modules = dump.moduleNames();
-    EXPECT_NE(std::find(modules.begin(), modules.end(), L"crash_probe.exe"), modules.end());
-
-    // One line in the failure log's form: time, then what.
-    std::string log = readAll(tmp.path() / "pimsor.log");
-    ASSERT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
-    EXPECT_EQ(log.find(" crash: Pimsor助手 " PIMSOR_VERSION " on Windows "), 19u) << log;
-    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
-    EXPECT_NE(log.find(", report " + report + "\r\n"), std::string::npos) << log;
+  const DWORD exitCode = runProbe(tmp.path(), c.how);
+  if (c.code != EXCEPTION_STACK_OVERFLOW) {  // Wine ends an overflow with 0
+    EXPECT_EQ(exitCode, c.code);
   }
+
+  std::vector<std::string> reports;
+  for (const auto& entry : std::filesystem::directory_iterator(tmp.path()))
+    if (crash::isReportName(entry.path().filename().string()))
+      reports.push_back(entry.path().filename().string());
+  std::sort(reports.begin(), reports.end());
+  ASSERT_EQ(reports.size(), size_t(crash::kKeptReports));
+  EXPECT_EQ(reports[0], older[1]);
+  EXPECT_EQ(reports[1], older[2]);
+  const std::string report = reports[2];
+
+  Minidump dump(readAll(tmp.path() / report));
+  ASSERT_TRUE(dump.hasSignature());
+  ULONG32 crashed = 0;
+  std::istringstream(readAll(tmp.path() / "thread.txt")) >> crashed;
+  size_t exception = dump.stream(ExceptionStream);
+  ASSERT_NE(exception, 0u);
+  EXPECT_EQ(dump.at<MINIDUMP_EXCEPTION_STREAM>(exception).ThreadId, crashed);
+  EXPECT_EQ(dump.at<MINIDUMP_EXCEPTION_STREAM>(exception).ExceptionRecord.ExceptionCode, c.code);
+  EXPECT_TRUE(dump.threadIds().count(crashed));
+  auto modules = dump.moduleNames();
+  EXPECT_NE(std::find(modules.begin(), modules.end(), L"crash_probe.exe"), modules.end());
+
+  // One line in the failure log's form: time, then what.
+  std::string log = readAll(tmp.path() / "pimsor.log");
+  ASSERT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  EXPECT_EQ(log.find(" crash: Pimsor助手 " PIMSOR_VERSION " on Windows "), 19u) << log;
+  EXPECT_NE(log.find(std::string("exception 0x") + c.hex + " at crash_probe.exe+0x"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find(", report " + report + "\r\n"), std::string::npos) << log;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    OnAnyThread, CrashReport,
+    ::testing::Values(Crash{L"main", EXCEPTION_ACCESS_VIOLATION, "C0000005"},
+                      Crash{L"worker", EXCEPTION_ACCESS_VIOLATION, "C0000005"},
+                      // std::terminate
+                      Crash{L"throw", 0xE0000001, "E0000001"},
+                      Crash{L"overflow", EXCEPTION_STACK_OVERFLOW, "C00000FD"}),
+    [](const auto& info) { return std::filesystem::path(info.param.how).string(); });
 
 }  // namespace
 }  // namespace pimsor
