@@ -1,5 +1,7 @@
 #include "app/shell.h"
 
+#include "base/crash_report.h"
+
 namespace pimsor {
 
 using namespace design;
@@ -8,6 +10,18 @@ namespace {
 
 void run(const std::function<void()>& step) {
   if (step) step();
+}
+
+// Once per report: the player learns where it lies while the crash is
+// still fresh, and is not nagged at every start after.
+void tellOfLastCrash(Program& p) {
+  const auto folder = crash::reportFolder();
+  if (!crash::takeUntoldReport(folder)) return;
+  const auto u8 = folder.u8string();
+  const std::string where(u8.begin(), u8.end());
+  p.form.messageBox(
+      gbk("上次程序意外退出，错误报告已保存在：" + where + "。反馈问题时请附上该文件。"),
+      gbk("提示"));
 }
 
 }  // namespace
@@ -30,6 +44,7 @@ void revealMainWindow(Program& p) {
   run(p.steps.closeWaitWindow);
   p.form.showWindow();
   run(p.steps.attachShadow);
+  tellOfLastCrash(p);
 }
 
 void bindShellHandlers(Program& p) {

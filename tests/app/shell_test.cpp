@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell.h"
+#include "base/failures.h"
 #include "base/files.h"
 #include "base/ini.h"
 #include "form/memory_form.h"
@@ -15,6 +16,8 @@ class Shell : public ::testing::Test {
  protected:
   Shell() : program(form) {
     program.paths.skinFolder = tmp.text("Skin");
+    // Crash reports lie beside the failure log.
+    failures::useFile(files::toNative(tmp.text(gbk("日志\\pimsor.log"))));
     bindShellHandlers(program);
   }
   Text makeClient(const Text& name) {
@@ -53,6 +56,55 @@ TEST_F(Shell, FirstStartAcceptsAClientFolderAndRevealsTheWindow) {
   onMainWindowCreated(second);
   EXPECT_TRUE(again.folderPrompts.empty());
   EXPECT_EQ(again.text(编辑框_路径选择), client);
+}
+
+// After a crash the next start that shows the window tells where the
+// report lies, once per report.
+TEST_F(Shell, ANewCrashReportIsToldOnceTheWindowIsShown) {
+  Text client = makeClient("client");
+  form.folderAnswers = {client};
+  onMainWindowCreated(program);
+  ASSERT_TRUE(form.messages.empty());
+  // What a start shows; `shown` false: the version gate ends it unshown.
+  auto start = [&](bool shown) {
+    form::MemoryForm f(mainWindow());
+    Program p(f);
+    p.paths = program.paths;
+    if (!shown) p.steps.loadAnnouncement = [](Program& q) { q.form.requestDestroy(); };
+    onMainWindowCreated(p);
+    return f.messages;
+  };
+  const auto folder = (tmp.path() / "日志").u8string();
+  const Text told = gbk("上次程序意外退出，错误报告已保存在：" +
+                        std::string(folder.begin(), folder.end()) + "。反馈问题时请附上该文件。");
+
+  tmp.writeFile(gbk("日志\\crash-20261201-093000.dmp"), "MDMP");
+  tmp.writeFile(gbk("日志\\crash-notes.dmp"), "not a report");  // no report's name
+  struct Step {
+    const char* what;
+    const char* newFile;  // written into the folder before the start
+    bool shown;
+    bool tells;
+  } steps[] = {
+      {"unshown window", nullptr, false, false},
+      {"first start after the crash", nullptr, true, true},
+      {"the same report again", nullptr, true, false},
+      {"an older report appears", "crash-20251231-235959.dmp", true, false},
+      {"a non-report name sorts later", "crash-99999999-999999.dmp.tmp", true, false},
+      {"a newer crash", "crash-20261202-000000.dmp", true, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.newFile) tmp.writeFile(gbk("日志\\") + step.newFile, "MDMP");
+    auto messages = start(step.shown);
+    if (!step.tells) {
+      EXPECT_TRUE(messages.empty());
+      continue;
+    }
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, told);
+    EXPECT_EQ(messages[0].caption, gbk("提示"));
+  }
 }
 
 TEST_F(Shell, FirstStartRejectsAFolderWithoutTheLauncherOrACancel) {

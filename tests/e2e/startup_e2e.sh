@@ -62,6 +62,28 @@ import -window root "$PIMSOR_BUILD/screenshots/main-window-shadow.png" 2>/dev/nu
 pass "the main window casts its shadow"
 kill "$E2E_PID"; wait_exit 50 || true
 
+# After a crash the next start that shows the window says where the
+# report lies, and the start after that says nothing.
+reports="$(ls -d "$DRIVE_C"/users/*/AppData/Local | head -1)/Pimsor助手"
+# The planted report goes whatever happens: it would stop later starts.
+notice_fail() { rm -f "$reports"/crash-*; fail "$@"; }
+mkdir -p "$reports"
+rm -f "$reports"/crash-*
+printf 'MDMP' >"$reports/crash-20261201-093000.dmp"
+launch
+wait_window '^Pimsor' 600 >/dev/null || notice_fail "crash notice: main window did not appear"
+M=$(wait_window '^提示$' 100) || notice_fail "no notice of the last crash"
+xdotool mousemove --window "$M" 20 20
+xdotool key Return
+kill "$E2E_PID"; wait_exit 50 || true
+launch
+wait_window '^Pimsor' 600 >/dev/null || notice_fail "crash notice: main window did not appear again"
+sleep 2
+find_window '^提示$' >/dev/null && notice_fail "the notice of the same crash came again"
+kill "$E2E_PID"; wait_exit 50 || true
+rm -f "$reports"/crash-*
+pass "a crash report is told of once, after the main window shows"
+
 # An outdated version, then no services at all: the message, never the
 # main window, and the program ends once it is dismissed.
 gate() {  # WHAT

@@ -5,6 +5,7 @@
 
 #include "app/remote_steps.h"
 #include "app/shell.h"
+#include "base/crash_report.h"
 #include "base/event_pump.h"
 #include "base/failures.h"
 #include "base/win32/handles.h"
@@ -47,6 +48,8 @@ std::vector<pimsor::ui::DressTarget> dressTargets(const pimsor::form::Win32Form&
 
 int run() {
   using namespace pimsor;
+  // First: a crash anywhere after this leaves a report.
+  crash::installHandler();
   win32::UniqueHandle instance;
   if (anotherInstanceRuns(instance)) return 0;
 

@@ -62,6 +62,10 @@ struct WindowTraits {
   static HWND invalid() { return nullptr; }
   static void close(HWND h) { DestroyWindow(h); }
 };
+struct FindTraits {
+  static HANDLE invalid() { return INVALID_HANDLE_VALUE; }
+  static void close(HANDLE h) { FindClose(h); }
+};
 struct InternetTraits {
   static HINTERNET invalid() { return nullptr; }
   static void close(HINTERNET h) { InternetCloseHandle(h); }
@@ -69,6 +73,7 @@ struct InternetTraits {
 
 using UniqueHandle = Unique<HANDLE, HandleTraits>;    // events, threads, timers, mappings
 using UniqueFile = Unique<HANDLE, FileTraits>;        // CreateFileW results
+using UniqueFind = Unique<HANDLE, FindTraits>;        // FindFirstFileW searches
 using UniqueBitmap = Unique<HBITMAP, GdiTraits<HBITMAP>>;
 using UniqueFont = Unique<HFONT, GdiTraits<HFONT>>;
 using UniqueBrush = Unique<HBRUSH, GdiTraits<HBRUSH>>;

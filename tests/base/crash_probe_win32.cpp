@@ -1,0 +1,49 @@
+// Installs the crash handler and then crashes on purpose:
+//   crash_probe FOLDER main|worker|throw|overflow
+// main and worker write to memory that is reserved but never committed
+// (Wine may map page zero, so a null pointer need not fault); throw lets
+// an exception leave a worker, which ends in std::terminate; overflow
+// runs the main thread out of stack. First it
+// writes the crashing thread's id to FOLDER\thread.txt, and points the
+// failure log, and so the reports, at FOLDER.
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "base/crash_report.h"
+#include "base/failures.h"
+
+// Deep enough to run out of stack; the volatile array keeps each frame.
+int overflow(int depth) {
+  volatile char frame[4096];
+  frame[0] = static_cast<char>(depth);
+  return depth < 1 << 30 ? overflow(depth + 1) + frame[0] : 0;
+}
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 3) return 2;
+  const std::filesystem::path folder = argv[1];
+  const std::wstring how = argv[2];
+  pimsor::failures::useFile(folder / L"pimsor.log");
+  pimsor::crash::installHandler();
+
+  auto crash = [&] {
+    std::ofstream(folder / L"thread.txt") << GetCurrentThreadId();
+    if (how == L"throw") throw std::runtime_error("nobody catches this");
+    if (how == L"overflow") overflow(1);
+    auto* nowhere =
+        static_cast<volatile int*>(VirtualAlloc(nullptr, 4096, MEM_RESERVE, PAGE_NOACCESS));
+    *nowhere = 1;
+  };
+  if (how == L"main" || how == L"overflow") {
+    crash();
+  } else {
+    std::thread worker(crash);
+    worker.join();
+  }
+  return 0;
+}
