@@ -16,6 +16,7 @@ void loadPicture(form::ControlRef box, const Text& path) { box.setPicture(files:
 
 void emptyThumbnails(Program& p) {
   for (int k = 1; k <= kThumbnails; ++k) p.c(thumbnail(k)).setPicture({});
+  p.c(标签_使用中).hide();
 }
 
 void moveMarkerUnder(Program& p, int k) { p.c(标签_当前选择).setLeft(p.c(thumbnail(k)).left()); }
@@ -84,6 +85,7 @@ void fillThumbnails(Program& p) {
   // Raises the search with the empty text, which selects the first item.
   p.c(编辑框_搜索英雄).setText({});
   loadPicture(p.c(图片框_浏览大皮肤), splashPath(p.state, 0));
+  placeInUseMark(p);
 }
 
 void onThumbnailReleased(Program& p, int k) {
@@ -111,6 +113,17 @@ void onNextPageClicked(Program& p) {
   emptyThumbnails(p);
   moveMarkerUnder(p, 1);
   probePortraits(p);
+  placeInUseMark(p);
+}
+
+void placeInUseMark(Program& p) {
+  const std::optional<SkinChoice>& inUse = p.state.skinInUse;
+  int k = 0;
+  if (inUse && inUse->champion == p.state.currentChampion)
+    k = inUse->number + 1 - kThumbnails * (p.state.thumbnailPage - 1);
+  bool shown = k >= 1 && k <= kThumbnails && !p.c(thumbnail(k)).picture().empty();
+  if (shown) p.c(标签_使用中).setLeft(p.c(thumbnail(k)).left());
+  p.form.setVisible(标签_使用中, shown);
 }
 
 void onPreviousPageClicked(Program& p) {

@@ -8,6 +8,7 @@
 #include "install/client_zips.h"
 #include "install/overlay.h"
 #include "install/skin_entry.h"
+#include "install/skin_in_use.h"
 #include "install/zip_check.h"
 #include "net/share_resolver.h"
 
@@ -39,6 +40,50 @@ void showFailure(Program& p) {
 void removeLogged(const Text& path, const char* what) {
   if (files::exists(path) && !files::removeFile(path))
     failures::record(Text(what) + ": cannot delete " + path);
+}
+
+// Every write of the list goes through these two: the record in ini.ini
+// follows what the list names, and the window shows the skin then in use.
+void afterListWritten(Program& p, bool written, const Text& skinId) {
+  if (written && !recordSkinId(p.paths, skinId))
+    failures::record("apply: cannot record " + skinId + " in " + p.paths.iniFile());
+  if (p.listWritten) p.listWritten(p);
+}
+
+bool listPackage(Program& p, const Text& package) {
+  bool written = writeClientZips(p, package);
+  afterListWritten(p, written, packageId(package));
+  return written;
+}
+
+bool listDefaults(Program& p) {
+  bool written = writeDefaultClientZips(p);
+  afterListWritten(p, written, {});
+  return written;
+}
+
+// A package already in the skin folder is listed at once, if it is sound.
+bool listAtOnce(Program& p, const Text& package) {
+  if (!files::exists(package)) return false;
+  if (zip::checkFile(package) != zip::Verdict::sound) {
+    // Damaged since it was checked, or left by an older version that
+    // listed anything the host answered: fetched again.
+    files::removeFile(package);
+    return false;
+  }
+  if (listPackage(p, package))
+    showStatusThenClose(p, "修改完成，请进入游戏查看！");
+  else
+    showFailure(p);
+  return true;
+}
+
+// The overlay over a frosted picture of the window, saying "请稍等".
+void openOverlay(Program& p) {
+  makeBlurredBackdrop(p);
+  p.c(图片框_提示框).show();
+  p.c(透明标签_关闭).show();
+  setStatus(p, "请稍等");
 }
 
 // What every end of a job does: the button and the selected share go back.
@@ -90,7 +135,7 @@ void endComplete(Program& p, const SkinJob& job) {
     return;
   }
   forgetJob(p);
-  if (!writeClientZips(p, d.package)) {
+  if (!listPackage(p, d.package)) {
     failures::record("apply: cannot write " + p.state.clientZipsPath);
     showFailure(p);  // the package stays: the next try lists it at once
     return;
@@ -204,10 +249,7 @@ int progressPosition(int64_t received, int64_t total) {
 void onUseSkinClicked(Program& p) {
   // One download at a time: a click while one runs changes nothing.
   if (p.state.skinJob) return;
-  makeBlurredBackdrop(p);
-  p.c(图片框_提示框).show();
-  p.c(透明标签_关闭).show();
-  setStatus(p, "请稍等");
+  openOverlay(p);
   if (p.c(图片框_浏览大皮肤).picture().empty()) {
     setStatus(p, "不支持该类皮肤，后期将会添加！");
     return;
@@ -216,7 +258,7 @@ void onUseSkinClicked(Program& p) {
   if (p.state.currentSkinNumber.empty()) p.state.currentSkinNumber = "0";
   if (p.state.currentSkinNumber == "0") {
     // A list that could not be written is no success to report.
-    if (writeDefaultClientZips(p))
+    if (listDefaults(p))
       showStatusThenClose(p, "已恢复默认皮肤");
     else
       showFailure(p);
@@ -226,19 +268,7 @@ void onUseSkinClicked(Program& p) {
     showStatusThenClose(p, "该皮肤未添加，无法使用！请联系客服。");
     return;
   }
-  const Text package = p.paths.package(p.state.currentSkinId);
-  if (files::exists(package)) {
-    if (zip::checkFile(package) == zip::Verdict::sound) {
-      if (writeClientZips(p, package))
-        showStatusThenClose(p, "修改完成，请进入游戏查看！");
-      else
-        showFailure(p);
-      return;
-    }
-    // Damaged since it was checked, or left by an older version that
-    // listed anything the host answered: fetched again.
-    files::removeFile(package);
-  }
+  if (listAtOnce(p, p.paths.package(p.state.currentSkinId))) return;
   // The list names the package only once it is complete (finished), so
   // the game never loads a missing or partial file.
   startSkinDownload(p);
@@ -319,7 +349,7 @@ void onRestoreDefaultsClicked(Program& p) {
       failures::record("restore: the download did not stop within 5 s");
     p.c(图片框_提示框).hide();
   }
-  bool listed = writeDefaultClientZips(p);
+  bool listed = listDefaults(p);
   if (!listed) failures::record("restore: cannot write " + p.state.clientZipsPath);
   bool removed = files::removeTree(p.paths.skinFolder);
   if (!removed) failures::record("restore: cannot delete all of " + p.paths.skinFolder);
@@ -328,6 +358,12 @@ void onRestoreDefaultsClicked(Program& p) {
   p.form.messageBox(
       gbk(listed && removed ? "英雄联盟变成了新的一样" : "修改失败，请到官群反馈该问题。"),
       gbk("提示"));
+}
+
+void reapplySkin(Program& p, const SkinChoice& skin) {
+  if (p.state.skinJob) return;
+  openOverlay(p);
+  if (!listAtOnce(p, p.paths.package(skin.id()))) showFailure(p);
 }
 
 void bindInstallHandlers(Program& p) {

@@ -16,6 +16,10 @@ void onUseSkinClicked(Program& p);          // 图形按钮_使用皮肤
 void onRestoreDefaultsClicked(Program& p);  // 超级按钮_恢复默认
 // The overlay's ×: cancels a download under way, then closes the overlay.
 void onStatusOverlayClosed(Program& p);
+// 重新使用: lists the skin's package, already in the skin folder, again as
+// 使用皮肤 would, with no download. A package gone or damaged meanwhile is
+// a failure.
+void reapplySkin(Program& p, const SkinChoice& skin);
 // Binds the three, the × in place of the shell's plain close (so after
 // bindShellHandlers).
 void bindInstallHandlers(Program& p);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "base/text.h"
@@ -15,6 +17,16 @@
 namespace pimsor {
 
 struct SkinJob;  // install/apply.h
+
+// A skin of a champion: the champion's identifier ("Ahri") and the skin's
+// number, 0 for the default look. Its id, "Ahri3", keys the catalogue and
+// names the package.
+struct SkinChoice {
+  Text champion;
+  int number = 0;
+  Text id() const { return champion + std::to_string(number); }
+  bool operator==(const SkinChoice&) const = default;
+};
 
 struct ProgramState {
   Text championImageDir;
@@ -39,6 +51,9 @@ struct ProgramState {
   // The download from a click on 使用皮肤 until its end; empty while none
   // runs. Declared after skinDownloader, which its thread uses.
   std::shared_ptr<SkinJob> skinJob;
+  // The skin whose package the client's list names, as read at start and
+  // after every write of the list; none for the client's default look.
+  std::optional<SkinChoice> skinInUse;
 };
 
 // Every path the program writes outside the client derives from the skin
@@ -86,6 +101,9 @@ class Program {
   Paths paths;
   StartupSteps steps;
   Timing timing;
+  // Runs after every write of the client's list, so that what the window
+  // shows of the skin in use follows the list; set by the app.
+  std::function<void(Program&)> listWritten;
 };
 
 }  // namespace pimsor
