@@ -20,6 +20,10 @@ namespace {
 
 constexpr int kConnections = 12;
 
+ClientZipsFile clientZips(const Program& p) {
+  return {p.state.clientZipsPath, p.paths.skinFolder};
+}
+
 void setStatus(Program& p, const char* utf8Text) {
   p.c(透明标签_百分比).setText(gbk(utf8Text));
 }
@@ -51,13 +55,13 @@ void afterListWritten(Program& p, bool written, const Text& skinId) {
 }
 
 bool listPackage(Program& p, const Text& package) {
-  bool written = writeClientZips(p, package);
+  bool written = writeClientZips(clientZips(p), package);
   afterListWritten(p, written, packageId(package));
   return written;
 }
 
 bool listDefaults(Program& p) {
-  bool written = writeDefaultClientZips(p);
+  bool written = writeDefaultClientZips(clientZips(p));
   afterListWritten(p, written, {});
   return written;
 }

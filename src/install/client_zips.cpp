@@ -1,58 +1,123 @@
 #include "install/client_zips.h"
 
-#include <array>
-#include <string_view>
-
 #include "base/files.h"
 
 namespace pimsor {
 
 namespace {
 
-constexpr std::array<std::string_view, 33> kDefaultPackages{
-    "Aatrox.zip",           "Azir.zip",
-    "CharacterAnimations.zip", "CharacterAnimations1.zip",
-    "CharacterAnimations2.zip", "CharacterAnimations3.zip",
-    "CharacterAnimations4.zip", "Characters.zip",
-    "CharacterSkins.zip",   "CharacterSkins1.zip",
-    "CharacterTextures.zip", "CharacterTextures1.zip",
-    "CharacterTextures2.zip", "CharacterTextures3.zip",
-    "CharacterTextures4.zip", "CharacterTextures5.zip",
-    "CharacterTextures6.zip", "CharacterTextures7.zip",
-    "CharacterTextures8.zip", "Datas.zip",
-    "Datas1.zip",           "Datas2.zip",
-    "Datas3.zip",           "Jinx.zip",
-    "Loading.zip",          "Lucian.zip",
-    "Particles.zip",        "ParticleTextrues.zip",
-    "ParticleTextrues1.zip", "ParticleTextrues2.zip",
-    "ParticleTextrues3.zip", "ParticleTextrues4.zip",
-    "Yasuo.zip",
-};
+char asciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Whether `text` starts with `prefix`, ignoring the case of ASCII letters
+// only: the second byte of a double-byte character can look like a letter,
+// and must match exactly.
+bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  bool trailByte = false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    bool same = trailByte ? text[i] == prefix[i] : asciiLower(text[i]) == asciiLower(prefix[i]);
+    if (!same) return false;
+    trailByte = !trailByte && static_cast<unsigned char>(prefix[i]) >= 0x80;
+  }
+  return true;
+}
+
+// A name ending in ".zip" in any case. No byte of ".zip" can be the second
+// byte of a double-byte character, so the end is a character boundary.
+bool namesZip(std::string_view line) {
+  constexpr std::string_view kZip = ".zip";
+  if (line.size() <= kZip.size()) return false;
+  for (char c : line)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;  // no name holds them
+  std::string_view end = line.substr(line.size() - kZip.size());
+  for (size_t i = 0; i < kZip.size(); ++i)
+    if (asciiLower(end[i]) != kZip[i]) return false;
+  return true;
+}
 
 }  // namespace
 
-Bytes defaultClientZips() {
-  Bytes out;
-  for (std::string_view name : kDefaultPackages) {
-    if (!out.empty()) out += "\r\n";
-    out += name;
+const std::vector<Text>& builtInClientPackages() {
+  static const std::vector<Text> names{
+      "Aatrox.zip",
+      "Azir.zip",
+      "CharacterAnimations.zip",
+      "CharacterAnimations1.zip",
+      "CharacterAnimations2.zip",
+      "CharacterAnimations3.zip",
+      "CharacterAnimations4.zip",
+      "Characters.zip",
+      "CharacterSkins.zip",
+      "CharacterSkins1.zip",
+      "CharacterTextures.zip",
+      "CharacterTextures1.zip",
+      "CharacterTextures2.zip",
+      "CharacterTextures3.zip",
+      "CharacterTextures4.zip",
+      "CharacterTextures5.zip",
+      "CharacterTextures6.zip",
+      "CharacterTextures7.zip",
+      "CharacterTextures8.zip",
+      "Datas.zip",
+      "Datas1.zip",
+      "Datas2.zip",
+      "Datas3.zip",
+      "Jinx.zip",
+      "Loading.zip",
+      "Lucian.zip",
+      "Particles.zip",
+      "ParticleTextrues.zip",
+      "ParticleTextrues1.zip",
+      "ParticleTextrues2.zip",
+      "ParticleTextrues3.zip",
+      "ParticleTextrues4.zip",
+      "Yasuo.zip",
+  };
+  return names;
+}
+
+ClientZipsLines splitClientZips(std::string_view list, std::string_view skinFolder) {
+  const Text skinPrefix = Text(skinFolder) + "\\";
+  ClientZipsLines lines;
+  while (!list.empty()) {
+    size_t end = list.find_first_of("\r\n");
+    std::string_view line = list.substr(0, end);
+    list.remove_prefix(end == std::string_view::npos ? list.size() : end + 1);
+    if (!namesZip(line)) continue;
+    if (startsWithIgnoringCase(line, skinPrefix))
+      lines.skinPackage = Text(line);
+    else
+      lines.own.emplace_back(line);
   }
+  if (lines.own.empty()) lines.own = builtInClientPackages();
+  return lines;
+}
+
+ClientZipsLines readClientZips(const ClientZipsFile& list) {
+  return splitClientZips(files::readAll(list.path), list.skinFolder);
+}
+
+Bytes defaultClientZips(const std::vector<Text>& own) {
+  Bytes out;
+  for (size_t i = 0; i < own.size(); ++i) (out += i == 0 ? "" : "\r\n") += own[i];
   return out;
 }
 
-Bytes appliedClientZips(const Text& packagePath) {
+Bytes appliedClientZips(const std::vector<Text>& own, const Text& packagePath) {
   Bytes out;
-  for (std::string_view name : kDefaultPackages) (out += name) += "\r\n";
+  for (const Text& line : own) (out += line) += "\r\n";
   return out + packagePath;
 }
 
-bool writeDefaultClientZips(const Program& p) {
-  return files::replaceAtomically(p.state.clientZipsPath, defaultClientZips());
+bool writeDefaultClientZips(const ClientZipsFile& list) {
+  return files::replaceAtomically(list.path, defaultClientZips(readClientZips(list).own));
 }
 
-bool writeClientZips(Program& p, const Text& packagePath) {
-  p.state.packagePath = packagePath;
-  return files::replaceAtomically(p.state.clientZipsPath, appliedClientZips(p.state.packagePath));
+bool writeClientZips(const ClientZipsFile& list, const Text& packagePath) {
+  return files::replaceAtomically(list.path,
+                                  appliedClientZips(readClientZips(list).own, packagePath));
 }
 
 }  // namespace pimsor

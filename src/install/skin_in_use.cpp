@@ -1,7 +1,7 @@
 #include "install/skin_in_use.h"
 
-#include "base/files.h"
 #include "base/ini.h"
+#include "install/client_zips.h"
 
 namespace pimsor {
 
@@ -17,32 +17,13 @@ Text key() {
 }  // namespace
 
 Text packageId(std::string_view packagePath) {
-  constexpr std::string_view kZip = ".zip";
+  constexpr size_t kZip = 4;  // ".zip"
   std::string_view name = packagePath.substr(packagePath.find_last_of('\\') + 1);
-  if (name.size() <= kZip.size()) return {};
-  std::string_view end = name.substr(name.size() - kZip.size());
-  for (size_t i = 0; i < kZip.size(); ++i) {
-    char c = end[i] >= 'A' && end[i] <= 'Z' ? static_cast<char>(end[i] - 'A' + 'a') : end[i];
-    if (c != kZip[i]) return {};
-  }
-  return Text(name.substr(0, name.size() - kZip.size()));
+  return Text(name.substr(0, name.size() > kZip ? name.size() - kZip : 0));
 }
 
-// TODO(merge): the list reader of the client's own lines.
 Text listedSkinId(const Program& p) {
-  Text list = files::readAll(p.state.clientZipsPath);
-  Text prefix = p.paths.skinFolder + "\\";
-  Text id;
-  size_t start = 0;
-  while (start < list.size()) {
-    size_t end = list.find_first_of("\r\n", start);
-    if (end == Text::npos) end = list.size();
-    std::string_view line(list.data() + start, end - start);
-    if (line.size() > prefix.size() && line.substr(0, prefix.size()) == prefix)
-      id = packageId(line);
-    start = end + 1;
-  }
-  return id;
+  return packageId(readClientZips({p.state.clientZipsPath, p.paths.skinFolder}).skinPackage);
 }
 
 Text recordedSkinId(const Paths& paths) {

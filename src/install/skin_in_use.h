@@ -8,7 +8,7 @@
 namespace pimsor {
 
 // The id of a package in the skin folder, "Ahri3" for C:\Skin\Ahri3.zip:
-// its file name without the ".zip", in any letter case.
+// its file name without the ".zip"; empty for an empty path.
 Text packageId(std::string_view packagePath);
 
 // The id of the skin package the client's list names, "Ahri3"; empty when

@@ -37,7 +37,6 @@ struct ProgramState {
   Text skinCatalogue;
   Text skinShareLink;
   Text skinAccessCode;
-  Text packagePath;
   Text announcementPage;
   Text publishedVersion;
   Text announcementText;
@@ -75,7 +74,7 @@ class Program;
 struct StartupSteps {
   std::function<void()> openWaitWindow;
   std::function<void()> closeWaitWindow;
-  std::function<void()> startDressing;       // starts the button-dressing thread
+  std::function<void()> startDressing;  // starts the button-dressing thread
   std::function<void()> attachShadow;
   std::function<void(Program&)> loadAnnouncement;  // ends in the version gate
   std::function<void(Program&)> fetchSkinCatalogue;

@@ -30,7 +30,7 @@ class SkinInUse : public ::testing::Test {
     program.paths.skinFolder = tmp.text("Skin");
     program.timing = {0, 0};
     tmp.writeFile("client\\TCLS\\Client.exe", "MZ");
-    tmp.writeFile("client\\Game\\ClientZips.txt", defaultClientZips());
+    tmp.writeFile("client\\Game\\ClientZips.txt", defaultClientZips(builtInClientPackages()));
     configuration = gbk("[英雄联盟目录]\r\n目录=") + tmp.text("client") + "\r\n";
     tmp.writeFile("Skin\\ini.ini", configuration);
     bindShellHandlers(program);
@@ -62,6 +62,43 @@ class SkinInUse : public ::testing::Test {
   Text configuration;
 };
 
+// Read at start from the list as it is; nothing it holds is an error.
+TEST_F(SkinInUse, TheListNamesTheSkinInUseOrTheDefaultLook) {
+  const Text defaults = defaultClientZips(builtInClientPackages());
+  const Text ahri3 = "C:\\Skin\\Ahri3.zip";
+  struct Case {
+    const char* name;
+    std::optional<Text> list;  // none: no file
+    std::optional<SkinChoice> inUse;
+  };
+  const Case cases[] = {
+      {"applied form", appliedClientZips(builtInClientPackages(), ahri3), SkinChoice{"Ahri", 3}},
+      {"default form", defaults, std::nullopt},
+      {"the client's own lines and a package",
+       Text("Patch.zip\r\nAatrox.zip\r\nC:\\Skin\\Garen12.zip\r\nYasuo.zip"),
+       SkinChoice{"Garen", 12}},
+      {"lower case", defaults + "\r\nc:\\skin\\ahri3.ZIP", SkinChoice{"Ahri", 3}},
+      {"a package of no skin", defaults + "\r\nC:\\Skin\\Nobody3.zip", std::nullopt},
+      {"skin 0", defaults + "\r\nC:\\Skin\\Ahri0.zip", std::nullopt},
+      {"garbage", Text("\x01\xFF\xFE garbage\r\n\r\nC:\\Skin\\\r\nAhri3"), std::nullopt},
+      {"empty file", Text(), std::nullopt},
+      {"missing file", std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    files::removeFile(tmp.text("client\\Game\\ClientZips.txt"));
+    if (c.list) setList(*c.list);
+    form::MemoryForm f(mainWindow());
+    Program p(f);
+    p.paths.skinFolder = "C:\\Skin";
+    p.state.clientZipsPath = tmp.text("client\\Game\\ClientZips.txt");
+    showSkinInUse(p);
+    EXPECT_EQ(p.state.skinInUse, c.inUse);
+    EXPECT_EQ(f.text(透明标签_当前使用).starts_with(gbk("当前使用：默认皮肤")), !c.inUse);
+    EXPECT_TRUE(f.messages.empty());
+  }
+}
+
 TEST_F(SkinInUse, AfterAnUpdateOneClickListsTheRecordedPackageAgain) {
   record("Ahri3");
   addSoundPackage("Ahri3");
@@ -73,7 +110,7 @@ TEST_F(SkinInUse, AfterAnUpdateOneClickListsTheRecordedPackageAgain) {
   EXPECT_EQ(settingsLine(), gbk("当前使用：默认皮肤"));
 
   clickReuse();
-  EXPECT_EQ(list(), appliedClientZips(package("Ahri3")));
+  EXPECT_EQ(list(), appliedClientZips(builtInClientPackages(), package("Ahri3")));
   EXPECT_EQ(form.text(透明标签_百分比), gbk("修改完成，请进入游戏查看！"));
   EXPECT_FALSE(form.visible(图片框_提示框));
   EXPECT_FALSE(noticeShown());
@@ -110,7 +147,8 @@ TEST_F(SkinInUse, TheNoticeAtStartFollowsTheRecordThePackageAndTheList) {
       addSoundPackage("Ahri3");
     else if (c.packageBytes)
       tmp.writeFile("Skin\\Ahri3.zip", c.packageBytes);
-    setList(c.listed ? appliedClientZips(package("Ahri3")) : defaultClientZips());
+    setList(c.listed ? appliedClientZips(builtInClientPackages(), package("Ahri3"))
+                     : defaultClientZips(builtInClientPackages()));
 
     form::MemoryForm f(mainWindow());
     Program p(f);
@@ -148,7 +186,7 @@ TEST_F(SkinInUse, TheRecordFollowsEveryWriteOfTheListAndKeepsTheFolder) {
     form.raise(图形按钮_使用皮肤, Event::Click);
   };
   useSkin("Ahri3", "3");
-  EXPECT_EQ(list(), appliedClientZips(package("Ahri3")));
+  EXPECT_EQ(list(), appliedClientZips(builtInClientPackages(), package("Ahri3")));
   EXPECT_EQ(recorded(), "Ahri3");
   EXPECT_EQ(files::readAll(program.paths.iniFile()),
             configuration + gbk("[皮肤]\r\n使用=Ahri3\r\n"));
@@ -156,7 +194,7 @@ TEST_F(SkinInUse, TheRecordFollowsEveryWriteOfTheListAndKeepsTheFolder) {
 
   // Skin 0 is the default look: the key is cleared, the folder stays.
   useSkin("Ahri0", "0");
-  EXPECT_EQ(list(), defaultClientZips());
+  EXPECT_EQ(list(), defaultClientZips(builtInClientPackages()));
   EXPECT_EQ(recorded(), "");
   EXPECT_EQ(files::readAll(program.paths.iniFile()), configuration + gbk("[皮肤]\r\n使用=\r\n"));
   EXPECT_EQ(settingsLine(), gbk("当前使用：默认皮肤"));
@@ -166,7 +204,7 @@ TEST_F(SkinInUse, TheRecordFollowsEveryWriteOfTheListAndKeepsTheFolder) {
   form.setVisible(图片框_选择英雄, false);
   form.setVisible(图片框_设置, true);
   form.raise(超级按钮_恢复默认, Event::Click);
-  EXPECT_EQ(list(), defaultClientZips());
+  EXPECT_EQ(list(), defaultClientZips(builtInClientPackages()));
   EXPECT_EQ(recorded(), "");
   EXPECT_EQ(settingsLine(), gbk("当前使用：默认皮肤"));
 }
@@ -191,7 +229,7 @@ TEST_F(SkinInUse, TheMarkStandsOnTheThumbnailOfTheSkinInUseOnItsPage) {
     return -1;
   };
 
-  setList(appliedClientZips(package("Ahri3")));
+  setList(appliedClientZips(builtInClientPackages(), package("Ahri3")));
   start();
   EXPECT_EQ(settingsLine(), gbk("当前使用：九尾妖狐 第 4 个皮肤"));
   open(3);  // 九尾妖狐
@@ -211,7 +249,7 @@ TEST_F(SkinInUse, TheMarkStandsOnTheThumbnailOfTheSkinInUseOnItsPage) {
   form.raise(图形按钮_下一页, Event::Click);
   form.raise(thumbnail(2), Event::LeftUp);
   form.raise(图形按钮_使用皮肤, Event::Click);
-  EXPECT_EQ(list(), appliedClientZips(package("Ahri8")));
+  EXPECT_EQ(list(), appliedClientZips(builtInClientPackages(), package("Ahri8")));
   EXPECT_EQ(markUnder(), 2);
   EXPECT_EQ(settingsLine(), gbk("当前使用：九尾妖狐 第 9 个皮肤"));
 }

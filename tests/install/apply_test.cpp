@@ -130,7 +130,7 @@ TEST_F(Apply, SkinZeroOrNoneWritesTheDefaultsAndLeavesTheSkinFolder) {
     click();
     EXPECT_EQ(status(), gbk("已恢复默认皮肤"));
     EXPECT_FALSE(form.visible(图片框_提示框));
-    EXPECT_EQ(list(), defaultClientZips());
+    EXPECT_EQ(list(), defaultClientZips(builtInClientPackages()));
     EXPECT_EQ(program.state.currentSkinNumber, "0");
     EXPECT_EQ(files::readAll(tmp.text("Skin\\Ahri0.zip")), "kept");
   }
@@ -153,9 +153,23 @@ TEST_F(Apply, ASoundPackageOnDiskIsListedWithoutADownload) {
   size_t asked = packageRequests("Ahri3.zip");
   click();
   EXPECT_EQ(status(), gbk("修改完成，请进入游戏查看！"));
-  EXPECT_EQ(list(), appliedClientZips(program.paths.package("Ahri3")));
+  EXPECT_EQ(list(), appliedClientZips(builtInClientPackages(), program.paths.package("Ahri3")));
   EXPECT_EQ(files::readAll(program.paths.package("Ahri3")), archive);
   EXPECT_EQ(packageRequests("Ahri3.zip"), asked);
+}
+
+// A line a client update added outlives an apply and a restore, in place.
+TEST_F(Apply, TheClientsOwnLinesOutliveApplyAndRestore) {
+  catalogue("Ahri3", "c0ahri3", "ab12");
+  tmp.writeFile("Skin\\Ahri3.zip", test::makeZip({{"DATA/Ahri.skn", "already here", true}}));
+  const std::vector<Text> own{"Aatrox.zip", "Kaisa.zip", "Yasuo.zip"};
+  files::writeAll(program.state.clientZipsPath,
+                  appliedClientZips(own, program.paths.package("Garen2")));
+  select("Ahri3", "3");
+  click();
+  EXPECT_EQ(list(), appliedClientZips(own, program.paths.package("Ahri3")));
+  restoreDefaults();
+  EXPECT_EQ(list(), defaultClientZips(own));
 }
 
 TEST_F(Apply, ABadPackageOnDiskIsDownloadedAgain) {
@@ -173,7 +187,7 @@ TEST_F(Apply, ABadPackageOnDiskIsDownloadedAgain) {
     EXPECT_GT(packageRequests("Ahri3.zip"), asked);
     EXPECT_TRUE(files::readAll(program.paths.package("Ahri3")) ==
                 files::readAll(test::emulatorFile("files/Ahri3.zip")));
-    EXPECT_EQ(list(), appliedClientZips(program.paths.package("Ahri3")));
+    EXPECT_EQ(list(), appliedClientZips(builtInClientPackages(), program.paths.package("Ahri3")));
     files::writeAll(program.state.clientZipsPath, "previous list");
   }
 }
@@ -191,8 +205,7 @@ TEST_F(Apply, ADownloadIsListedOnlyOnceComplete) {
   EXPECT_TRUE(files::readAll(program.paths.package("Ahri3")) ==
               files::readAll(test::emulatorFile("files/Ahri3.zip")));
   EXPECT_FALSE(files::exists(program.paths.package("Ahri3") + ".part"));
-  EXPECT_EQ(list(), appliedClientZips(program.paths.package("Ahri3")));
-  EXPECT_EQ(program.state.packagePath, program.paths.package("Ahri3"));
+  EXPECT_EQ(list(), appliedClientZips(builtInClientPackages(), program.paths.package("Ahri3")));
   EXPECT_TRUE(files::exists(program.paths.markerFile()));
   EXPECT_TRUE(program.state.skinShareLink.empty());
   EXPECT_TRUE(form.visible(透明标签_关闭));
@@ -296,7 +309,7 @@ TEST_F(Apply, TheWindowStaysLiveWhileTheShareIsResolved) {
   EXPECT_EQ(status(), gbk("请稍等"));
   waitForTheEnd();
   EXPECT_EQ(status(), kDone);
-  EXPECT_EQ(list(), appliedClientZips(program.paths.package("Ahri7")));
+  EXPECT_EQ(list(), appliedClientZips(builtInClientPackages(), program.paths.package("Ahri7")));
 }
 
 // The × during a download stops it, waits for it, deletes the partial file,
@@ -329,7 +342,7 @@ TEST_F(Apply, TheCrossCancelsADownload) {
   click();
   waitForTheEnd();
   EXPECT_EQ(status(), kDone);
-  EXPECT_EQ(list(), appliedClientZips(program.paths.package("Ahri3")));
+  EXPECT_EQ(list(), appliedClientZips(builtInClientPackages(), program.paths.package("Ahri3")));
 }
 
 TEST_F(Apply, TheCrossCancelsWhileTheShareIsResolved) {
@@ -375,13 +388,13 @@ TEST_F(Apply, RestoreDuringADownloadStopsItFirst) {
   waitForProgress();
   restoreDefaults();
   EXPECT_FALSE(program.state.skinJob);
-  EXPECT_EQ(list(), defaultClientZips());
+  EXPECT_EQ(list(), defaultClientZips(builtInClientPackages()));
   EXPECT_FALSE(files::exists(program.paths.skinFolder));
   ASSERT_EQ(form.messages.size(), 1u);
   EXPECT_EQ(form.messages[0].text, gbk("英雄联盟变成了新的一样"));
   pump::waitProcessingEvents(500);
   EXPECT_FALSE(files::exists(program.paths.skinFolder));
-  EXPECT_EQ(list(), defaultClientZips());
+  EXPECT_EQ(list(), defaultClientZips(builtInClientPackages()));
 }
 
 // What the program does when its window closes during a download: stop,
@@ -406,7 +419,7 @@ TEST_F(Apply, RestoreWritesTheDefaultsAndDeletesTheSkinFolder) {
   tmp.writeFile("outside\\precious", "keep me");
   std::filesystem::create_directory_symlink(tmp.path() / "outside", tmp.path() / "Skin" / "link");
   restoreDefaults();
-  EXPECT_EQ(list(), defaultClientZips());
+  EXPECT_EQ(list(), defaultClientZips(builtInClientPackages()));
   EXPECT_FALSE(files::exists(program.paths.skinFolder));
   EXPECT_EQ(files::readAll(tmp.text("outside\\precious")), "keep me");
   ASSERT_EQ(form.messages.size(), 1u);
@@ -441,14 +454,6 @@ TEST_F(Apply, AListThatCannotBeWrittenIsReportedAsAFailure) {
   restoreDefaults();
   ASSERT_EQ(form.messages.size(), 1u);
   EXPECT_EQ(form.messages[0].text, failed);
-}
-
-TEST(ClientZips, BothFormsByteForByte) {
-  Bytes defaults = defaultClientZips();
-  EXPECT_EQ(defaults.size(), 643u);
-  EXPECT_EQ(defaults.substr(0, 12), "Aatrox.zip\r\n");
-  EXPECT_EQ(defaults.substr(defaults.size() - 11), "\r\nYasuo.zip");
-  EXPECT_EQ(appliedClientZips("C:\\Skin\\Ahri3.zip"), defaults + "\r\nC:\\Skin\\Ahri3.zip");
 }
 
 TEST(Progress, PositionRoundsToHundredthsThenCuts) {

@@ -25,7 +25,8 @@ TEST(Restore, ASkinFolderThatCannotBeDeletedIsReported) {
   tmp.writeFile("Skin\\Ahri3.zip", "held open");
   bindInstallHandlers(program);
   // The button takes clicks only where the user sees it, on the settings page.
-  for (Ctl page : {图片框_首页, 图片框_选择英雄, 图片框_设置}) form.setVisible(page, page == 图片框_设置);
+  for (Ctl page : {图片框_首页, 图片框_选择英雄, 图片框_设置})
+    form.setVisible(page, page == 图片框_设置);
 
   HANDLE held = CreateFileW(files::toNative(tmp.text("Skin\\Ahri3.zip")).c_str(), GENERIC_READ, 0,
                             nullptr, OPEN_EXISTING, 0, nullptr);
@@ -35,7 +36,8 @@ TEST(Restore, ASkinFolderThatCannotBeDeletedIsReported) {
 
   ASSERT_EQ(form.messages.size(), 1u);
   EXPECT_EQ(form.messages[0].text, gbk("修改失败，请到官群反馈该问题。"));
-  EXPECT_EQ(files::readAll(program.state.clientZipsPath), defaultClientZips());
+  EXPECT_EQ(files::readAll(program.state.clientZipsPath),
+            defaultClientZips(builtInClientPackages()));
   EXPECT_TRUE(files::exists(tmp.text("Skin\\Ahri3.zip")));
 
   form.raise(超级按钮_恢复默认, form::Event::Click);  // nothing holds it now
