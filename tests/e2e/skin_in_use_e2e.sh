@@ -9,22 +9,7 @@ prepare_demo_client
 start_services
 zips="$DEMO_CLIENT/Game/ClientZips.txt"
 
-# The client's own 33 packages, and after them a package for the applied form.
-list_of() {  # "" for the default form, or the package's Windows path
-  /usr/bin/python3 - "$1" <<'PY'
-import sys
-names = ("Aatrox Azir CharacterAnimations CharacterAnimations1 CharacterAnimations2 CharacterAnimations3 "
-         "CharacterAnimations4 Characters CharacterSkins CharacterSkins1 CharacterTextures CharacterTextures1 "
-         "CharacterTextures2 CharacterTextures3 CharacterTextures4 CharacterTextures5 CharacterTextures6 "
-         "CharacterTextures7 CharacterTextures8 Datas Datas1 Datas2 Datas3 Jinx Loading Lucian Particles "
-         "ParticleTextrues ParticleTextrues1 ParticleTextrues2 ParticleTextrues3 ParticleTextrues4 Yasuo").split()
-want = "\r\n".join(n + ".zip" for n in names)
-if sys.argv[1]:
-    want += "\r\n" + sys.argv[1]
-sys.stdout.buffer.write(want.encode())
-PY
-}
-expect_list() { cmp -s "$zips" <(list_of "$1"); }
+expect_list() { cmp -s "$zips" <(client_list "$1"); }
 recorded() {
   /usr/bin/python3 -c 'import sys, configparser; c = configparser.ConfigParser(); c.read_string(open(sys.argv[1], "rb").read().decode("gbk")); print(c.get("皮肤", "使用", fallback=""))' \
     "$DRIVE_C/Skin/ini.ini"
@@ -66,7 +51,7 @@ mkdir -p "$DRIVE_C/Skin"
 cp "$PIMSOR_BUILD/demo-services/packages/Ahri3.zip" "$DRIVE_C/Skin/Ahri3.zip"
 /usr/bin/python3 -c 'import sys; f = open(sys.argv[1], "ab"); f.write("[皮肤]\r\n使用=Ahri3\r\n".encode("gbk"))' \
   "$DRIVE_C/Skin/ini.ini"
-list_of "" > "$zips"
+client_list "" > "$zips"
 
 launch
 W=$(wait_window '^Pimsor') || fail "main window did not appear"
