@@ -8,9 +8,15 @@ using namespace design;
 
 namespace {
 
-Text section() { return gbk("英雄联盟目录"); }
-Text key() { return gbk("目录"); }
-Text prompt() { return gbk("请选择英雄联盟目录，例如：X:\\英雄联盟"); }
+Text section() {
+  return gbk("英雄联盟目录");
+}
+Text key() {
+  return gbk("目录");
+}
+Text prompt() {
+  return gbk("请选择英雄联盟目录，例如：X:\\英雄联盟");
+}
 
 // An empty path would test the launcher at the current drive's root: no
 // choice is never a client.
@@ -18,11 +24,21 @@ bool isClientDirectory(const Text& dir) {
   return !dir.empty() && files::exists(dir + "\\TCLS\\Client.exe");
 }
 
-void rejectChoice(Program& p) { p.form.messageBox(gbk("目录选择错误！"), gbk("提示：")); }
+void rejectChoice(Program& p) {
+  p.form.messageBox(gbk("目录选择错误！"), gbk("提示："));
+}
 
-void acceptChoice(Program& p, const Text& choice) {
-  p.c(编辑框_路径选择).setText(choice);
-  ini::writeFileValue(p.paths.iniFile(), section(), key(), choice);
+// The list that apply and restore write follows the choice at once:
+// writing the previous client's list would report a success the game
+// never sees. What it names is the skin in use from then on.
+void useClientDirectory(Program& p, const Text& dir) {
+  p.c(编辑框_路径选择).setText(dir);
+  p.state.clientZipsPath = dir + "\\Game\\ClientZips.txt";
+  showSkinInUse(p);
+}
+
+void storeClientDirectory(Program& p, const Text& dir) {
+  ini::writeFileValue(p.paths.iniFile(), section(), key(), dir);
 }
 
 }  // namespace
@@ -40,18 +56,19 @@ void settleClientDirectory(Program& p) {
       p.form.requestDestroy();
       return;
     }
-    acceptChoice(p, dir);
+    storeClientDirectory(p, dir);
   }
-  p.c(编辑框_路径选择).setText(dir);
-  p.state.clientZipsPath = dir + "\\Game\\ClientZips.txt";
+  useClientDirectory(p, dir);
 }
 
 void onBrowseClicked(Program& p) {
   Text choice = p.form.browseForFolder(prompt());
-  if (isClientDirectory(choice))
-    acceptChoice(p, choice);
-  else
+  if (!isClientDirectory(choice)) {
     rejectChoice(p);
+    return;
+  }
+  useClientDirectory(p, choice);
+  storeClientDirectory(p, choice);
 }
 
 }  // namespace pimsor

@@ -1,12 +1,14 @@
 #include <string>
 
 #include "app/shell.h"
+#include "base/event_pump.h"
+#include "base/failures.h"
 #include "base/files.h"
 #include "browser/browser.h"
 #include "browser/champions.h"
-#include "install/apply.h"
 #include "install/skin_in_use.h"
 #include "install/zip_check.h"
+#include "net/deployment.h"
 
 namespace pimsor {
 
@@ -21,12 +23,15 @@ std::optional<SkinChoice> recordedSkin(const Program& p) {
 // The notice takes the advert box's place. Its button lies in a panel that
 // is disabled to keep the advert box from taking input: the panel takes
 // input only while the button is there.
-void showNotice(Program& p, const Text& text, bool withButton) {
+void showNotice(Program& p, const SkinChoice& skin, bool sound) {
+  Text name = championName(skin.champion);
   p.c(编辑框_广告位).hide();
-  p.c(透明标签_失效提示).setText(text);
+  p.c(透明标签_失效提示)
+      .setText(gbk("游戏更新后，") + name +
+               gbk(sound ? "的皮肤已失效。" : "的皮肤已失效，请重新选择。"));
   p.c(透明标签_失效提示).show();
-  p.form.setVisible(图形按钮_重新使用, withButton);
-  p.c(图片框_更新文档背景1).enable(withButton);
+  p.form.setVisible(图形按钮_重新使用, sound);
+  p.c(图片框_更新文档背景1).enable(sound);
 }
 
 void hideNotice(Program& p) {
@@ -60,20 +65,38 @@ void onListWritten(Program& p) {
   }
 }
 
-void offerReuse(Program& p) {
-  auto recorded = recordedSkin(p);
-  if (!recorded || recorded == p.state.skinInUse) return;
-  Text package = p.paths.package(recorded->id());
-  bool sound = files::exists(package) && zip::checkFile(package) == zip::Verdict::sound;
-  Text name = championName(recorded->champion);
-  if (sound)
-    showNotice(p, gbk("游戏更新后，") + name + gbk("的皮肤已失效。"), true);
-  else
-    showNotice(p, gbk("游戏更新后，") + name + gbk("的皮肤已失效，请重新选择。"), false);
+ReuseOffer::~ReuseOffer() {
+  *alive_ = false;
+  cancelled_ = true;
+  if (check_.joinable()) check_.join();
 }
 
-void onReuseClicked(Program& p) {
-  if (auto recorded = recordedSkin(p)) reapplySkin(p, *recorded);
+void ReuseOffer::start() {
+  if (check_.joinable()) return;  // once a run
+  auto recorded = recordedSkin(p_);
+  if (!recorded || recorded == p_.state.skinInUse) return;
+  Text package = p_.paths.package(recorded->id());
+  // A package of gigabytes takes seconds to check: the window does not
+  // wait for it, and the notice comes when the check is done.
+  auto check = [this, package, skin = *recorded, alive = alive_] {
+    bool sound = false;
+    try {
+      sound = files::exists(package) &&
+              zip::checkFile(package, {deployment::maxInflatedBytes(), &cancelled_}) ==
+                  zip::Verdict::sound;
+    } catch (...) {
+    }
+    pump::post([this, skin, sound, alive] {
+      if (!*alive) return;
+      // The player may have applied a skin meanwhile.
+      if (recordedSkin(p_) == skin && p_.state.skinInUse != skin) showNotice(p_, skin, sound);
+    });
+  };
+  try {
+    check_ = std::thread(check);
+  } catch (...) {
+    failures::record("start: cannot start a thread");
+  }
 }
 
 }  // namespace pimsor

@@ -12,14 +12,28 @@ namespace {
 
 constexpr int kThumbnails = 7;
 
-void loadPicture(form::ControlRef box, const Text& path) { box.setPicture(files::readAll(path)); }
+void loadPicture(form::ControlRef box, const Text& path) {
+  box.setPicture(files::readAll(path));
+}
 
 void emptyThumbnails(Program& p) {
   for (int k = 1; k <= kThumbnails; ++k) p.c(thumbnail(k)).setPicture({});
   p.c(标签_使用中).hide();
 }
 
-void moveMarkerUnder(Program& p, int k) { p.c(标签_当前选择).setLeft(p.c(thumbnail(k)).left()); }
+// The skin of thumbnail k on the page shown.
+int skinOfThumbnail(const ProgramState& s, int k) {
+  return s.thumbnailPage == 2 ? k + 6 : k - 1;
+}
+
+// The preview, the marker and the selected skin always agree: what the
+// screen shows is what 使用皮肤 installs.
+void selectThumbnail(Program& p, int k) {
+  const int n = skinOfThumbnail(p.state, k);
+  p.c(标签_当前选择).setLeft(p.c(thumbnail(k)).left());
+  loadPicture(p.c(图片框_浏览大皮肤), splashPath(p.state, n));
+  p.state.selectedSkin = {p.state.currentChampion, n};
+}
 
 // The name in the detail label is the activated champion's. The list's
 // selection cannot tell it: filling the thumbnails clears the search box,
@@ -51,6 +65,7 @@ void onChampionActivated(Program& p) {
   p.state.championImageDir = p.c(编辑框_路径选择).text() + "\\Air\\assets\\images\\champions";
   emptyThumbnails(p);
   p.c(图片框_浏览大皮肤).setPicture({});
+  p.state.selectedSkin = {};
 
   // Enter gives no usable item in its notification: the selection decides.
   int index = p.form.selectedIndex(超级列表框_皮肤);
@@ -78,13 +93,14 @@ void probePortraits(Program& p) {
 void fillThumbnails(Program& p) {
   probePortraits(p);
   p.c(透明标签_英雄详情)
-      .setText(gbk("英雄名称：") + detailName(p) + gbk("\r\n英雄拥有皮肤：") + std::to_string(p.state.splashCount));
+      .setText(gbk("英雄名称：") + detailName(p) + gbk("\r\n英雄拥有皮肤：") +
+               std::to_string(p.state.splashCount));
   bool twoPages = p.state.splashCount > kThumbnails;
   p.form.setVisible(图形按钮_上一页, twoPages);
   p.form.setVisible(图形按钮_下一页, twoPages);
   // Raises the search with the empty text, which selects the first item.
   p.c(编辑框_搜索英雄).setText({});
-  loadPicture(p.c(图片框_浏览大皮肤), splashPath(p.state, 0));
+  selectThumbnail(p, 1);  // skin 0
   placeInUseMark(p);
 }
 
@@ -93,17 +109,7 @@ void onThumbnailReleased(Program& p, int k) {
   // every champion until the program restarts, and the thumbnails are the
   // only way to choose a skin.
   if (p.c(thumbnail(k)).picture().empty()) return;
-  moveMarkerUnder(p, k);
-  int n;
-  if (p.state.thumbnailPage == 1)
-    n = k - 1;
-  else if (p.state.thumbnailPage == 2)
-    n = k + 6;
-  else
-    return;
-  loadPicture(p.c(图片框_浏览大皮肤), splashPath(p.state, n));
-  p.state.currentSkinNumber = std::to_string(n);
-  p.state.currentSkinId = p.state.currentChampion + p.state.currentSkinNumber;
+  selectThumbnail(p, k);
 }
 
 void onNextPageClicked(Program& p) {
@@ -111,8 +117,8 @@ void onNextPageClicked(Program& p) {
   p.state.splashCount = kThumbnails * p.state.thumbnailPage;
   p.state.thumbnailPage = 2;
   emptyThumbnails(p);
-  moveMarkerUnder(p, 1);
   probePortraits(p);
+  selectThumbnail(p, 1);  // skin 7
   placeInUseMark(p);
 }
 
@@ -132,7 +138,6 @@ void onPreviousPageClicked(Program& p) {
   p.state.thumbnailPage = 1;
   p.state.splashCount = 0;
   fillThumbnails(p);
-  moveMarkerUnder(p, 1);
 }
 
 }  // namespace pimsor

@@ -7,9 +7,9 @@
 #include "base/files.h"
 #include "install/client_zips.h"
 #include "install/overlay.h"
-#include "install/skin_entry.h"
 #include "install/skin_in_use.h"
 #include "install/zip_check.h"
+#include "net/deployment.h"
 #include "net/share_resolver.h"
 
 namespace pimsor {
@@ -20,30 +20,10 @@ namespace {
 
 constexpr int kConnections = 12;
 
+using Outcome = Installer::Outcome;
+
 ClientZipsFile clientZips(const Program& p) {
   return {p.state.clientZipsPath, p.paths.skinFolder};
-}
-
-void setStatus(Program& p, const char* utf8Text) {
-  p.c(透明标签_百分比).setText(gbk(utf8Text));
-}
-
-// A status the user reads before the overlay closes by itself.
-void showStatusThenClose(Program& p, const char* utf8Text) {
-  setStatus(p, utf8Text);
-  pump::waitProcessingEvents(p.timing.statusPauseMs);
-  p.c(图片框_提示框).hide();
-}
-
-void showFailure(Program& p) {
-  p.c(透明标签_关闭).show();
-  p.c(进度条_下载进度).hide();
-  setStatus(p, "修改失败，请到官群反馈该问题。");
-}
-
-void removeLogged(const Text& path, const char* what) {
-  if (files::exists(path) && !files::removeFile(path))
-    failures::record(Text(what) + ": cannot delete " + path);
 }
 
 // Every write of the list goes through these two: the record in ini.ini
@@ -54,103 +34,30 @@ void afterListWritten(Program& p, bool written, const Text& skinId) {
   if (p.listWritten) p.listWritten(p);
 }
 
-bool listPackage(Program& p, const Text& package) {
+bool writeApplied(Program& p, const Text& package) {
   bool written = writeClientZips(clientZips(p), package);
   afterListWritten(p, written, packageId(package));
   return written;
 }
 
-bool listDefaults(Program& p) {
+bool writeDefault(Program& p) {
   bool written = writeDefaultClientZips(clientZips(p));
   afterListWritten(p, written, {});
   return written;
 }
 
-// A package already in the skin folder is listed at once, if it is sound.
-bool listAtOnce(Program& p, const Text& package) {
-  if (!files::exists(package)) return false;
-  if (zip::checkFile(package) != zip::Verdict::sound) {
-    // Damaged since it was checked, or left by an older version that
-    // listed anything the host answered: fetched again.
-    files::removeFile(package);
-    return false;
-  }
-  if (listPackage(p, package))
-    showStatusThenClose(p, "修改完成，请进入游戏查看！");
-  else
-    showFailure(p);
-  return true;
+void removeLogged(const Text& path, const char* what) {
+  if (files::exists(path) && !files::removeFile(path))
+    failures::record(Text(what) + ": cannot delete " + path);
 }
 
-// The overlay over a frosted picture of the window, saying "请稍等".
-void openOverlay(Program& p) {
-  makeBlurredBackdrop(p);
-  p.c(图片框_提示框).show();
-  p.c(透明标签_关闭).show();
-  setStatus(p, "请稍等");
+// A package the game can read. A share that has expired answers with a web
+// page, and a file can be damaged on the disk; neither may be listed. The
+// check can take seconds (a package of gigabytes), so it runs here, off the
+// GUI thread, and gives up when the job is cancelled.
+zip::Verdict checkPackage(const SkinJob& job, const Text& path) {
+  return zip::checkFile(path, {deployment::maxInflatedBytes(), &job.cancelled});
 }
-
-// What every end of a job does: the button and the selected share go back.
-void forgetJob(Program& p) {
-  p.state.skinJob.reset();
-  p.form.setChecked(图形按钮_使用皮肤, false);
-  p.state.skinShareLink.clear();
-  p.state.skinAccessCode.clear();
-}
-
-// The download ended; its last thread is joined (it has reported already,
-// so this is a matter of moments).
-void joinDownload(Program& p) {
-  p.state.skinDownloader.wait(kStopWait);
-}
-
-void endFailed(Program& p, const SkinJob& job) {
-  removeLogged(job.download.partial, "apply");
-  forgetJob(p);
-  showFailure(p);
-}
-
-// A cancelled job that ended after its cancel stopped waiting for it.
-void endCancelled(Program& p, const SkinJob& job) {
-  joinDownload(p);
-  removeLogged(job.download.partial, "cancel");
-  forgetJob(p);
-}
-
-// Every byte arrived, but an expired share answers with a web page: only an
-// archive the game can read takes the package's name, and only once it is
-// on the disk, so that a power cut cannot list an empty file. Only then is
-// it listed.
-void endComplete(Program& p, const SkinJob& job) {
-  const PackageDownload& d = job.download;
-  if (!files::flushToDisk(d.partial)) {
-    failures::record("apply: cannot flush " + d.partial);
-    endFailed(p, job);
-    return;
-  }
-  if (const zip::Verdict verdict = zip::checkFile(d.partial); verdict != zip::Verdict::sound) {
-    failures::record("apply: " + d.partial + ": " + zip::describe(verdict));
-    endFailed(p, job);
-    return;
-  }
-  if (!files::renameReplacing(d.partial, d.package)) {
-    failures::record("apply: cannot rename " + d.partial + " to " + d.package);
-    endFailed(p, job);
-    return;
-  }
-  forgetJob(p);
-  if (!listPackage(p, d.package)) {
-    failures::record("apply: cannot write " + p.state.clientZipsPath);
-    showFailure(p);  // the package stays: the next try lists it at once
-    return;
-  }
-  p.c(透明标签_关闭).show();
-  p.c(进度条_下载进度).hide();
-  setStatus(p, "修改完成，请进入游戏查看！");
-  pump::postAfter(p.timing.doneHideMs, [&p] { p.c(图片框_提示框).hide(); });
-}
-
-enum class Prepared { cancelled, noAddress, failed, empty, began };
 
 struct LatestProgress {
   std::atomic<int64_t> received{0};
@@ -158,89 +65,136 @@ struct LatestProgress {
   std::atomic<bool> waiting{false};  // a report is posted and has not run yet
 };
 
-// The preparing thread's outcome, on the GUI thread.
-void onPrepared(Program& p, const std::weak_ptr<SkinJob>& weak, Prepared outcome) {
-  auto job = weak.lock();
-  if (!job || job != p.state.skinJob) return;
-  if (job->preparing.joinable()) job->preparing.join();
-  if (outcome == Prepared::began) return;  // its reports take it from here
-  if (job->cancelled) {
-    endCancelled(p, *job);
-    return;
-  }
-  if (outcome == Prepared::noAddress) p.form.messageBox(gbk("失败"), "");
-  if (outcome == Prepared::empty)
-    endComplete(p, *job);  // an empty file is complete from the start
-  else
-    endFailed(p, *job);
+// Reports come from the downloader's threads, some while it holds its lock:
+// each is handed to the GUI thread, never waited for there. Of the progress
+// reports (one per 16 KiB read) only the latest counts, so at most one
+// waits there at a time.
+net::ProgressCallback reportsTo(Installer* installer, std::weak_ptr<SkinJob> weak) {
+  auto latest = std::make_shared<LatestProgress>();
+  return [installer, weak, latest](net::DownloadReport what, int64_t received, int64_t total) {
+    if (what == net::DownloadReport::progress) {
+      latest->received = received;
+      latest->total = total;
+      if (latest->waiting.exchange(true)) return;
+      pump::post([installer, weak, latest] {
+        latest->waiting = false;
+        installer->onDownloadProgress(weak, net::DownloadReport::progress, latest->received,
+                                      latest->total);
+      });
+      return;
+    }
+    pump::post([installer, weak, what, received, total] {
+      installer->onDownloadProgress(weak, what, received, total);
+    });
+  };
 }
 
-// The share resolved and the download started, off the GUI thread. `p` is
-// only handed on to the GUI thread: this thread reads nothing of it.
-void prepare(SkinJob& job, Program* p, std::weak_ptr<SkinJob> weak, net::Downloader& downloader,
-             Text link, Text code) {
-  Prepared outcome = Prepared::failed;
-  try {
-    Text address =
-        resolveShareLink(link, code, [&job] { return job.cancelled.load(); }).downloadAddress;
-    if (job.cancelled) {
-      outcome = Prepared::cancelled;
-    } else if (address.empty()) {
-      outcome = Prepared::noAddress;
-    } else {
-      files::removeFile(job.download.partial);
-      // Reports come from the downloader's threads, some while it holds its
-      // lock: each is handed to the GUI thread, never waited for there. Of
-      // the progress reports (one per 16 KiB read) only the latest counts,
-      // so at most one waits there at a time.
-      auto latest = std::make_shared<LatestProgress>();
-      auto report = [p, weak, latest](net::DownloadReport what, int64_t received, int64_t total) {
-        if (what == net::DownloadReport::progress) {
-          latest->received = received;
-          latest->total = total;
-          if (latest->waiting.exchange(true)) return;
-          pump::post([p, weak, latest] {
-            latest->waiting = false;
-            onDownloadProgress(*p, weak, net::DownloadReport::progress, latest->received,
-                               latest->total);
-          });
-          return;
-        }
-        pump::post([p, weak, what, received, total] {
-          onDownloadProgress(*p, weak, what, received, total);
-        });
-      };
-      bool began = downloader.start(address, job.download.partial, report, kConnections);
-      if (began && job.cancelled) downloader.stop();  // a cancel that came during the start
-      outcome = began                   ? Prepared::began
-                : downloader.job() == 0 ? Prepared::empty
-                : job.cancelled         ? Prepared::cancelled
-                                        : Prepared::failed;
-    }
-  } catch (...) {
+// The last step: every byte arrived. Only an archive the game can read
+// takes the package's name, and only once it is on the disk, so that a
+// power cut cannot list an empty file.
+Outcome complete(SkinJob& job) {
+  const PackageDownload& d = job.download;
+  if (!files::flushToDisk(d.partial)) {
+    failures::record("apply: cannot flush " + d.partial);
+    return Outcome::failed;
   }
-  pump::post([p, weak, outcome] { onPrepared(*p, weak, outcome); });
-  job.markPrepared();
+  if (const zip::Verdict verdict = checkPackage(job, d.partial); verdict != zip::Verdict::sound) {
+    if (verdict == zip::Verdict::cancelled) return Outcome::cancelled;
+    failures::record("apply: " + d.partial + ": " + zip::describe(verdict));
+    return Outcome::failed;
+  }
+  if (!files::renameReplacing(d.partial, d.package)) {
+    failures::record("apply: cannot rename " + d.partial + " to " + d.package);
+    return Outcome::failed;
+  }
+  return Outcome::listable;
+}
+
+// The first step: a sound package already on the disk is listed at once;
+// otherwise the share is resolved and the download started. Without a
+// share (重新使用) nothing is downloaded. `installer` is only handed on to
+// the GUI thread: this thread reads nothing of it.
+Outcome prepare(SkinJob& job, Installer* installer, const std::weak_ptr<SkinJob>& weak,
+                const std::optional<ShareEntry>& share) {
+  const PackageDownload& d = job.download;
+  if (files::exists(d.package)) {
+    const zip::Verdict verdict = checkPackage(job, d.package);
+    if (verdict == zip::Verdict::sound) return Outcome::listable;
+    if (job.cancelled) return Outcome::cancelled;
+    // Damaged since it was checked, or left by an older version that
+    // listed anything the host answered: fetched again.
+    failures::record("apply: " + d.package + ": " + zip::describe(verdict) + "; deleted");
+    files::removeFile(d.package);
+  } else if (!share) {
+    failures::record("apply: " + d.package + " is gone");
+  }
+  if (!share) return Outcome::failed;
+  Text address = resolveShareLink(share->link, share->code, [&job] {
+                   return job.cancelled.load();
+                 }).downloadAddress;
+  if (job.cancelled) return Outcome::cancelled;
+  if (address.empty()) return Outcome::noAddress;
+  files::removeFile(d.partial);
+  bool began = job.downloader.start(address, d.partial, reportsTo(installer, weak), kConnections);
+  if (began && job.cancelled) job.downloader.stop();  // a cancel that came during the start
+  if (began) return Outcome::began;
+  if (job.cancelled) return Outcome::cancelled;
+  // An empty file is complete from the start.
+  return job.downloader.job() == 0 ? complete(job) : Outcome::failed;
+}
+
+// Runs `step` on the job's thread and posts its outcome; nothing escapes
+// the thread.
+void runStep(Installer* installer, const std::shared_ptr<SkinJob>& job,
+             std::function<Outcome(SkinJob&)> step) {
+  std::weak_ptr<SkinJob> weak = job;
+  SkinJob* raw = job.get();
+  job->run([installer, weak, raw, step = std::move(step)] {
+    Outcome outcome = Outcome::failed;
+    try {
+      outcome = step(*raw);
+    } catch (...) {
+    }
+    pump::post([installer, weak, outcome] { installer->onStepDone(weak, outcome); });
+  });
 }
 
 }  // namespace
 
 SkinJob::~SkinJob() {
   cancelled = true;
-  if (!preparing.joinable()) return;
+  if (!thread_.joinable()) return;
   downloader.stop();  // a probe under way; a start after this sees `cancelled`
-  preparing.join();
+  thread_.join();
 }
 
-void SkinJob::markPrepared() {
-  std::lock_guard guard(lock_);
-  prepared_ = true;
-  changed_.notify_all();
+void SkinJob::run(std::function<void()> step) {
+  joinStep();
+  {
+    std::lock_guard guard(lock_);
+    running_ = true;
+  }
+  try {
+    thread_ = std::thread([this, step = std::move(step)] {
+      step();
+      std::lock_guard guard(lock_);
+      running_ = false;
+      changed_.notify_all();
+    });
+  } catch (...) {
+    std::lock_guard guard(lock_);
+    running_ = false;
+    throw;
+  }
 }
 
-bool SkinJob::waitPrepared(std::chrono::milliseconds limit) {
+bool SkinJob::waitStep(std::chrono::milliseconds limit) {
   std::unique_lock guard(lock_);
-  return changed_.wait_for(guard, limit, [this] { return prepared_; });
+  return changed_.wait_for(guard, limit, [this] { return !running_; });
+}
+
+void SkinJob::joinStep() {
+  if (thread_.joinable()) thread_.join();
 }
 
 int progressPosition(int64_t received, int64_t total) {
@@ -250,130 +204,221 @@ int progressPosition(int64_t received, int64_t total) {
   return static_cast<int>(hundredths);
 }
 
-void onUseSkinClicked(Program& p) {
-  // One download at a time: a click while one runs changes nothing.
-  if (p.state.skinJob) return;
-  openOverlay(p);
-  if (p.c(图片框_浏览大皮肤).picture().empty()) {
-    setStatus(p, "不支持该类皮肤，后期将会添加！");
-    return;
-  }
-  lookUpSkinEntry(p.state);
-  if (p.state.currentSkinNumber.empty()) p.state.currentSkinNumber = "0";
-  if (p.state.currentSkinNumber == "0") {
-    // A list that could not be written is no success to report.
-    if (listDefaults(p))
-      showStatusThenClose(p, "已恢复默认皮肤");
-    else
-      showFailure(p);
-    return;
-  }
-  if (p.state.skinShareLink.empty()) {
-    showStatusThenClose(p, "该皮肤未添加，无法使用！请联系客服。");
-    return;
-  }
-  if (listAtOnce(p, p.paths.package(p.state.currentSkinId))) return;
-  // The list names the package only once it is complete (finished), so
-  // the game never loads a missing or partial file.
-  startSkinDownload(p);
+void Installer::setStatus(const char* utf8Text) {
+  p_.c(透明标签_百分比).setText(gbk(utf8Text));
 }
 
-void startSkinDownload(Program& p) {
-  ensureMarkerFile(p.paths);
-  PackageDownload d;
-  d.package = p.paths.package(p.state.currentSkinId);
-  d.partial = d.package + ".part";
-  auto job = std::make_shared<SkinJob>(d, p.state.skinDownloader);
-  p.state.skinJob = job;
-  std::weak_ptr<SkinJob> weak = job;
+// A status the user reads before the overlay closes by itself.
+void Installer::showStatusThenClose(const char* utf8Text) {
+  setStatus(utf8Text);
+  pump::waitProcessingEvents(p_.timing.statusPauseMs);
+  p_.c(图片框_提示框).hide();
+}
+
+void Installer::showFailure() {
+  p_.c(透明标签_关闭).show();
+  p_.c(进度条_下载进度).hide();
+  setStatus("修改失败，请到官群反馈该问题。");
+}
+
+// What every end of a job does: the button goes back.
+void Installer::forgetJob() {
+  job_.reset();
+  p_.form.setChecked(图形按钮_使用皮肤, false);
+}
+
+void Installer::endFailed(const SkinJob& job) {
+  removeLogged(job.download.partial, "apply");
+  forgetJob();
+  showFailure();
+}
+
+// A cancelled job that ended after its cancel stopped waiting for it.
+void Installer::endCancelled(const SkinJob& job) {
+  downloader_.wait(kStopWait);
+  removeLogged(job.download.partial, "cancel");
+  forgetJob();
+}
+
+void Installer::listPackage(const SkinJob& job) {
+  const Text package = job.download.package;
+  forgetJob();
+  if (!writeApplied(p_, package)) {
+    failures::record("apply: cannot write " + p_.state.clientZipsPath);
+    showFailure();  // the package stays: the next try lists it at once
+    return;
+  }
+  p_.c(透明标签_关闭).show();
+  p_.c(进度条_下载进度).hide();
+  setStatus("修改完成，请进入游戏查看！");
+  // Unless another job has opened the overlay again meanwhile.
+  pump::postAfter(p_.timing.doneHideMs, [this] {
+    if (!job_) p_.c(图片框_提示框).hide();
+  });
+}
+
+void Installer::finish(SkinJob& job) {
   try {
-    job->preparing = std::thread(prepare, std::ref(*job), &p, weak, std::ref(job->downloader),
-                                 p.state.skinShareLink, p.state.skinAccessCode);
+    runStep(this, job_, complete);
   } catch (...) {
     failures::record("apply: cannot start a thread");
-    endFailed(p, *job);
+    endFailed(job);
   }
 }
 
-bool endSkinJob(Program& p, std::chrono::milliseconds limit) {
-  auto job = p.state.skinJob;
+void Installer::onStepDone(const std::weak_ptr<SkinJob>& weak, Outcome outcome) {
+  auto job = weak.lock();
+  if (!job || job != job_) return;
+  job->joinStep();
+  if (outcome == Outcome::began) return;  // its reports take it from here
+  if (job->cancelled) {
+    endCancelled(*job);
+    return;
+  }
+  switch (outcome) {
+    case Outcome::listable:
+      listPackage(*job);
+      return;
+    case Outcome::noAddress:
+      p_.form.messageBox(gbk("失败"), "");
+      endFailed(*job);
+      return;
+    default:
+      endFailed(*job);
+      return;
+  }
+}
+
+// The overlay over a frosted picture of the window, saying "请稍等".
+void Installer::openOverlay() {
+  makeBlurredBackdrop(p_);
+  p_.c(图片框_提示框).show();
+  p_.c(透明标签_关闭).show();
+  setStatus("请稍等");
+}
+
+void Installer::onUseSkinClicked() {
+  if (job_) return;
+  openOverlay();
+  if (p_.c(图片框_浏览大皮肤).picture().empty()) {
+    setStatus("不支持该类皮肤，后期将会添加！");
+    return;
+  }
+  const SkinChoice choice = p_.state.selectedSkin;
+  if (choice.number == 0) {
+    // A list that could not be written is no success to report.
+    if (writeDefault(p_))
+      showStatusThenClose("已恢复默认皮肤");
+    else
+      showFailure();
+    return;
+  }
+  std::optional<ShareEntry> share = lookUpSkinEntry(p_.state.skinCatalogue, choice.id());
+  if (!share) {
+    showStatusThenClose("该皮肤未添加，无法使用！请联系客服。");
+    return;
+  }
+  // The list names the package only once it is complete and sound, so the
+  // game never loads a missing, partial or broken file.
+  startJob(choice.id(), *share);
+}
+
+void Installer::onReuseClicked() {
+  if (job_) return;
+  openOverlay();
+  startJob(recordedSkinId(p_.paths), std::nullopt);
+}
+
+void Installer::startJob(const Text& skinId, const std::optional<ShareEntry>& share) {
+  ensureMarkerFile(p_.paths);
+  PackageDownload d;
+  d.package = p_.paths.package(skinId);
+  d.partial = d.package + ".part";
+  job_ = std::make_shared<SkinJob>(d, downloader_);
+  try {
+    std::weak_ptr<SkinJob> weak = job_;
+    runStep(this, job_,
+            [this, weak, share](SkinJob& job) { return prepare(job, this, weak, share); });
+  } catch (...) {
+    failures::record("apply: cannot start a thread");
+    endFailed(*job_);
+  }
+}
+
+bool Installer::endJob(std::chrono::milliseconds limit) {
+  auto job = job_;
   if (!job) return true;
   auto deadline = std::chrono::steady_clock::now() + limit;
   job->cancelled = true;
-  p.state.skinDownloader.stop();
-  if (!job->waitPrepared(limit)) return false;
-  p.state.skinDownloader.stop();  // in case the start came after the first
+  downloader_.stop();
+  if (!job->waitStep(limit)) return false;
+  downloader_.stop();  // in case the start came after the first
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
       deadline - std::chrono::steady_clock::now());
-  if (!p.state.skinDownloader.wait(std::max(left, std::chrono::milliseconds(0)))) return false;
-  if (job->preparing.joinable()) job->preparing.join();
+  if (!downloader_.wait(std::max(left, std::chrono::milliseconds(0)))) return false;
+  job->joinStep();
   removeLogged(job->download.partial, "cancel");
-  forgetJob(p);
+  forgetJob();
   return true;
 }
 
-void onDownloadProgress(Program& p, const std::weak_ptr<SkinJob>& weak, net::DownloadReport report,
-                        int64_t received, int64_t total) {
+void Installer::onDownloadProgress(const std::weak_ptr<SkinJob>& weak, net::DownloadReport report,
+                                   int64_t received, int64_t total) {
   using net::DownloadReport;
   auto job = weak.lock();
-  if (!job || job != p.state.skinJob) return;
+  if (!job || job != job_) return;
   const bool final = net::isFinal(report);
   if (job->cancelled) {
-    if (final) endCancelled(p, *job);
+    if (final) endCancelled(*job);
     return;
   }
-  p.form.setProgress(进度条_下载进度, progressPosition(received, total));
+  p_.form.setProgress(进度条_下载进度, progressPosition(received, total));
   if (report == DownloadReport::started) {
-    p.form.setChecked(图形按钮_使用皮肤, false);
-    p.c(透明标签_关闭).show();
-    p.c(进度条_下载进度).show();
-    setStatus(p, "正在修改，请勿中途关闭软件！");
+    p_.form.setChecked(图形按钮_使用皮肤, false);
+    p_.c(透明标签_关闭).show();
+    p_.c(进度条_下载进度).show();
+    setStatus("正在修改，请勿中途关闭软件！");
     return;
   }
   if (!final) return;
-  joinDownload(p);
+  // The download ended; its last thread is joined (it has reported
+  // already, so this is a matter of moments).
+  downloader_.wait(kStopWait);
   if (report == DownloadReport::finished)
-    endComplete(p, *job);
+    finish(*job);  // the overlay keeps its text while the package is checked
   else if (report == DownloadReport::failed)
-    endFailed(p, *job);
+    endFailed(*job);
   else
-    endCancelled(p, *job);
+    endCancelled(*job);
 }
 
-void onStatusOverlayClosed(Program& p) {
-  if (p.state.skinJob && !endSkinJob(p, kStopWait))
-    failures::record("cancel: the download did not stop within 5 s");
-  p.c(图片框_提示框).hide();
+void Installer::onStatusOverlayClosed() {
+  if (job_ && !endJob(kStopWait)) failures::record("cancel: the download did not stop within 5 s");
+  p_.c(图片框_提示框).hide();
 }
 
-void onRestoreDefaultsClicked(Program& p) {
+void Installer::onRestoreDefaultsClicked() {
   // A download under way would bring its package back after the restore.
-  if (p.state.skinJob) {
-    if (!endSkinJob(p, kStopWait))
-      failures::record("restore: the download did not stop within 5 s");
-    p.c(图片框_提示框).hide();
+  if (job_) {
+    if (!endJob(kStopWait)) failures::record("restore: the download did not stop within 5 s");
+    p_.c(图片框_提示框).hide();
   }
-  bool listed = listDefaults(p);
-  if (!listed) failures::record("restore: cannot write " + p.state.clientZipsPath);
-  bool removed = files::removeTree(p.paths.skinFolder);
-  if (!removed) failures::record("restore: cannot delete all of " + p.paths.skinFolder);
+  bool listed = writeDefault(p_);
+  if (!listed) failures::record("restore: cannot write " + p_.state.clientZipsPath);
+  bool removed = files::removeTree(p_.paths.skinFolder);
+  if (!removed) failures::record("restore: cannot delete all of " + p_.paths.skinFolder);
   // Saying the game is as new when its list could not be written, or when
   // packages are left, would leave the player with a skin that will not go.
-  p.form.messageBox(
+  p_.form.messageBox(
       gbk(listed && removed ? "英雄联盟变成了新的一样" : "修改失败，请到官群反馈该问题。"),
       gbk("提示"));
 }
 
-void reapplySkin(Program& p, const SkinChoice& skin) {
-  if (p.state.skinJob) return;
-  openOverlay(p);
-  if (!listAtOnce(p, p.paths.package(skin.id()))) showFailure(p);
-}
-
-void bindInstallHandlers(Program& p) {
-  p.bind(图形按钮_使用皮肤, form::Event::Click, onUseSkinClicked);
-  p.bind(超级按钮_恢复默认, form::Event::Click, onRestoreDefaultsClicked);
-  p.bind(透明标签_关闭, form::Event::LeftDown, onStatusOverlayClosed);
+void Installer::bind() {
+  p_.form.on(图形按钮_使用皮肤, form::Event::Click, [this] { onUseSkinClicked(); });
+  p_.form.on(超级按钮_恢复默认, form::Event::Click, [this] { onRestoreDefaultsClicked(); });
+  p_.form.on(透明标签_关闭, form::Event::LeftDown, [this] { onStatusOverlayClosed(); });
+  p_.form.on(图形按钮_重新使用, form::Event::Click, [this] { onReuseClicked(); });
 }
 
 }  // namespace pimsor

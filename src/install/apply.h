@@ -4,76 +4,115 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 
+#include "install/skin_entry.h"
+#include "net/downloader.h"
 #include "program/program.h"
 
 namespace pimsor {
-
-void onUseSkinClicked(Program& p);          // 图形按钮_使用皮肤
-void onRestoreDefaultsClicked(Program& p);  // 超级按钮_恢复默认
-// The overlay's ×: cancels a download under way, then closes the overlay.
-void onStatusOverlayClosed(Program& p);
-// 重新使用: lists the skin's package, already in the skin folder, again as
-// 使用皮肤 would, with no download. A package gone or damaged meanwhile is
-// a failure.
-void reapplySkin(Program& p, const SkinChoice& skin);
-// Binds the three, the × in place of the shell's plain close (so after
-// bindShellHandlers).
-void bindInstallHandlers(Program& p);
-
-// The package being downloaded: fixed when the download starts, so that a
-// later change of the selected skin cannot redirect its reports.
-struct PackageDownload {
-  Text package;  // C:\Skin\<skin>.zip, listed once complete
-  Text partial;  // where the bytes arrive until then
-};
-
-// One download from the click to its end. The share is resolved and the
-// file probed on a thread of its own, so the window stays responsive and
-// the × works meanwhile; the downloader's workers follow. Everything they
-// report reaches the GUI thread by pump::post. ProgramState::skinJob holds
-// the one job there is; while it is set, no other starts.
-struct SkinJob {
-  SkinJob(PackageDownload download, net::Downloader& downloader)
-      : download(std::move(download)), downloader(downloader) {}
-  // The preparing thread is joined before anything it uses goes.
-  ~SkinJob();
-  SkinJob(const SkinJob&) = delete;
-  SkinJob& operator=(const SkinJob&) = delete;
-
-  // The preparing thread's last act; waits for it at most `limit`.
-  void markPrepared();
-  bool waitPrepared(std::chrono::milliseconds limit);
-
-  const PackageDownload download;
-  net::Downloader& downloader;  // the program's, which outlives the job
-  std::atomic<bool> cancelled{false};
-  std::thread preparing;
-
- private:
-  std::mutex lock_;
-  std::condition_variable changed_;
-  bool prepared_ = false;
-};
 
 // How long a cancel, a restore and the program's end wait for a download
 // to stop.
 inline constexpr std::chrono::milliseconds kStopWait{5000};
 
-void startSkinDownload(Program& p);
-// Cancels the download under way and waits at most `limit` for its threads
-// to end; then deletes its partial file and forgets it. ClientZips.txt is
-// not touched. True when no download runs any more; otherwise the job ends
-// later by itself and its last report deletes the partial file.
-bool endSkinJob(Program& p, std::chrono::milliseconds limit);
+// The package being fetched: fixed when the job starts, so that a later
+// change of the selected skin cannot redirect its reports.
+struct PackageDownload {
+  Text package;  // C:\Skin\<skin>.zip, listed once complete
+  Text partial;  // where the bytes arrive until then
+};
 
-// A downloader report, on the GUI thread; reports of a job that is no
-// longer the program's are dropped.
-void onDownloadProgress(Program& p, const std::weak_ptr<SkinJob>& job, net::DownloadReport report,
-                        int64_t received, int64_t total);
+// One use of a skin from the click to its end. What may take long runs on
+// the job's own thread, one step after another: checking a package already
+// on the disk, resolving the share and probing the file, and, once the
+// downloader's workers have brought every byte, checking the package. The
+// window stays responsive and the × works meanwhile. Every outcome reaches
+// the GUI thread by pump::post.
+struct SkinJob {
+  SkinJob(PackageDownload download, net::Downloader& downloader)
+      : download(std::move(download)), downloader(downloader) {}
+  // Cancels, and joins the job's thread before anything it uses goes.
+  ~SkinJob();
+  SkinJob(const SkinJob&) = delete;
+  SkinJob& operator=(const SkinJob&) = delete;
+
+  // Runs `step` on the job's thread, once the previous step has ended;
+  // throws when no thread can be started.
+  void run(std::function<void()> step);
+  // Waits at most `limit` for the step under way to end.
+  bool waitStep(std::chrono::milliseconds limit);
+  void joinStep();
+
+  const PackageDownload download;
+  net::Downloader& downloader;  // the installer's, which outlives the job
+  std::atomic<bool> cancelled{false};
+
+ private:
+  std::thread thread_;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool running_ = false;
+};
+
+// Owns the download job and the downloader, and handles 使用皮肤,
+// 删除所有文件, 重新使用 and the overlay's ×. One job runs at a time: a
+// click while one runs changes nothing. Every write of the client's list
+// records the package it names in ini.ini and runs Program::listWritten.
+class Installer {
+ public:
+  explicit Installer(Program& p) : p_(p) {}
+  Installer(const Installer&) = delete;
+  Installer& operator=(const Installer&) = delete;
+
+  // Binds the four, the × in place of the shell's plain close (so after
+  // bindShellHandlers).
+  void bind();
+  void onUseSkinClicked();          // 图形按钮_使用皮肤
+  void onRestoreDefaultsClicked();  // 超级按钮_恢复默认
+  void onStatusOverlayClosed();     // 透明标签_关闭: cancels, then closes
+  // 图形按钮_重新使用: lists the recorded package again, as 使用皮肤 would
+  // list one already there, and never downloads; a package gone or
+  // damaged meanwhile is a failure.
+  void onReuseClicked();
+  // Cancels the job under way and waits at most `limit` for its threads to
+  // end; then deletes its partial file and forgets it. ClientZips.txt is
+  // not touched. True when no job runs any more; otherwise the job ends
+  // later by itself and its last report deletes the partial file.
+  bool endJob(std::chrono::milliseconds limit);
+  bool busy() const { return bool(job_); }
+  const net::Downloader& downloader() const { return downloader_; }
+
+  // What the job's thread hands back, on the GUI thread.
+  enum class Outcome { began, listable, noAddress, failed, cancelled };
+  void onStepDone(const std::weak_ptr<SkinJob>& job, Outcome outcome);
+  // A downloader report, on the GUI thread; reports of a job that is no
+  // longer the installer's are dropped.
+  void onDownloadProgress(const std::weak_ptr<SkinJob>& job, net::DownloadReport report,
+                          int64_t received, int64_t total);
+
+ private:
+  void openOverlay();
+  // Without a share, only a package already on the disk is listed.
+  void startJob(const Text& skinId, const std::optional<ShareEntry>& share);
+  void finish(SkinJob& job);  // checks the complete package off the GUI thread
+  void listPackage(const SkinJob& job);
+  void endFailed(const SkinJob& job);
+  void endCancelled(const SkinJob& job);
+  void forgetJob();
+  void showFailure();
+  void setStatus(const char* utf8Text);
+  void showStatusThenClose(const char* utf8Text);
+
+  Program& p_;
+  net::Downloader downloader_;
+  // Declared after the downloader, which its thread uses.
+  std::shared_ptr<SkinJob> job_;
+};
+
 // The progress bar's position for a report: the percentage to the nearest
 // hundredth, halves upward, in single precision, cut to a whole number.
 int progressPosition(int64_t received, int64_t total);

@@ -5,7 +5,6 @@
 
 namespace pimsor {
 
-void captureMainWindow(Program& p);
 void makeBlurredBackdrop(Program& p);
 
 }  // namespace pimsor

@@ -49,12 +49,12 @@ Text codeOf(std::string_view catalogue, std::string_view id, const Text& linkAnd
 
 }  // namespace
 
-void lookUpSkinEntry(ProgramState& s) {
+std::optional<ShareEntry> lookUpSkinEntry(std::string_view catalogue, std::string_view skinId) {
   const Text marker = gbk("访问密码");
-  Text link = linkOf(s.skinCatalogue, s.currentSkinId, marker);
-  Text code = codeOf(s.skinCatalogue, s.currentSkinId, link + marker);
-  s.skinShareLink = link;
-  s.skinAccessCode = code;
+  Text link = linkOf(catalogue, skinId, marker);
+  if (link.empty()) return std::nullopt;
+  Text code = codeOf(catalogue, skinId, link + marker);
+  return ShareEntry{std::move(link), std::move(code)};
 }
 
 }  // namespace pimsor

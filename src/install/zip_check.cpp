@@ -161,9 +161,11 @@ Verdict readLocal(Source& in, const Entry& e, int64_t limit, int64_t& dataAt, in
   return Verdict::sound;
 }
 
-Verdict checkStored(Source& in, const Entry& e, int64_t dataAt, std::vector<char>& buffer) {
+Verdict checkStored(Source& in, const Entry& e, int64_t dataAt, std::vector<char>& buffer,
+                    const Limits& limits) {
   uLong crc = crc32(0, nullptr, 0);
   for (int64_t done = 0; done < int64_t(e.size);) {
+    if (limits.cancelled && *limits.cancelled) return Verdict::cancelled;
     size_t piece = size_t(std::min<int64_t>(int64_t(e.size) - done, int64_t(buffer.size())));
     if (!in.read(dataAt + done, buffer.data(), piece)) return Verdict::unreadable;
     crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), uInt(piece));
@@ -180,22 +182,24 @@ struct Inflater {
   }
 };
 
-// The raw deflate stream must end exactly at the end of the packed data,
-// having given exactly the recorded size.
+// Sound only when zlib reports the end of the stream, every byte of output
+// has been read, the stream used exactly the packed data and gave exactly
+// the recorded size. Output can still be pending inside zlib when the input
+// is used up (a buffer that filled during a long run), so running out of
+// input ends the entry only when zlib cannot go on without more.
 Verdict checkDeflated(Source& in, const Entry& e, int64_t dataAt, std::vector<char>& input,
-                      std::vector<char>& output) {
+                      std::vector<char>& output, const Limits& limits) {
   Inflater inflater;
   if (!inflater.ready) return Verdict::unreadable;
   z_stream& z = inflater.z;
   uLong crc = crc32(0, nullptr, 0);
   uint64_t produced = 0;
   int64_t consumed = 0;
-  int status = Z_OK;
-  while (status != Z_STREAM_END) {
-    if (z.avail_in == 0) {
+  for (;;) {
+    if (limits.cancelled && *limits.cancelled) return Verdict::cancelled;
+    if (z.avail_in == 0 && consumed < int64_t(e.packedSize)) {
       size_t piece =
           size_t(std::min<int64_t>(int64_t(e.packedSize) - consumed, int64_t(input.size())));
-      if (piece == 0) return Verdict::badData;  // the stream needs more than the entry has
       if (!in.read(dataAt + consumed, input.data(), piece)) return Verdict::unreadable;
       consumed += int64_t(piece);
       z.next_in = reinterpret_cast<Bytef*>(input.data());
@@ -203,12 +207,14 @@ Verdict checkDeflated(Source& in, const Entry& e, int64_t dataAt, std::vector<ch
     }
     z.next_out = reinterpret_cast<Bytef*>(output.data());
     z.avail_out = uInt(output.size());
-    status = inflate(&z, Z_NO_FLUSH);
+    // Z_BUF_ERROR: no progress without more input, which the entry lacks.
+    const int status = inflate(&z, Z_NO_FLUSH);
     if (status != Z_OK && status != Z_STREAM_END) return Verdict::badData;
     size_t got = output.size() - z.avail_out;
     produced += got;
     if (produced > e.size) return Verdict::badData;
     crc = crc32(crc, reinterpret_cast<const Bytef*>(output.data()), uInt(got));
+    if (status == Z_STREAM_END) break;
   }
   bool exact = z.avail_in == 0 && consumed == int64_t(e.packedSize) && produced == e.size;
   return exact && crc == e.crc ? Verdict::sound : Verdict::badData;
@@ -250,10 +256,13 @@ class FileSource final : public Source {
 
 // Where each entry's data lies, in file order, once the end record, the
 // directory and every local header agree.
-Verdict locate(Source& in, std::vector<Entry>& entries) {
+Verdict locate(Source& in, std::vector<Entry>& entries, const Limits& limits) {
   End end;
   if (Verdict v = findEnd(in, end); v != Verdict::sound) return v;
   if (Verdict v = readDirectory(in, end, entries); v != Verdict::sound) return v;
+  int64_t inflated = 0;
+  for (const Entry& e : entries) inflated += e.size;
+  if (inflated > limits.maxInflatedBytes) return Verdict::tooLarge;
   // Each record ends before the next begins: overlapping entries are a
   // trick, never something an archiver writes.
   std::stable_sort(entries.begin(), entries.end(),
@@ -267,12 +276,12 @@ Verdict locate(Source& in, std::vector<Entry>& entries) {
   return Verdict::sound;
 }
 
-Verdict checkData(Source& in, const Entry* first, const Entry* last) {
+Verdict checkData(Source& in, const Entry* first, const Entry* last, const Limits& limits) {
   std::vector<char> input(kChunk), output;
   for (const Entry* e = first; e != last; ++e) {
     if (e->method == kDeflated && output.empty()) output.resize(kChunk);
-    Verdict v = e->method == kStored ? checkStored(in, *e, e->dataAt, input)
-                                     : checkDeflated(in, *e, e->dataAt, input, output);
+    Verdict v = e->method == kStored ? checkStored(in, *e, e->dataAt, input, limits)
+                                     : checkDeflated(in, *e, e->dataAt, input, output, limits);
     if (v != Verdict::sound) return v;
   }
   return Verdict::sound;
@@ -315,28 +324,33 @@ const char* describe(Verdict verdict) {
       return "an entry's data does not match its size and CRC-32";
     case Verdict::unreadable:
       return "the file cannot be read";
+    case Verdict::tooLarge:
+      return "its entries inflate to more than max_inflated_bytes";
+    case Verdict::cancelled:
+      return "the check was cancelled";
   }
   return "?";
 }
 
-Verdict check(Source& in) {
+Verdict check(Source& in, const Limits& limits) {
   std::vector<Entry> entries;
-  if (Verdict v = locate(in, entries); v != Verdict::sound) return v;
-  return checkData(in, entries.data(), entries.data() + entries.size());
+  if (Verdict v = locate(in, entries, limits); v != Verdict::sound) return v;
+  return checkData(in, entries.data(), entries.data() + entries.size(), limits);
 }
 
-Verdict checkBytes(std::string_view archive) {
+Verdict checkBytes(std::string_view archive, const Limits& limits) {
   BytesSource source(archive);
-  return check(source);
+  return check(source, limits);
 }
 
 // Checks a run of entries with a reader of its own; nothing escapes, so no
 // thread ends by an exception and no caller leaves threads unjoined.
-Verdict checkRun(const Text& path, FileSource* shared, const Entry* first, const Entry* last) {
+Verdict checkRun(const Text& path, FileSource* shared, const Entry* first, const Entry* last,
+                 const Limits& limits) {
   try {
-    if (shared) return checkData(*shared, first, last);
+    if (shared) return checkData(*shared, first, last, limits);
     FileSource own(path);
-    return own.open() ? checkData(own, first, last) : Verdict::unreadable;
+    return own.open() ? checkData(own, first, last, limits) : Verdict::unreadable;
   } catch (...) {
     return Verdict::unreadable;
   }
@@ -345,16 +359,16 @@ Verdict checkRun(const Text& path, FileSource* shared, const Entry* first, const
 // The entries' data, the bulk of the work, is checked on several threads,
 // each joined before returning. A thread that cannot be started leaves its
 // entries to this one.
-Verdict checkFile(const Text& path) {
+Verdict checkFile(const Text& path, const Limits& limits) {
   FileSource source(path);
   if (!source.open()) return Verdict::unreadable;
   std::vector<Entry> entries;
-  if (Verdict v = locate(source, entries); v != Verdict::sound) return v;
+  if (Verdict v = locate(source, entries, limits); v != Verdict::sound) return v;
   const std::vector<size_t> starts = splitForThreads(entries);
   std::vector<Verdict> verdicts(starts.size(), Verdict::sound);
   auto checkRunAt = [&](size_t i, FileSource* shared) {
     size_t end = i + 1 < starts.size() ? starts[i + 1] : entries.size();
-    verdicts[i] = checkRun(path, shared, entries.data() + starts[i], entries.data() + end);
+    verdicts[i] = checkRun(path, shared, entries.data() + starts[i], entries.data() + end, limits);
   };
   std::vector<std::thread> threads;
   for (size_t i = 1; i < starts.size(); ++i) {

@@ -2,11 +2,13 @@
 // Whether a skin package is a ZIP archive the game can read. A share that
 // has expired answers with a web page, and a host may cut a file short or
 // garble it; neither may be listed in the client's package list.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "base/text.h"
+#include "net/deployment.h"
 
 namespace pimsor::zip {
 
@@ -18,6 +20,15 @@ enum class Verdict {
   unsupported,     // encrypted, split, ZIP64, or neither stored nor deflated
   badData,         // an entry's data does not give its size and CRC-32
   unreadable,      // the file could not be opened or read
+  tooLarge,        // the entries inflate to more than the limit in all
+  cancelled,       // given up on request before the end
+};
+
+// What a check may cost: a few megabytes can inflate to terabytes.
+struct Limits {
+  int64_t maxInflatedBytes = deployment::kMaxInflatedBytes;
+  // Looked at between pieces of data, so that a check can be given up.
+  const std::atomic<bool>* cancelled = nullptr;
 };
 
 const char* describe(Verdict verdict);
@@ -34,9 +45,11 @@ class Source {
 // Sound when the end record is found, the central directory agrees with
 // every local header, the entries do not overlap, and every entry, stored
 // or deflated, inflates to its recorded size and CRC-32. An archive without
-// entries holds no skin and is not sound.
-Verdict check(Source& archive);
-Verdict checkBytes(std::string_view archive);
-Verdict checkFile(const Text& path);
+// entries holds no skin and is not sound. One whose entries' recorded sizes
+// add up to more than `limits.maxInflatedBytes` is too large; no entry may
+// inflate beyond its recorded size.
+Verdict check(Source& archive, const Limits& limits = {});
+Verdict checkBytes(std::string_view archive, const Limits& limits = {});
+Verdict checkFile(const Text& path, const Limits& limits = {});
 
 }  // namespace pimsor::zip

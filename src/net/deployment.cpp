@@ -20,12 +20,21 @@ Text deploymentFile() {
   return files::readAll(executableFolder() + "\\deployment.ini");
 }
 
-int positiveMs(std::string_view iniContent, std::string_view key, int builtIn) {
+template <typename Number>
+Number positive(std::string_view iniContent, std::string_view key, Number builtIn) {
   Text text = ini::readValue(iniContent, "deployment", key);
-  int value = 0;
+  Number value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || value <= 0) return builtIn;
   return value;
+}
+
+int positiveMs(std::string_view iniContent, std::string_view key, int builtIn) {
+  return positive(iniContent, key, builtIn);
+}
+
+int64_t positiveBytes(std::string_view iniContent, std::string_view key, int64_t builtIn) {
+  return positive(iniContent, key, builtIn);
 }
 
 }  // namespace
@@ -39,6 +48,14 @@ net::Timeouts timeoutsIn(std::string_view iniContent) {
 
 net::Timeouts timeouts() {
   return timeoutsIn(deploymentFile());
+}
+
+int64_t maxInflatedBytesIn(std::string_view iniContent) {
+  return positiveBytes(iniContent, "max_inflated_bytes", kMaxInflatedBytes);
+}
+
+int64_t maxInflatedBytes() {
+  return maxInflatedBytesIn(deploymentFile());
 }
 
 Text value(std::string_view key, std::string_view builtInDefault) {

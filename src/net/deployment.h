@@ -3,6 +3,7 @@
 // host names of the services it talks to and the network time limits. Each has a built-in default
 // chosen when the program is built; a file "deployment.ini" beside the
 // executable, section [deployment], overrides any of them.
+#include <cstdint>
 #include <string_view>
 
 #include "base/text.h"
@@ -26,6 +27,12 @@ Text shareHost();         // key share_host
 // missing or not a positive number.
 net::Timeouts timeouts();
 net::Timeouts timeoutsIn(std::string_view iniContent);
+
+// Key max_inflated_bytes: how many bytes a skin package's entries may
+// inflate to in all (a positive whole number), else the built-in 4 GiB.
+inline constexpr int64_t kMaxInflatedBytes = 4294967296;
+int64_t maxInflatedBytes();
+int64_t maxInflatedBytesIn(std::string_view iniContent);
 
 // The folder holding the running executable, in Windows form (GBK, no
 // trailing separator). Per platform.

@@ -4,26 +4,20 @@
 // start-up steps that other subsystems provide.
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "base/text.h"
 #include "form/form.h"
-#include "net/downloader.h"
 #include "program/main_window_design.h"
 
 namespace pimsor {
 
-struct SkinJob;  // install/apply.h
-
-// A skin of a champion: the champion's identifier ("Ahri") and the skin's
-// number, 0 for the default look. Its id, "Ahri3", keys the catalogue and
-// names the package.
+// A skin of a champion. Its id, "Ahri3", keys the catalogue and names the
+// package.
 struct SkinChoice {
-  Text champion;
-  int number = 0;
+  Text champion;   // empty before a champion is opened
+  int number = 0;  // 0 is the champion's default look
   Text id() const { return champion + std::to_string(number); }
   bool operator==(const SkinChoice&) const = default;
 };
@@ -31,25 +25,12 @@ struct SkinChoice {
 struct ProgramState {
   Text championImageDir;
   Text currentChampion;
-  Text currentSkinNumber;
-  Text currentSkinId;
+  // The skin the preview and the marker show, which 使用皮肤 installs.
+  SkinChoice selectedSkin;
   Text clientZipsPath;
   Text skinCatalogue;
-  Text skinShareLink;
-  Text skinAccessCode;
-  Text announcementPage;
-  Text publishedVersion;
-  Text announcementText;
   int32_t thumbnailPage = 0;
   int32_t splashCount = 0;
-  int32_t captureWidth = 0;
-  int32_t captureHeight = 0;
-  std::vector<std::vector<uint32_t>> capturePixels;  // [x][y], 0x00BBGGRR
-  form::Capture captureBitmap;
-  net::Downloader skinDownloader;
-  // The download from a click on 使用皮肤 until its end; empty while none
-  // runs. Declared after skinDownloader, which its thread uses.
-  std::shared_ptr<SkinJob> skinJob;
   // The skin whose package the client's list names, as read at start and
   // after every write of the list; none for the client's default look.
   std::optional<SkinChoice> skinInUse;
@@ -76,6 +57,7 @@ struct StartupSteps {
   std::function<void()> closeWaitWindow;
   std::function<void()> startDressing;  // starts the button-dressing thread
   std::function<void()> attachShadow;
+  std::function<void()> offerReuse;  // the skin an update undid, once the client is known
   std::function<void(Program&)> loadAnnouncement;  // ends in the version gate
   std::function<void(Program&)> fetchSkinCatalogue;
 };

@@ -145,19 +145,18 @@ TEST_F(Shell, AStoredFolderThatIsNoClientAsksAgain) {
   EXPECT_EQ(files::readAll(tmp.text("old\\Game\\ClientZips.txt")), "old list");
 }
 
-TEST_F(Shell, BrowseAcceptsOrRejectsWithoutTouchingTheClientZipsPath) {
+TEST_F(Shell, BrowseAcceptsOrRejectsAndTheListFollowsTheChoice) {
   Text first = makeClient("first");
   Text second = makeClient("second");
   form.folderAnswers = {first};
   onMainWindowCreated(program);
-  Text zips = program.state.clientZipsPath;
   form.raise(图形按钮_设置, form::Event::Click);
 
   form.folderAnswers = {second};
   form.raise(超级按钮_浏览, form::Event::Click);
   EXPECT_EQ(form.text(编辑框_路径选择), second);
   EXPECT_EQ(storedDirectory(), second);
-  EXPECT_EQ(program.state.clientZipsPath, zips);
+  EXPECT_EQ(program.state.clientZipsPath, second + "\\Game\\ClientZips.txt");
 
   form.folderAnswers = {tmp.text("bad")};
   form.raise(超级按钮_浏览, form::Event::Click);
@@ -173,8 +172,9 @@ struct PageView {
 };
 
 PageView view(const form::MemoryForm& f) {
-  return {f.visible(图片框_首页),     f.visible(图片框_选择英雄), f.visible(图片框_设置),
-          f.visible(超级列表框_皮肤), f.visible(图片框_选择皮肤), f.visible(超级按钮_返回),
+  return {f.visible(图片框_首页),     f.visible(图片框_选择英雄),
+          f.visible(图片框_设置),     f.visible(超级列表框_皮肤),
+          f.visible(图片框_选择皮肤), f.visible(超级按钮_返回),
           f.visible(编辑框_搜索英雄), nullptr};
 }
 

@@ -3,9 +3,11 @@
 // when applied, and offered again after a game update rewrote the list.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "app/shell.h"
+#include "base/event_pump.h"
 #include "base/files.h"
 #include "base/ini.h"
 #include "browser/browser.h"
@@ -18,6 +20,7 @@
 using namespace pimsor;
 using namespace pimsor::design;
 using form::Event;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -35,7 +38,20 @@ class SkinInUse : public ::testing::Test {
     tmp.writeFile("Skin\\ini.ini", configuration);
     bindShellHandlers(program);
     bindBrowserHandlers(program, "icons");
-    bindInstallHandlers(program);
+    installer.bind();
+    program.steps.offerReuse = [this] { reuseOffer.start(); };
+  }
+  ~SkinInUse() override { installer.endJob(kStopWait); }
+
+  // Handles events until `done` holds; false after `limit`.
+  template <typename P>
+  static bool waitUntil(P done, std::chrono::milliseconds limit = 20s) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      pump::waitProcessingEvents(10);
+    }
+    return true;
   }
 
   Text list() const { return files::readAll(tmp.text("client\\Game\\ClientZips.txt")); }
@@ -51,6 +67,11 @@ class SkinInUse : public ::testing::Test {
     return ini::readFileValue(program.paths.iniFile(), gbk("皮肤"), gbk("使用"));
   }
   void start() { onMainWindowCreated(program); }
+  // A click that lists a package ends once its check, off the GUI thread,
+  // has come back.
+  void waitForTheJob() {
+    ASSERT_TRUE(waitUntil([&] { return !installer.busy(); }));
+  }
 
   bool noticeShown() const { return form.visible(透明标签_失效提示); }
   Text settingsLine() const { return form.text(透明标签_当前使用); }
@@ -59,6 +80,8 @@ class SkinInUse : public ::testing::Test {
   test::TempDir tmp;
   form::MemoryForm form{mainWindow()};
   Program program;
+  Installer installer{program};
+  ReuseOffer reuseOffer{program};
   Text configuration;
 };
 
@@ -104,15 +127,16 @@ TEST_F(SkinInUse, AfterAnUpdateOneClickListsTheRecordedPackageAgain) {
   addSoundPackage("Ahri3");
   start();
 
-  EXPECT_TRUE(noticeShown());
+  ASSERT_TRUE(waitUntil([&] { return noticeShown(); }));
   EXPECT_EQ(form.text(透明标签_失效提示), kLost);
   EXPECT_FALSE(form.visible(编辑框_广告位));
   EXPECT_EQ(settingsLine(), gbk("当前使用：默认皮肤"));
 
   clickReuse();
+  waitForTheJob();
   EXPECT_EQ(list(), appliedClientZips(builtInClientPackages(), package("Ahri3")));
   EXPECT_EQ(form.text(透明标签_百分比), gbk("修改完成，请进入游戏查看！"));
-  EXPECT_FALSE(form.visible(图片框_提示框));
+  EXPECT_TRUE(waitUntil([&] { return !form.visible(图片框_提示框); }));
   EXPECT_FALSE(noticeShown());
   EXPECT_FALSE(form.visible(图形按钮_重新使用));
   EXPECT_TRUE(form.visible(编辑框_广告位));
@@ -154,9 +178,15 @@ TEST_F(SkinInUse, TheNoticeAtStartFollowsTheRecordThePackageAndTheList) {
     Program p(f);
     p.paths = program.paths;
     bindShellHandlers(p);
+    ReuseOffer offer(p);
+    p.steps.offerReuse = [&] { offer.start(); };
     onMainWindowCreated(p);
 
     bool shown = !c.notice.empty();
+    // Only an offer checks the package, off the GUI thread.
+    if (shown) {
+      EXPECT_TRUE(waitUntil([&] { return f.visible(透明标签_失效提示); }));
+    }
     bool withButton = c.notice == kLost;
     EXPECT_EQ(f.visible(透明标签_失效提示), shown);
     if (shown) {
@@ -175,17 +205,19 @@ TEST_F(SkinInUse, TheRecordFollowsEveryWriteOfTheListAndKeepsTheFolder) {
   EXPECT_EQ(files::readAll(program.paths.iniFile()), configuration);
 
   // 使用皮肤 on a package already there.
-  auto useSkin = [&](const Text& id, const Text& number) {
-    program.state.skinCatalogue = id + "http://share/x" + gbk("访问密码") + "code" + id;
-    program.state.currentSkinId = id;
-    program.state.currentSkinNumber = number;
+  auto useSkin = [&](int number) {
+    SkinChoice skin{"Ahri", number};
+    program.state.skinCatalogue =
+        skin.id() + "http://share/x" + gbk("访问密码") + "code" + skin.id();
+    program.state.selectedSkin = skin;
     form.setVisible(图片框_首页, false);
     form.setVisible(图片框_选择英雄, true);
     form.setVisible(超级列表框_皮肤, false);
     form.setPicture(图片框_浏览大皮肤, "splash");
     form.raise(图形按钮_使用皮肤, Event::Click);
+    waitForTheJob();
   };
-  useSkin("Ahri3", "3");
+  useSkin(3);
   EXPECT_EQ(list(), appliedClientZips(builtInClientPackages(), package("Ahri3")));
   EXPECT_EQ(recorded(), "Ahri3");
   EXPECT_EQ(files::readAll(program.paths.iniFile()),
@@ -193,14 +225,14 @@ TEST_F(SkinInUse, TheRecordFollowsEveryWriteOfTheListAndKeepsTheFolder) {
   EXPECT_EQ(settingsLine(), gbk("当前使用：九尾妖狐 第 4 个皮肤"));
 
   // Skin 0 is the default look: the key is cleared, the folder stays.
-  useSkin("Ahri0", "0");
+  useSkin(0);
   EXPECT_EQ(list(), defaultClientZips(builtInClientPackages()));
   EXPECT_EQ(recorded(), "");
   EXPECT_EQ(files::readAll(program.paths.iniFile()), configuration + gbk("[皮肤]\r\n使用=\r\n"));
   EXPECT_EQ(settingsLine(), gbk("当前使用：默认皮肤"));
 
   // 删除所有文件 clears it too, and takes ini.ini with the folder.
-  useSkin("Ahri3", "3");
+  useSkin(3);
   form.setVisible(图片框_选择英雄, false);
   form.setVisible(图片框_设置, true);
   form.raise(超级按钮_恢复默认, Event::Click);
@@ -249,6 +281,7 @@ TEST_F(SkinInUse, TheMarkStandsOnTheThumbnailOfTheSkinInUseOnItsPage) {
   form.raise(图形按钮_下一页, Event::Click);
   form.raise(thumbnail(2), Event::LeftUp);
   form.raise(图形按钮_使用皮肤, Event::Click);
+  waitForTheJob();
   EXPECT_EQ(list(), appliedClientZips(builtInClientPackages(), package("Ahri8")));
   EXPECT_EQ(markUnder(), 2);
   EXPECT_EQ(settingsLine(), gbk("当前使用：九尾妖狐 第 9 个皮肤"));

@@ -1,8 +1,8 @@
 // The champion browser on the real window: the list view with its icons,
 // the search, activation by Enter and by double-click, and the fixture
 // client's JPEG pictures drawn scaled into the thumbnails and the preview.
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 #include <gtest/gtest.h>
 
@@ -23,12 +23,14 @@
 
 using namespace pimsor;
 using namespace pimsor::design;
-using test::FixturePicture;
 using test::fixtureColour;
+using test::FixturePicture;
 
 namespace {
 
-Bytes noPicture(const char*) { return {}; }
+Bytes noPicture(const char*) {
+  return {};
+}
 
 // Wine shows the Linux file system as drive Z:.
 Text windowsPath(std::string unixPath) {
@@ -235,7 +237,7 @@ TEST_F(BrowserWindow, EnterOpensTheFoundChampionAndItsPicturesFillTheirBoxes) {
   EXPECT_TRUE(fills(图片框_浏览大皮肤, fixtureColour("Garen", FixturePicture::Splash, 0)));
 
   pressAndRelease(thumbnail(3), 20, 30);
-  EXPECT_EQ(program.state.currentSkinId, "Garen2");
+  EXPECT_EQ(program.state.selectedSkin.id(), "Garen2");
   EXPECT_EQ(f.left(标签_当前选择), f.left(thumbnail(3)));
   EXPECT_TRUE(fills(图片框_浏览大皮肤, fixtureColour("Garen", FixturePicture::Splash, 2)));
 
@@ -243,7 +245,7 @@ TEST_F(BrowserWindow, EnterOpensTheFoundChampionAndItsPicturesFillTheirBoxes) {
   EXPECT_TRUE(fills(thumbnail(1), fixtureColour("Garen", FixturePicture::Portrait, 7)));
   EXPECT_TRUE(fills(thumbnail(2), RGB(170, 170, 170)));  // the empty box's own colour
   pressAndRelease(thumbnail(1), 20, 30);
-  EXPECT_EQ(program.state.currentSkinId, "Garen7");
+  EXPECT_EQ(program.state.selectedSkin.id(), "Garen7");
   EXPECT_TRUE(fills(图片框_浏览大皮肤, fixtureColour("Garen", FixturePicture::Splash, 7)));
 }
 
@@ -267,7 +269,7 @@ TEST_F(BrowserWindow, AClickOnAnEmptyThumbnailLocksNothing) {
   ASSERT_EQ(program.state.splashCount, 3);
   test::clickMiddleOf(hwnd(thumbnail(4)));
   test::clickMiddleOf(hwnd(thumbnail(5)));
-  EXPECT_EQ(program.state.currentSkinId, "");
+  EXPECT_EQ(program.state.selectedSkin.id(), "Ahri0");
   EXPECT_TRUE(IsWindowEnabled(hwnd(thumbnail(4))));
 
   showChampionPage(program);
@@ -275,7 +277,7 @@ TEST_F(BrowserWindow, AClickOnAnEmptyThumbnailLocksNothing) {
   test::pressKey(VK_RETURN);
   ASSERT_EQ(program.state.currentChampion, "Garen");
   test::clickMiddleOf(hwnd(thumbnail(4)));
-  EXPECT_EQ(program.state.currentSkinId, "Garen3");
+  EXPECT_EQ(program.state.selectedSkin.id(), "Garen3");
   EXPECT_TRUE(fills(图片框_浏览大皮肤, fixtureColour("Garen", FixturePicture::Splash, 3)));
 }
 

@@ -30,8 +30,12 @@ class SkinView : public ::testing::Test {
   static Text splash(const Text& id, int n) { return "splash " + id + " " + std::to_string(n); }
   Text imageDir() const { return tmp.text("client\\Air\\assets\\images\\champions"); }
 
-  void addPortrait(const Text& id, int n) { tmp.writeFile(rel(id + "_" + std::to_string(n)), portrait(id, n)); }
-  void addSplash(const Text& id, int n) { tmp.writeFile(rel(id + "_Splash_" + std::to_string(n)), splash(id, n)); }
+  void addPortrait(const Text& id, int n) {
+    tmp.writeFile(rel(id + "_" + std::to_string(n)), portrait(id, n));
+  }
+  void addSplash(const Text& id, int n) {
+    tmp.writeFile(rel(id + "_Splash_" + std::to_string(n)), splash(id, n));
+  }
   void addChampion(const Text& id, int skins) {
     for (int n = 0; n < skins; ++n) {
       addPortrait(id, n);
@@ -54,7 +58,8 @@ class SkinView : public ::testing::Test {
   // Thumbnail k shows portrait first + k - 1 for k up to `shown`, then nothing.
   void expectThumbnails(const Text& id, int first, int shown) {
     for (int k = 1; k <= 7; ++k)
-      EXPECT_EQ(form.picture(thumbnail(k)), k <= shown ? portrait(id, first + k - 1) : Text()) << "thumbnail " << k;
+      EXPECT_EQ(form.picture(thumbnail(k)), k <= shown ? portrait(id, first + k - 1) : Text())
+          << "thumbnail " << k;
   }
   int marker() const { return form.left(标签_当前选择); }
 
@@ -64,7 +69,9 @@ class SkinView : public ::testing::Test {
   ProgramState& state = program.state;
 
  private:
-  static Text rel(const Text& name) { return "client\\Air\\assets\\images\\champions\\" + name + ".jpg"; }
+  static Text rel(const Text& name) {
+    return "client\\Air\\assets\\images\\champions\\" + name + ".jpg";
+  }
 };
 
 TEST_F(SkinView, ActivationOpensTheSkinViewWithThePortraitsFound) {
@@ -74,7 +81,8 @@ TEST_F(SkinView, ActivationOpensTheSkinViewWithThePortraitsFound) {
     int skins;
   };
   // Annie has none, Ahri seven (no page buttons), Garen eight, Aatrox fifteen.
-  for (const Case& c : {Case{7, "Annie", 0}, Case{3, "Ahri", 7}, Case{29, "Garen", 8}, Case{0, "Aatrox", 15}}) {
+  for (const Case& c :
+       {Case{7, "Annie", 0}, Case{3, "Ahri", 7}, Case{29, "Garen", 8}, Case{0, "Aatrox", 15}}) {
     SCOPED_TRACE(c.id);
     addChampion(c.id, c.skins);
     showChampionPage(program);
@@ -92,7 +100,8 @@ TEST_F(SkinView, ActivationOpensTheSkinViewWithThePortraitsFound) {
     EXPECT_EQ(state.splashCount, c.skins);
     expectThumbnails(c.id, 0, std::min(c.skins, 7));
     EXPECT_EQ(form.picture(图片框_浏览大皮肤), c.skins ? splash(c.id, 0) : Text());
-    EXPECT_EQ(form.text(透明标签_英雄详情), detail(championTable()[static_cast<size_t>(c.index)].caption, c.skins));
+    EXPECT_EQ(form.text(透明标签_英雄详情),
+              detail(championTable()[static_cast<size_t>(c.index)].caption, c.skins));
     EXPECT_EQ(form.visible(图形按钮_上一页), c.skins > 7);
     EXPECT_EQ(form.visible(图形按钮_下一页), c.skins > 7);
 
@@ -102,14 +111,15 @@ TEST_F(SkinView, ActivationOpensTheSkinViewWithThePortraitsFound) {
     EXPECT_EQ(form.selectedIndex(超级列表框_皮肤), 0);
     EXPECT_EQ(form.c(超级列表框_皮肤).visibleItem, 0);
     EXPECT_NE(form.focus(), 超级列表框_皮肤);
-    // The selected skin is only ever set by a thumbnail.
-    EXPECT_EQ(state.currentSkinNumber, "");
-    EXPECT_EQ(state.currentSkinId, "");
+    // Opening a champion selects its skin 0, as the preview and the marker show.
+    EXPECT_EQ(state.selectedSkin.id(), Text(c.id) + "0");
+    EXPECT_EQ(marker(), form.left(thumbnail(1)));
   }
 }
 
 TEST_F(SkinView, ActivationTakesTheIdentifierOfTheSelectedItem) {
-  for (auto [index, id] : {std::pair{0, "Aatrox"}, {83, "Shyvana"}, {84, "Singed"}, {85, "Sion"}, {106, "VI"}}) {
+  for (auto [index, id] :
+       {std::pair{0, "Aatrox"}, {83, "Shyvana"}, {84, "Singed"}, {85, "Sion"}, {106, "VI"}}) {
     activate(index);
     EXPECT_EQ(state.currentChampion, id);
   }
@@ -167,22 +177,21 @@ TEST_F(SkinView, AThumbnailSelectsItsSkinOnEitherPage) {
   activate(29);
   release(4);
   EXPECT_EQ(form.picture(图片框_浏览大皮肤), splash("Garen", 3));
-  EXPECT_EQ(state.currentSkinNumber, "3");
-  EXPECT_EQ(state.currentSkinId, "Garen3");
+  EXPECT_EQ(state.selectedSkin.champion, "Garen");
+  EXPECT_EQ(state.selectedSkin.number, 3);
   EXPECT_EQ(marker(), form.left(thumbnail(4)));
 
   form.raise(图形按钮_下一页, Event::Click);
   EXPECT_EQ(marker(), form.left(thumbnail(1)));
   release(1);
   EXPECT_EQ(form.picture(图片框_浏览大皮肤), splash("Garen", 7));
-  EXPECT_EQ(state.currentSkinNumber, "7");
-  EXPECT_EQ(state.currentSkinId, "Garen7");
+  EXPECT_EQ(state.selectedSkin.id(), "Garen7");
 
   // A missing splash leaves the preview empty; the skin is selected all the same.
   files::removeFile(imageDir() + "\\Garen_Splash_7.jpg");
   release(1);
   EXPECT_EQ(form.picture(图片框_浏览大皮肤), "");
-  EXPECT_EQ(state.currentSkinId, "Garen7");
+  EXPECT_EQ(state.selectedSkin.id(), "Garen7");
 }
 
 TEST_F(SkinView, NextPageShowsTheSecondSevenAndProbesOnlyOnce) {
@@ -195,12 +204,12 @@ TEST_F(SkinView, NextPageShowsTheSecondSevenAndProbesOnlyOnce) {
   EXPECT_EQ(state.thumbnailPage, 2);
   EXPECT_EQ(state.splashCount, 15);
   expectThumbnails("Aatrox", 7, 7);  // portrait 14 is counted, never shown
+  // The page's first skin is selected, shown and marked; label and buttons stay.
   EXPECT_EQ(marker(), form.left(thumbnail(1)));
-  // Nothing else changes: label, buttons, preview and the selected skin.
+  EXPECT_EQ(form.picture(图片框_浏览大皮肤), splash("Aatrox", 7));
+  EXPECT_EQ(state.selectedSkin.id(), "Aatrox7");
   EXPECT_EQ(form.text(透明标签_英雄详情), label);
   EXPECT_TRUE(form.visible(图形按钮_上一页));
-  EXPECT_EQ(form.picture(图片框_浏览大皮肤), splash("Aatrox", 2));
-  EXPECT_EQ(state.currentSkinId, "Aatrox2");
 
   // A second click on page 2 does nothing: a portrait added now stays unseen.
   addPortrait("Aatrox", 15);
@@ -229,7 +238,7 @@ TEST_F(SkinView, BackFromPageTwoRebuildsPageOneWithTheActivatedChampion) {
   form.raise(图形按钮_下一页, Event::Click);
   expectThumbnails("Ahri", 7, 2);
   release(2);
-  EXPECT_EQ(state.currentSkinId, "Ahri8");
+  EXPECT_EQ(state.selectedSkin.id(), "Ahri8");
   addChampion("Ahri", 10);  // one more skin turns up in the meantime
 
   form.raise(图形按钮_上一页, Event::Click);
@@ -242,7 +251,7 @@ TEST_F(SkinView, BackFromPageTwoRebuildsPageOneWithTheActivatedChampion) {
   // moved to the first item when the search box was cleared.
   EXPECT_EQ(form.selectedIndex(超级列表框_皮肤), 0);
   EXPECT_EQ(form.text(透明标签_英雄详情), detail("九尾妖狐", 10));
-  EXPECT_EQ(state.currentSkinId, "Ahri8");
+  EXPECT_EQ(state.selectedSkin.id(), "Ahri0");  // what the preview and the marker show
 }
 
 TEST_F(SkinView, AClickOnAnEmptyThumbnailDoesNothingAndLocksNothing) {
@@ -250,9 +259,9 @@ TEST_F(SkinView, AClickOnAnEmptyThumbnailDoesNothingAndLocksNothing) {
   addChampion("Ahri", 9);
   activate(94);
   release(1);
-  ASSERT_EQ(state.currentSkinId, "Teemo0");
+  ASSERT_EQ(state.selectedSkin.id(), "Teemo0");
   for (int k = 2; k <= 7; ++k) release(k);
-  EXPECT_EQ(state.currentSkinId, "Teemo0");
+  EXPECT_EQ(state.selectedSkin.id(), "Teemo0");
   EXPECT_EQ(marker(), form.left(thumbnail(1)));
   EXPECT_EQ(form.picture(图片框_浏览大皮肤), splash("Teemo", 0));
   for (int k = 1; k <= 7; ++k) EXPECT_TRUE(form.enabled(thumbnail(k))) << k;
@@ -261,23 +270,24 @@ TEST_F(SkinView, AClickOnAnEmptyThumbnailDoesNothingAndLocksNothing) {
   showChampionPage(program);
   activate(3);
   release(2);
-  EXPECT_EQ(state.currentSkinId, "Ahri1");
+  EXPECT_EQ(state.selectedSkin.id(), "Ahri1");
   EXPECT_EQ(form.picture(图片框_浏览大皮肤), splash("Ahri", 1));
 
   // Page 2 has two pictures; its empty slots lock nothing on page 1.
   form.raise(图形按钮_下一页, Event::Click);
   release(3);
   release(7);
-  EXPECT_EQ(state.currentSkinId, "Ahri1");
+  EXPECT_EQ(state.selectedSkin.id(), "Ahri7");
   release(2);
-  EXPECT_EQ(state.currentSkinId, "Ahri8");
+  EXPECT_EQ(state.selectedSkin.id(), "Ahri8");
   form.raise(图形按钮_上一页, Event::Click);
   release(7);
-  EXPECT_EQ(state.currentSkinId, "Ahri6");
+  EXPECT_EQ(state.selectedSkin.id(), "Ahri6");
   EXPECT_EQ(form.picture(图片框_浏览大皮肤), splash("Ahri", 6));
 }
 
-TEST_F(SkinView, TheSelectedSkinSurvivesAChangeOfChampion) {
+// Another champion's skin 0 replaces the previous champion's choice.
+TEST_F(SkinView, AChangeOfChampionSelectsItsSkinZero) {
   addChampion("Ahri", 7);
   addChampion("Garen", 8);
   activate(3);
@@ -285,9 +295,9 @@ TEST_F(SkinView, TheSelectedSkinSurvivesAChangeOfChampion) {
   showChampionPage(program);
   activate(29);
   EXPECT_EQ(state.currentChampion, "Garen");
-  EXPECT_EQ(state.currentSkinNumber, "3");
-  EXPECT_EQ(state.currentSkinId, "Ahri3");
+  EXPECT_EQ(state.selectedSkin.id(), "Garen0");
   EXPECT_EQ(form.picture(图片框_浏览大皮肤), splash("Garen", 0));
+  EXPECT_EQ(marker(), form.left(thumbnail(1)));
 }
 
 TEST_F(SkinView, OnlyTheFirstMissingPortraitEndsTheProbe) {

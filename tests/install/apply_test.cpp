@@ -43,16 +43,15 @@ class Apply : public ::testing::Test {
     files::replaceAtomically(deployment::executableFolder() + "\\deployment.ini",
                              "[deployment]\r\nshare_host=127.0.0.1:" +
                                  std::to_string(test::servicePort("share")) + "\r\n");
-    bindInstallHandlers(program);
+    installer.bind();
     failures::useFile(files::toNative(tmp.text("pimsor.log")));
   }
-  ~Apply() override { endSkinJob(program, kStopWait); }
+  ~Apply() override { installer.endJob(kStopWait); }
 
   // The state a thumbnail click leaves: a preview and a selected skin.
-  void select(const Text& skinId, const Text& number) {
+  void select(const Text& champion, int number) {
     form.setPicture(图片框_浏览大皮肤, "splash");
-    program.state.currentSkinNumber = number;
-    program.state.currentSkinId = skinId;
+    program.state.selectedSkin = {champion, number};
   }
   void catalogue(const Text& skinId, const Text& shareId, const Text& code) {
     program.state.skinCatalogue +=
@@ -111,6 +110,7 @@ class Apply : public ::testing::Test {
   test::TempDir tmp;
   form::MemoryForm form{mainWindow()};
   Program program;
+  Installer installer{program};
   Text shareBase;
 };
 
@@ -125,20 +125,19 @@ TEST_F(Apply, WithoutAPreviewNothingIsWritten) {
 
 TEST_F(Apply, SkinZeroOrNoneWritesTheDefaultsAndLeavesTheSkinFolder) {
   tmp.writeFile("Skin\\Ahri0.zip", "kept");
-  for (Text number : {Text("0"), Text()}) {
-    select("Ahri" + number, number);
+  for (SkinChoice choice : {SkinChoice{"Ahri", 0}, SkinChoice{}}) {
+    select(choice.champion, choice.number);
     click();
     EXPECT_EQ(status(), gbk("已恢复默认皮肤"));
     EXPECT_FALSE(form.visible(图片框_提示框));
     EXPECT_EQ(list(), defaultClientZips(builtInClientPackages()));
-    EXPECT_EQ(program.state.currentSkinNumber, "0");
     EXPECT_EQ(files::readAll(tmp.text("Skin\\Ahri0.zip")), "kept");
   }
 }
 
 TEST_F(Apply, ASkinMissingFromTheCatalogueIsRefused) {
   catalogue("Ahri3", "c0ahri3", "ab12");
-  select("Garen2", "2");
+  select("Garen", 2);
   click();
   EXPECT_EQ(status(), gbk("该皮肤未添加，无法使用！请联系客服。"));
   EXPECT_FALSE(form.visible(图片框_提示框));
@@ -149,9 +148,14 @@ TEST_F(Apply, ASoundPackageOnDiskIsListedWithoutADownload) {
   catalogue("Ahri3", "c0ahri3", "ab12");
   const Bytes archive = test::makeZip({{"DATA/Ahri.skn", "already here", true}});
   tmp.writeFile("Skin\\Ahri3.zip", archive);
-  select("Ahri3", "3");
+  select("Ahri", 3);
   size_t asked = packageRequests("Ahri3.zip");
   click();
+  // Checked off the GUI thread: the click returns at once, the overlay
+  // keeping its text until the outcome reaches the GUI thread.
+  EXPECT_EQ(status(), gbk("请稍等"));
+  EXPECT_TRUE(installer.busy());
+  waitForTheEnd();
   EXPECT_EQ(status(), gbk("修改完成，请进入游戏查看！"));
   EXPECT_EQ(list(), appliedClientZips(builtInClientPackages(), program.paths.package("Ahri3")));
   EXPECT_EQ(files::readAll(program.paths.package("Ahri3")), archive);
@@ -165,8 +169,9 @@ TEST_F(Apply, TheClientsOwnLinesOutliveApplyAndRestore) {
   const std::vector<Text> own{"Aatrox.zip", "Kaisa.zip", "Yasuo.zip"};
   files::writeAll(program.state.clientZipsPath,
                   appliedClientZips(own, program.paths.package("Garen2")));
-  select("Ahri3", "3");
+  select("Ahri", 3);
   click();
+  waitForTheEnd();
   EXPECT_EQ(list(), appliedClientZips(own, program.paths.package("Ahri3")));
   restoreDefaults();
   EXPECT_EQ(list(), defaultClientZips(own));
@@ -178,7 +183,7 @@ TEST_F(Apply, ABadPackageOnDiskIsDownloadedAgain) {
   const Bytes bad[] = {"<html>expired</html>", good.substr(0, good.size() - 1), ""};
   for (const Bytes& onDisk : bad) {
     tmp.writeFile("Skin\\Ahri3.zip", onDisk);
-    select("Ahri3", "3");
+    select("Ahri", 3);
     size_t asked = packageRequests("Ahri3.zip");
     click();
     EXPECT_EQ(list(), "previous list");  // not listed while it downloads
@@ -194,7 +199,7 @@ TEST_F(Apply, ABadPackageOnDiskIsDownloadedAgain) {
 
 TEST_F(Apply, ADownloadIsListedOnlyOnceComplete) {
   catalogue("Ahri3", "c0ahri3", "ab12");
-  select("Ahri3", "3");
+  select("Ahri", 3);
   click();
   // Started: the list still holds what it held, the package is not there.
   EXPECT_EQ(list(), "previous list");
@@ -207,7 +212,6 @@ TEST_F(Apply, ADownloadIsListedOnlyOnceComplete) {
   EXPECT_FALSE(files::exists(program.paths.package("Ahri3") + ".part"));
   EXPECT_EQ(list(), appliedClientZips(builtInClientPackages(), program.paths.package("Ahri3")));
   EXPECT_TRUE(files::exists(program.paths.markerFile()));
-  EXPECT_TRUE(program.state.skinShareLink.empty());
   EXPECT_TRUE(form.visible(透明标签_关闭));
   EXPECT_FALSE(form.visible(进度条_下载进度));
   EXPECT_FALSE(form.visible(图片框_提示框));  // hidden after the pause
@@ -216,7 +220,7 @@ TEST_F(Apply, ADownloadIsListedOnlyOnceComplete) {
 // A download is on the disk before it takes its name, and the list after.
 TEST_F(Apply, ADownloadIsFlushedBeforeItIsNamedAndListed) {
   catalogue("Ahri3", "c0ahri3", "ab12");
-  select("Ahri3", "3");
+  select("Ahri", 3);
   test::clearDiskCalls();
   click();
   waitForTheEnd();
@@ -240,7 +244,7 @@ TEST_F(Apply, ADownloadIsFlushedBeforeItIsNamedAndListed) {
 // no package.
 TEST_F(Apply, AWebPageInsteadOfAPackageIsAFailure) {
   catalogue("Ahri8", "c0ahri8", "ef56");
-  select("Ahri8", "8");
+  select("Ahri", 8);
   click();
   waitForTheEnd();
   EXPECT_GT(packageRequests("Ahri8.zip"), 0u);
@@ -255,7 +259,7 @@ TEST_F(Apply, AWebPageInsteadOfAPackageIsAFailure) {
 
 TEST_F(Apply, AResolverFailureSaysSo) {
   catalogue("Ahri5", "c0ahri5", "zq9x7");
-  select("Ahri5", "5");
+  select("Ahri", 5);
   click();
   ASSERT_TRUE(waitUntil([&] { return status() == kFailed; }));
   ASSERT_EQ(form.messages.size(), 1u);
@@ -273,7 +277,7 @@ TEST_F(Apply, AResolverFailureSaysSo) {
 
 TEST_F(Apply, ABrokenDownloadLeavesNoPackageAndTheListUnchanged) {
   catalogue("Ahri4", "c0ahri4", "cd34");
-  select("Ahri4", "4");
+  select("Ahri", 4);
   click();
   waitForTheEnd();
   // The download began, and the host cut a block short.
@@ -295,7 +299,7 @@ TEST_F(Apply, ABrokenDownloadLeavesNoPackageAndTheListUnchanged) {
 // events are handled meanwhile.
 TEST_F(Apply, TheWindowStaysLiveWhileTheShareIsResolved) {
   catalogue("Ahri7", "c0ahri7", "ab12");  // every visit of the share takes 0.7 s
-  select("Ahri7", "7");
+  select("Ahri", 7);
   auto began = std::chrono::steady_clock::now();
   click();
   EXPECT_LT(std::chrono::steady_clock::now() - began, 500ms);
@@ -318,7 +322,7 @@ TEST_F(Apply, TheWindowStaysLiveWhileTheShareIsResolved) {
 TEST_F(Apply, TheCrossCancelsADownload) {
   catalogue("Ahri6", "c0ahri6", "ab12");  // a download that crawls
   catalogue("Ahri3", "c0ahri3", "ab12");
-  select("Ahri6", "6");
+  select("Ahri", 6);
   click();
   waitForProgress();
   EXPECT_TRUE(form.visible(透明标签_关闭));  // the × stays during the download
@@ -326,8 +330,8 @@ TEST_F(Apply, TheCrossCancelsADownload) {
   form.raise(透明标签_关闭, form::Event::LeftDown);
   EXPECT_LT(std::chrono::steady_clock::now() - pressed, 3s);
   EXPECT_FALSE(form.visible(图片框_提示框));
-  EXPECT_FALSE(program.state.skinJob);
-  EXPECT_FALSE(program.state.skinDownloader.busy());
+  EXPECT_FALSE(installer.busy());
+  EXPECT_FALSE(installer.downloader().busy());
   EXPECT_FALSE(partialLeft("Ahri6"));
   EXPECT_FALSE(files::exists(program.paths.package("Ahri6")));
   EXPECT_EQ(list(), "previous list");
@@ -338,7 +342,7 @@ TEST_F(Apply, TheCrossCancelsADownload) {
   EXPECT_FALSE(form.visible(图片框_提示框));
   EXPECT_EQ(log().find("download: block"), std::string::npos) << log();  // a cancel is no failure
 
-  select("Ahri3", "3");
+  select("Ahri", 3);
   click();
   waitForTheEnd();
   EXPECT_EQ(status(), kDone);
@@ -347,12 +351,12 @@ TEST_F(Apply, TheCrossCancelsADownload) {
 
 TEST_F(Apply, TheCrossCancelsWhileTheShareIsResolved) {
   catalogue("Ahri7", "c0ahri7", "ab12");
-  select("Ahri7", "7");
+  select("Ahri", 7);
   click();
   pump::waitProcessingEvents(100);
   form.raise(透明标签_关闭, form::Event::LeftDown);
   EXPECT_FALSE(form.visible(图片框_提示框));
-  EXPECT_FALSE(program.state.skinJob);
+  EXPECT_FALSE(installer.busy());
   pump::waitProcessingEvents(300);
   EXPECT_FALSE(partialLeft("Ahri7"));
   EXPECT_FALSE(files::exists(program.paths.package("Ahri7")));
@@ -364,30 +368,30 @@ TEST_F(Apply, TheCrossCancelsWhileTheShareIsResolved) {
 TEST_F(Apply, ASecondClickWhileADownloadRunsChangesNothing) {
   catalogue("Ahri6", "c0ahri6", "ab12");
   catalogue("Ahri3", "c0ahri3", "ab12");
-  select("Ahri6", "6");
+  select("Ahri", 6);
   click();
   waitForProgress();
-  auto job = program.state.skinJob;
-  select("Ahri3", "3");
+  auto job = installer.busy();
+  select("Ahri", 3);
   click();
   pump::waitProcessingEvents(200);
-  EXPECT_EQ(program.state.skinJob, job);
+  EXPECT_EQ(installer.busy(), job);
   EXPECT_EQ(status(), kDownloading);
   EXPECT_FALSE(files::exists(program.paths.package("Ahri3")));
   EXPECT_EQ(list(), "previous list");
   form.raise(透明标签_关闭, form::Event::LeftDown);
-  EXPECT_FALSE(program.state.skinJob);
+  EXPECT_FALSE(installer.busy());
 }
 
 // 删除所有文件 during a download stops the download and waits for it first,
 // so the package cannot come back after the restore.
 TEST_F(Apply, RestoreDuringADownloadStopsItFirst) {
   catalogue("Ahri6", "c0ahri6", "ab12");
-  select("Ahri6", "6");
+  select("Ahri", 6);
   click();
   waitForProgress();
   restoreDefaults();
-  EXPECT_FALSE(program.state.skinJob);
+  EXPECT_FALSE(installer.busy());
   EXPECT_EQ(list(), defaultClientZips(builtInClientPackages()));
   EXPECT_FALSE(files::exists(program.paths.skinFolder));
   ASSERT_EQ(form.messages.size(), 1u);
@@ -401,13 +405,13 @@ TEST_F(Apply, RestoreDuringADownloadStopsItFirst) {
 // wait at most 5 s, delete the partial file, leave the list.
 TEST_F(Apply, TheProgramsEndStopsADownload) {
   catalogue("Ahri6", "c0ahri6", "ab12");
-  select("Ahri6", "6");
+  select("Ahri", 6);
   click();
   waitForProgress();
   auto closed = std::chrono::steady_clock::now();
-  EXPECT_TRUE(endSkinJob(program, kStopWait));
+  EXPECT_TRUE(installer.endJob(kStopWait));
   EXPECT_LT(std::chrono::steady_clock::now() - closed, kStopWait);
-  EXPECT_FALSE(program.state.skinDownloader.busy());
+  EXPECT_FALSE(installer.downloader().busy());
   EXPECT_FALSE(partialLeft("Ahri6"));
   EXPECT_EQ(list(), "previous list");
 }
@@ -436,12 +440,12 @@ TEST_F(Apply, AListThatCannotBeWrittenIsReportedAsAFailure) {
   program.state.clientZipsPath = tmp.text("no-such-client\\Game\\ClientZips.txt");
   const Text failed = gbk("修改失败，请到官群反馈该问题。");
 
-  select("Ahri0", "0");  // the defaults
+  select("Ahri", 0);  // the defaults
   click();
   EXPECT_EQ(status(), failed);
   EXPECT_TRUE(form.visible(图片框_提示框));
 
-  select("Ahri3", "3");  // a download that completes
+  select("Ahri", 3);  // a download that completes
   click();
   waitForTheEnd();
   EXPECT_EQ(status(), failed);
@@ -449,6 +453,7 @@ TEST_F(Apply, AListThatCannotBeWrittenIsReportedAsAFailure) {
   EXPECT_TRUE(files::exists(program.paths.package("Ahri3")));  // kept for the next try
 
   click();  // the package on disk
+  waitForTheEnd();
   EXPECT_EQ(status(), failed);
 
   restoreDefaults();

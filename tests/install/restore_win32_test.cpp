@@ -23,7 +23,8 @@ TEST(Restore, ASkinFolderThatCannotBeDeletedIsReported) {
   tmp.writeFile("client\\Game\\ClientZips.txt", "previous list");
   program.state.clientZipsPath = tmp.text("client\\Game\\ClientZips.txt");
   tmp.writeFile("Skin\\Ahri3.zip", "held open");
-  bindInstallHandlers(program);
+  Installer installer(program);
+  installer.bind();
   // The button takes clicks only where the user sees it, on the settings page.
   for (Ctl page : {图片框_首页, 图片框_选择英雄, 图片框_设置})
     form.setVisible(page, page == 图片框_设置);

@@ -4,6 +4,20 @@
 
 using namespace pimsor;
 
+namespace {
+
+// No entry where the link is empty.
+void expectEntry(const Text& catalogue, const Text& skinId, const Text& link, const Text& code,
+                 const char* name) {
+  std::optional<ShareEntry> entry = lookUpSkinEntry(catalogue, skinId);
+  ASSERT_EQ(entry.has_value(), !link.empty()) << name;
+  if (!entry) return;
+  EXPECT_EQ(entry->link, link) << name;
+  EXPECT_EQ(entry->code, code) << name;
+}
+
+}  // namespace
+
 TEST(LookUpSkinEntry, Cases) {
   const Text pw = gbk("访问密码");
   struct Case {
@@ -12,24 +26,16 @@ TEST(LookUpSkinEntry, Cases) {
   } cases[] = {
       {"one entry", "Ahri3LINK" + pw + "CODEAhri3", "Ahri3", "LINK", "CODE"},
       {"case ignored", "ahri3L" + pw + "Cahri3", "Ahri3", "L", "C"},
-      {"first occurrence wins", "Garen1xAhri3y" + pw + "zGaren1 Ahri3L" + pw + "CAhri3", "Ahri3", "y",
-       "zGaren1 "},
+      {"first occurrence wins", "Garen1xAhri3y" + pw + "zGaren1 Ahri3L" + pw + "CAhri3", "Ahri3",
+       "y", "zGaren1 "},
       {"code cut at its own id", "Ahri3L" + pw + "xAhri3yAhri3", "Ahri3", "L", "x"},
-      {"same link twice", "Ahri3L" + pw + "C1Ahri3 Ahri4L" + pw + "C2Ahri4", "Ahri4", "L", "C1Ahri3 "},
+      {"same link twice", "Ahri3L" + pw + "C1Ahri3 Ahri4L" + pw + "C2Ahri4", "Ahri4", "L",
+       "C1Ahri3 "},
       {"missing id", "Ahri3L" + pw + "CAhri3", "Zed1", "", ""},
       {"missing marker", "Ahri3LCAhri3", "Ahri3", "", ""},
       {"empty catalogue", "", "Ahri3", "", ""},
   };
-  for (const Case& c : cases) {
-    ProgramState s;
-    s.skinCatalogue = c.catalogue;
-    s.currentSkinId = c.skinId;
-    s.skinShareLink = "old";
-    s.skinAccessCode = "old";
-    lookUpSkinEntry(s);
-    EXPECT_EQ(s.skinShareLink, c.link) << c.name;
-    EXPECT_EQ(s.skinAccessCode, c.code) << c.name;
-  }
+  for (const Case& c : cases) expectEntry(c.catalogue, c.skinId, c.link, c.code, c.name);
 }
 
 // An id is matched whole: the byte after it is no digit.
@@ -60,12 +66,5 @@ TEST(LookUpSkinEntry, WholeIds) {
       {"closing id at the end", "Ahri1L" + pw + "cAhri1", "Ahri1", "L", "c"},
       {"only a longer closing id", "Ahri1L" + pw + "cAhri10", "Ahri1", "L", ""},
   };
-  for (const Case& c : cases) {
-    ProgramState s;
-    s.skinCatalogue = c.catalogue;
-    s.currentSkinId = c.skinId;
-    lookUpSkinEntry(s);
-    EXPECT_EQ(s.skinShareLink, c.link) << c.name;
-    EXPECT_EQ(s.skinAccessCode, c.code) << c.name;
-  }
+  for (const Case& c : cases) expectEntry(c.catalogue, c.skinId, c.link, c.code, c.name);
 }

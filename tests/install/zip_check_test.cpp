@@ -181,3 +181,15 @@ TEST(ZipCheck, LargePackagesOnDisk) {
     EXPECT_EQ(zip::checkFile(tmp.text("big.zip")), Verdict::badData) << "entry " << i;
   }
 }
+
+// The limit counts what every entry says it inflates to, before any is
+// inflated; a cancel is seen before the first piece of data.
+TEST(ZipCheck, InflatedSizeLimitAndCancel) {
+  const std::string deflated = test::makeZip(kDeflated);
+  const int64_t total = 400000 + 5000;
+  EXPECT_EQ(zip::checkBytes(deflated, {total, nullptr}), Verdict::sound);
+  EXPECT_EQ(zip::checkBytes(deflated, {total - 1, nullptr}), Verdict::tooLarge);
+  const std::atomic<bool> cancelled{true};
+  EXPECT_EQ(zip::checkBytes(deflated, {total, &cancelled}), Verdict::cancelled);
+  EXPECT_EQ(zip::checkBytes(test::makeZip(kStored), {total, &cancelled}), Verdict::cancelled);
+}

@@ -135,4 +135,13 @@ TEST(Deployment, TimeLimitsOrTheBuiltInOnes) {
   }
 }
 
+TEST(Deployment, InflatedSizeLimitOrTheBuiltInOne) {
+  const int64_t builtIn = int64_t(4) << 30;
+  EXPECT_EQ(deployment::maxInflatedBytesIn(""), builtIn);
+  EXPECT_EQ(deployment::maxInflatedBytesIn("[deployment]\r\nmax_inflated_bytes=8589934592\r\n"),
+            int64_t(8) << 30);
+  EXPECT_EQ(deployment::maxInflatedBytesIn("[deployment]\r\nmax_inflated_bytes=0\r\n"), builtIn);
+  EXPECT_EQ(deployment::maxInflatedBytesIn("[deployment]\r\nmax_inflated_bytes=4G\r\n"), builtIn);
+}
+
 }  // namespace

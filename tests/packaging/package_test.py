@@ -26,7 +26,7 @@ def settings_read_by_the_program():
         with open(path, encoding="utf-8") as f:
             text = f.read()
             keys.update(re.findall(r'\bvalue\("([a-z_]+)"', text))
-            keys.update(re.findall(r'\bpositiveMs\([^,]+, "([a-z_]+)"', text))
+            keys.update(re.findall(r'\bpositive(?:Ms|Bytes)\([^,]+, "([a-z_]+)"', text))
     return keys
 
 
@@ -38,7 +38,10 @@ def built_in_values():
         cache = dict(re.findall(r"^(PIMSOR_[A-Z_]+):[A-Z]+=(.*)$", f.read(), re.M))
     with open(os.path.join(ROOT, "src", "net", "timeouts.h"), encoding="utf-8") as f:
         limits = dict(re.findall(r"int (\w+) = (\d+);", f.read()))
+    with open(os.path.join(ROOT, "src", "net", "deployment.h"), encoding="utf-8") as f:
+        max_inflated = re.search(r"kMaxInflatedBytes = (\d+);", f.read()).group(1)
     values = {key[len("PIMSOR_"):].lower(): value for key, value in cache.items()}
+    values["max_inflated_bytes"] = max_inflated
     values["connect_timeout_ms"] = limits["connectMs"]
     values["receive_timeout_ms"] = limits["idleMs"]
     return values

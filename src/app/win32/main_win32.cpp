@@ -1,7 +1,7 @@
 // Program entry of pimsor.exe.
-#include <windows.h>
 #include <commctrl.h>
 #include <objbase.h>
+#include <windows.h>
 
 #include "app/remote_steps.h"
 #include "app/shell.h"
@@ -41,7 +41,8 @@ std::vector<pimsor::ui::DressTarget> dressTargets(const pimsor::form::Win32Form&
                  图形按钮_下一页, 图形按钮_上一页, 图形按钮_使用皮肤, 超级按钮_返回,
                  图形按钮_出血特效, 图形按钮_重新使用}) {
     auto pictures = form.buttonPictures(id);
-    targets.push_back({static_cast<HWND>(form.handle(id)), pictures.normal, pictures.hover, pictures.pressed});
+    targets.push_back(
+        {static_cast<HWND>(form.handle(id)), pictures.normal, pictures.hover, pictures.pressed});
   }
   return targets;
 }
@@ -52,7 +53,8 @@ int run() {
   if (anotherInstanceRuns(instance)) return 0;
 
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+  INITCOMMONCONTROLSEX icc{sizeof icc,
+                           ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);
   // Starts GDI+, which the form's pictures need too.
   ui::initialiseModules();
@@ -63,12 +65,16 @@ int run() {
   Program program(mainForm);
   bindShellHandlers(program);
   bindBrowserHandlers(program, win32::embeddedPicture("champion_icons.png"));
-  bindInstallHandlers(program);
+  Installer installer(program);
+  installer.bind();
+  ReuseOffer reuseOffer(program);
+  program.steps.offerReuse = [&] { reuseOffer.start(); };
   useRemoteSteps(program);
 
   win32::UniqueWindow waitWindow;
   program.steps.openWaitWindow = [&] {
-    waitWindow.reset(form::createWaitWindow(design::kWaitWidth, design::kWaitHeight, gbk(design::kWaitTitle)));
+    waitWindow.reset(
+        form::createWaitWindow(design::kWaitWidth, design::kWaitHeight, gbk(design::kWaitTitle)));
     if (waitWindow) ui::onWaitWindowCreated(waitWindow.get());
   };
   program.steps.closeWaitWindow = [&] {
@@ -92,7 +98,7 @@ int run() {
   // WinInet read waiting out its time-out) is not waited for: the process
   // ends at once, before anything its threads use is destroyed, and the
   // partial file goes with the next download of that skin or a restore.
-  if (!endSkinJob(program, kStopWait)) {
+  if (!installer.endJob(kStopWait)) {
     failures::record("exit: the download did not stop within 5 s");
     TerminateProcess(GetCurrentProcess(), 0);
   }
