@@ -1,7 +1,7 @@
 // Program entry of pimsor.exe.
+#include <windows.h>
 #include <commctrl.h>
 #include <objbase.h>
-#include <windows.h>
 
 #include "app/remote_steps.h"
 #include "app/shell.h"
