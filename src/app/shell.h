@@ -4,6 +4,7 @@
 #include <memory>
 #include <thread>
 
+#include "install/apply.h"
 #include "program/program.h"
 
 namespace pimsor {
@@ -35,7 +36,8 @@ void onListWritten(Program& p);
 // to choose again. The package is checked off the GUI thread.
 class ReuseOffer {
  public:
-  explicit ReuseOffer(Program& p) : p_(p) {}
+  // Binds 图形按钮_重新使用.
+  ReuseOffer(Program& p, Installer& installer);
   // Gives up a check under way and waits for its thread.
   ~ReuseOffer();
   ReuseOffer(const ReuseOffer&) = delete;
@@ -43,7 +45,11 @@ class ReuseOffer {
   void start();
 
  private:
+  void show(const SkinChoice& skin, bool sound);
+
   Program& p_;
+  Installer& installer_;
+  std::optional<SkinChoice> offered_;  // the skin 重新使用 lists
   std::atomic<bool> cancelled_{false};
   // Cleared on the GUI thread before the object goes: an outcome posted
   // after that is dropped.

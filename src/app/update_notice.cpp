@@ -20,20 +20,6 @@ std::optional<SkinChoice> recordedSkin(const Program& p) {
   return skinOfPackageId(recordedSkinId(p.paths));
 }
 
-// The notice takes the advert box's place. Its button lies in a panel that
-// is disabled to keep the advert box from taking input: the panel takes
-// input only while the button is there.
-void showNotice(Program& p, const SkinChoice& skin, bool sound) {
-  Text name = championName(skin.champion);
-  p.c(编辑框_广告位).hide();
-  p.c(透明标签_失效提示)
-      .setText(gbk("游戏更新后，") + name +
-               gbk(sound ? "的皮肤已失效。" : "的皮肤已失效，请重新选择。"));
-  p.c(透明标签_失效提示).show();
-  p.form.setVisible(图形按钮_重新使用, sound);
-  p.c(图片框_更新文档背景1).enable(sound);
-}
-
 void hideNotice(Program& p) {
   p.c(图片框_更新文档背景1).enable(false);
   p.c(图形按钮_重新使用).hide();
@@ -65,6 +51,26 @@ void onListWritten(Program& p) {
   }
 }
 
+ReuseOffer::ReuseOffer(Program& p, Installer& installer) : p_(p), installer_(installer) {
+  p.form.on(图形按钮_重新使用, form::Event::Click, [this] {
+    if (offered_) installer_.reapply(*offered_);
+  });
+}
+
+// The notice takes the advert box's place. Its button lies in a panel that
+// is disabled to keep the advert box from taking input: the panel takes
+// input only while the button is there.
+void ReuseOffer::show(const SkinChoice& skin, bool sound) {
+  if (sound) offered_ = skin;
+  p_.c(编辑框_广告位).hide();
+  p_.c(透明标签_失效提示)
+      .setText(gbk("游戏更新后，") + championName(skin.champion) +
+               gbk(sound ? "的皮肤已失效。" : "的皮肤已失效，请重新选择。"));
+  p_.c(透明标签_失效提示).show();
+  p_.form.setVisible(图形按钮_重新使用, sound);
+  p_.c(图片框_更新文档背景1).enable(sound);
+}
+
 ReuseOffer::~ReuseOffer() {
   *alive_ = false;
   cancelled_ = true;
@@ -89,7 +95,7 @@ void ReuseOffer::start() {
     pump::post([this, skin, sound, alive] {
       if (!*alive) return;
       // The player may have applied a skin meanwhile.
-      if (recordedSkin(p_) == skin && p_.state.skinInUse != skin) showNotice(p_, skin, sound);
+      if (recordedSkin(p_) == skin && p_.state.skinInUse != skin) show(skin, sound);
     });
   };
   try {

@@ -122,7 +122,7 @@ Outcome prepare(SkinJob& job, Installer* installer, const std::weak_ptr<SkinJob>
     if (verdict == zip::Verdict::sound) return Outcome::listable;
     if (job.cancelled) return Outcome::cancelled;
     // Damaged since it was checked, or left by an older version that
-    // listed anything the host answered: fetched again.
+    // listed anything the host answered: fetched again, if there is a share.
     failures::record("apply: " + d.package + ": " + zip::describe(verdict) + "; deleted");
     files::removeFile(d.package);
   } else if (!share) {
@@ -323,10 +323,10 @@ void Installer::onUseSkinClicked() {
   startJob(choice.id(), *share);
 }
 
-void Installer::onReuseClicked() {
+void Installer::reapply(const SkinChoice& skin) {
   if (job_) return;
   openOverlay();
-  startJob(recordedSkinId(p_.paths), std::nullopt);
+  startJob(skin.id(), std::nullopt);
 }
 
 void Installer::startJob(const Text& skinId, const std::optional<ShareEntry>& share) {
@@ -418,7 +418,6 @@ void Installer::bind() {
   p_.form.on(图形按钮_使用皮肤, form::Event::Click, [this] { onUseSkinClicked(); });
   p_.form.on(超级按钮_恢复默认, form::Event::Click, [this] { onRestoreDefaultsClicked(); });
   p_.form.on(透明标签_关闭, form::Event::LeftDown, [this] { onStatusOverlayClosed(); });
-  p_.form.on(图形按钮_重新使用, form::Event::Click, [this] { onReuseClicked(); });
 }
 
 }  // namespace pimsor

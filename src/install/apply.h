@@ -59,8 +59,8 @@ struct SkinJob {
 };
 
 // Owns the download job and the downloader, and handles 使用皮肤,
-// 删除所有文件, 重新使用 and the overlay's ×. One job runs at a time: a
-// click while one runs changes nothing. Every write of the client's list
+// 删除所有文件 and the overlay's ×, and lists a skin again for 重新使用.
+// One job runs at a time: a click while one runs changes nothing. Every write of the client's list
 // records the package it names in ini.ini and runs Program::listWritten.
 class Installer {
  public:
@@ -68,16 +68,15 @@ class Installer {
   Installer(const Installer&) = delete;
   Installer& operator=(const Installer&) = delete;
 
-  // Binds the four, the × in place of the shell's plain close (so after
+  // Binds the three, the × in place of the shell's plain close (so after
   // bindShellHandlers).
   void bind();
   void onUseSkinClicked();          // 图形按钮_使用皮肤
   void onRestoreDefaultsClicked();  // 超级按钮_恢复默认
   void onStatusOverlayClosed();     // 透明标签_关闭: cancels, then closes
-  // 图形按钮_重新使用: lists the recorded package again, as 使用皮肤 would
-  // list one already there, and never downloads; a package gone or
-  // damaged meanwhile is a failure.
-  void onReuseClicked();
+  // Lists the skin's package again, as 使用皮肤 lists one already there,
+  // and never downloads: a package gone or damaged meanwhile is a failure.
+  void reapply(const SkinChoice& skin);
   // Cancels the job under way and waits at most `limit` for its threads to
   // end; then deletes its partial file and forgets it. ClientZips.txt is
   // not touched. True when no job runs any more; otherwise the job ends

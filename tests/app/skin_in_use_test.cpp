@@ -81,7 +81,7 @@ class SkinInUse : public ::testing::Test {
   form::MemoryForm form{mainWindow()};
   Program program;
   Installer installer{program};
-  ReuseOffer reuseOffer{program};
+  ReuseOffer reuseOffer{program, installer};
   Text configuration;
 };
 
@@ -178,7 +178,8 @@ TEST_F(SkinInUse, TheNoticeAtStartFollowsTheRecordThePackageAndTheList) {
     Program p(f);
     p.paths = program.paths;
     bindShellHandlers(p);
-    ReuseOffer offer(p);
+    Installer installer(p);
+    ReuseOffer offer(p, installer);
     p.steps.offerReuse = [&] { offer.start(); };
     onMainWindowCreated(p);
 

@@ -67,7 +67,7 @@ int run() {
   bindBrowserHandlers(program, win32::embeddedPicture("champion_icons.png"));
   Installer installer(program);
   installer.bind();
-  ReuseOffer reuseOffer(program);
+  ReuseOffer reuseOffer(program, installer);
   program.steps.offerReuse = [&] { reuseOffer.start(); };
   useRemoteSteps(program);
 
