@@ -1,17 +1,26 @@
-// A package is checked on the GUI thread before it is listed, so the window
-// stalls for as long as this takes: a 50 MiB package should take under
-// 0.3 s. Two packages of that size on disk: one of incompressible entries
-// stored as they are, one of entries that deflate to a little over half,
-// mostly literals, the slowest kind of data to inflate.
+// A package is checked before it is listed. Two packages of 50 MiB on
+// disk: one of incompressible entries stored as they are, one of entries
+// that deflate to a little over half, mostly literals, the slowest kind of
+// data to inflate. CheckPackage times the check alone; UseSkinOnDisk times
+// 使用皮肤 on such a package already in the skin folder, from the click to
+// "修改完成", with the GUI thread asked to paint every 5 ms meanwhile: the
+// check runs on the job's thread, so each paint is answered at once
+// (gui_wait_max_ms, the longest a paint waited).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <random>
 #include <string>
 
+#include "base/event_pump.h"
 #include "base/files.h"
 #include "base/text.h"
+#include "form/memory_form.h"
+#include "install/apply.h"
 #include "install/zip_check.h"
+#include "support/temp_dir.h"
 #include "support/zip_builder.h"
 
 namespace {
@@ -61,5 +70,48 @@ BENCHMARK(CheckPackage)
     ->MeasureProcessCPUTime()
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+void UseSkinOnDisk(benchmark::State& state) {
+  using namespace pimsor;
+  using Clock = std::chrono::steady_clock;
+  pump::bindGuiThread();
+  test::TempDir tmp;
+  form::MemoryForm form{design::mainWindow()};
+  Program program(form);
+  program.paths.skinFolder = tmp.text("Skin");
+  program.state.clientZipsPath = tmp.text("ClientZips.txt");
+  program.state.skinCatalogue = "Ahri3http://share/s/x" + gbk("访问密码") + "codeAhri3";
+  program.timing = {1, 1};
+  Installer installer(program);
+  installer.bind();
+  files::createFolder(program.paths.skinFolder);
+  std::filesystem::copy_file(files::toNative(package(true)),
+                             files::toNative(program.paths.package("Ahri3")));
+  const Text done = gbk("修改完成，请进入游戏查看！");
+  double worstWaitMs = 0;
+  for (auto _ : state) {
+    form.setText(design::透明标签_百分比, "");
+    form.setPicture(design::图片框_浏览大皮肤, "splash");
+    for (design::Ctl page : {design::图片框_首页, design::图片框_选择英雄, design::图片框_设置})
+      form.setVisible(page, page == design::图片框_选择英雄);
+    form.setVisible(design::超级列表框_皮肤, false);
+    form.setVisible(design::图片框_选择皮肤, true);
+    program.state.selectedSkin = {"Ahri", 3};
+    form.raise(design::图形按钮_使用皮肤, form::Event::Click);
+    while (form.text(design::透明标签_百分比) != done) {
+      const Clock::time_point asked = Clock::now();
+      bool painted = false;
+      pump::post([&] { painted = true; });
+      while (!painted) pump::waitProcessingEvents(1);
+      worstWaitMs = std::max(
+          worstWaitMs, std::chrono::duration<double, std::milli>(Clock::now() - asked).count());
+      pump::waitProcessingEvents(5);
+    }
+    pump::waitProcessingEvents(5);
+  }
+  state.counters["gui_wait_max_ms"] = worstWaitMs;
+  state.SetLabel("deflated, 50 MiB, from the click to done");
+}
+BENCHMARK(UseSkinOnDisk)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

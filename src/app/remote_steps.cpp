@@ -11,15 +11,12 @@ using namespace design;
 void loadAnnouncementStep(Program& p) {
   remote::Announcement a = remote::loadAnnouncement();
   p.c(编辑框_更新文档).setText(a.text);
-  remote::checkVersion(
-      a.publishedVersion,
-      {[&p](const Text& message, const Text& title) { p.form.messageBox(message, title); },
-       [&p] { p.form.requestDestroy(); }, [&p] { revealMainWindow(p); }});
+  remote::checkVersion(a.publishedVersion,
+                       {[&p](const Text& message, const Text& title) { p.form.messageBox(message, title); },
+                        [&p] { p.form.requestDestroy(); }, [&p] { revealMainWindow(p); }});
 }
 
-void fetchCatalogueStep(Program& p) {
-  p.state.skinCatalogue = remote::fetchSkinCatalogue();
-}
+void fetchCatalogueStep(Program& p) { p.state.skinCatalogue = remote::fetchSkinCatalogue(); }
 
 void useRemoteSteps(Program& p) {
   p.steps.loadAnnouncement = loadAnnouncementStep;

@@ -269,8 +269,10 @@ void Installer::finish(SkinJob& job) {
 void Installer::onStepDone(const std::weak_ptr<SkinJob>& weak, Outcome outcome) {
   auto job = weak.lock();
   if (!job || job != job_) return;
+  // Its reports take it from here. Not joined here: a quick download's
+  // last report may already have started the next step.
+  if (outcome == Outcome::began) return;
   job->joinStep();
-  if (outcome == Outcome::began) return;  // its reports take it from here
   if (job->cancelled) {
     endCancelled(*job);
     return;

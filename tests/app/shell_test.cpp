@@ -172,9 +172,8 @@ struct PageView {
 };
 
 PageView view(const form::MemoryForm& f) {
-  return {f.visible(图片框_首页),     f.visible(图片框_选择英雄),
-          f.visible(图片框_设置),     f.visible(超级列表框_皮肤),
-          f.visible(图片框_选择皮肤), f.visible(超级按钮_返回),
+  return {f.visible(图片框_首页),     f.visible(图片框_选择英雄), f.visible(图片框_设置),
+          f.visible(超级列表框_皮肤), f.visible(图片框_选择皮肤), f.visible(超级按钮_返回),
           f.visible(编辑框_搜索英雄), nullptr};
 }
 

@@ -1,8 +1,8 @@
 // The champion browser on the real window: the list view with its icons,
 // the search, activation by Enter and by double-click, and the fixture
 // client's JPEG pictures drawn scaled into the thumbnails and the preview.
-#include <commctrl.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -23,14 +23,12 @@
 
 using namespace pimsor;
 using namespace pimsor::design;
-using test::fixtureColour;
 using test::FixturePicture;
+using test::fixtureColour;
 
 namespace {
 
-Bytes noPicture(const char*) {
-  return {};
-}
+Bytes noPicture(const char*) { return {}; }
 
 // Wine shows the Linux file system as drive Z:.
 Text windowsPath(std::string unixPath) {

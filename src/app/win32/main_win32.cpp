@@ -38,11 +38,10 @@ std::vector<pimsor::ui::DressTarget> dressTargets(const pimsor::form::Win32Form&
   using namespace pimsor::design;
   std::vector<pimsor::ui::DressTarget> targets;
   for (Ctl id : {图形按钮_首页, 图形按钮_换肤, 图形按钮_关闭, 图形按钮_最小化, 图形按钮_设置,
-                 图形按钮_下一页, 图形按钮_上一页, 图形按钮_使用皮肤, 超级按钮_返回,
-                 图形按钮_出血特效, 图形按钮_重新使用}) {
+                 图形按钮_下一页, 图形按钮_上一页, 图形按钮_使用皮肤, 超级按钮_返回, 图形按钮_出血特效,
+                 图形按钮_重新使用}) {
     auto pictures = form.buttonPictures(id);
-    targets.push_back(
-        {static_cast<HWND>(form.handle(id)), pictures.normal, pictures.hover, pictures.pressed});
+    targets.push_back({static_cast<HWND>(form.handle(id)), pictures.normal, pictures.hover, pictures.pressed});
   }
   return targets;
 }
@@ -53,8 +52,7 @@ int run() {
   if (anotherInstanceRuns(instance)) return 0;
 
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  INITCOMMONCONTROLSEX icc{sizeof icc,
-                           ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);
   // Starts GDI+, which the form's pictures need too.
   ui::initialiseModules();
@@ -73,8 +71,7 @@ int run() {
 
   win32::UniqueWindow waitWindow;
   program.steps.openWaitWindow = [&] {
-    waitWindow.reset(
-        form::createWaitWindow(design::kWaitWidth, design::kWaitHeight, gbk(design::kWaitTitle)));
+    waitWindow.reset(form::createWaitWindow(design::kWaitWidth, design::kWaitHeight, gbk(design::kWaitTitle)));
     if (waitWindow) ui::onWaitWindowCreated(waitWindow.get());
   };
   program.steps.closeWaitWindow = [&] {
