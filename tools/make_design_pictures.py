@@ -141,6 +141,7 @@ def main():
     button("previous", (50, 20), "上一页", flat_look, page, 11)
     button("next", (50, 20), "下一页", flat_look, page, 11)
     button("use_skin", (120, 40), "使用皮肤", accent_look, page, 16)
+    button("reuse_skin", (120, 40), "重新使用", accent_look, page, 16)
     # Large and never shown: JPEG keeps the program small.
     button("effect", (712, 312), "出血特效", flat_look, page, 24, "jpg")
 

@@ -30,10 +30,11 @@ void rejectChoice(Program& p) {
 
 // The list that apply and restore write follows the choice at once:
 // writing the previous client's list would report a success the game
-// never sees.
+// never sees. What it names is the skin in use from then on.
 void useClientDirectory(Program& p, const Text& dir) {
   p.c(编辑框_路径选择).setText(dir);
   p.state.clientZipsPath = dir + "\\Game\\ClientZips.txt";
+  showSkinInUse(p);
 }
 
 void storeClientDirectory(Program& p, const Text& dir) {

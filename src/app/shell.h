@@ -1,5 +1,10 @@
 #pragma once
 // Start-up, the client directory and page navigation.
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "install/apply.h"
 #include "program/program.h"
 
 namespace pimsor {
@@ -18,5 +23,38 @@ void showSettingsPage(Program& p);
 void onMinimiseClicked(Program& p);
 void onCloseClicked(Program& p);
 void onOverlayCloseClicked(Program& p);
+
+// The skin in use: read from the client's list when the client folder is
+// settled or changed and after every write of the list (onListWritten),
+// shown on the settings page and in the skin view.
+void showSkinInUse(Program& p);
+void onListWritten(Program& p);
+
+// At start, when the list no longer names the package last applied (a game
+// update rewrote it), the home page says so in the advert box's place: with
+// 重新使用 while that package is still sound, otherwise asking the player
+// to choose again. The package is checked off the GUI thread.
+class ReuseOffer {
+ public:
+  // Binds 图形按钮_重新使用.
+  ReuseOffer(Program& p, Installer& installer);
+  // Gives up a check under way and waits for its thread.
+  ~ReuseOffer();
+  ReuseOffer(const ReuseOffer&) = delete;
+  ReuseOffer& operator=(const ReuseOffer&) = delete;
+  void start();
+
+ private:
+  void show(const SkinChoice& skin, bool sound);
+
+  Program& p_;
+  Installer& installer_;
+  std::optional<SkinChoice> offered_;  // the skin 重新使用 lists
+  std::atomic<bool> cancelled_{false};
+  // Cleared on the GUI thread before the object goes: an outcome posted
+  // after that is dropped.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  std::thread check_;
+};
 
 }  // namespace pimsor

@@ -32,6 +32,7 @@ void onMainWindowCreated(Program& p) {
   // A rejected first choice ends the program; the fetches would only run
   // against a closing window.
   if (p.form.destroyRequested()) return;
+  run(p.steps.offerReuse);
   run(p.steps.startDressing);
   if (p.steps.loadAnnouncement)
     p.steps.loadAnnouncement(p);
@@ -57,6 +58,7 @@ void bindShellHandlers(Program& p) {
   p.bind(图形按钮_关闭, Event::Click, onCloseClicked);
   p.bind(透明标签_关闭, Event::LeftDown, onOverlayCloseClicked);
   p.bind(超级按钮_浏览, Event::Click, onBrowseClicked);
+  p.listWritten = onListWritten;
 }
 
 }  // namespace pimsor

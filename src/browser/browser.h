@@ -17,6 +17,9 @@ void onThumbnailReleased(Program& p, int k);  // k = 1 to 7
 void onNextPageClicked(Program& p);
 void onPreviousPageClicked(Program& p);
 void onSearchTextChanged(Program& p);
+// Puts the "使用中" mark on the thumbnail of `skinInUse`, or hides it when
+// the page shows no thumbnail of that skin.
+void placeInUseMark(Program& p);
 
 // Picture files of the current champion in `championImageDir`.
 Text portraitPath(const ProgramState& s, int n);

@@ -1,6 +1,8 @@
 #include "browser/champions.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 
 namespace pimsor {
 
@@ -138,6 +140,11 @@ constexpr std::array<Champion, kChampionCount> kChampions{{
 }};
 // clang-format on
 
+bool sameLetterAnyCase(char a, char b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return lower(a) == lower(b);
+}
+
 }  // namespace
 
 std::span<const Champion, kChampionCount> championTable() { return kChampions; }
@@ -153,6 +160,28 @@ int championIndex(std::string_view identifier) {
   for (size_t i = 0; i < kChampions.size(); ++i)
     if (identifier == kChampions[i].identifier) return static_cast<int>(i);
   return -1;
+}
+
+Text championName(std::string_view identifier) {
+  int index = championIndex(identifier);
+  if (index < 0) return {};
+  return gbk(trim(kChampions[static_cast<size_t>(index)].caption));
+}
+
+std::optional<SkinChoice> skinOfPackageId(std::string_view id) {
+  size_t digits = id.find_last_not_of("0123456789") + 1;  // 0 when all are digits
+  std::string_view name = id.substr(0, digits), number = id.substr(digits);
+  if (name.empty() || number.empty() || number[0] == '0') return std::nullopt;
+  SkinChoice skin;
+  auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), skin.number);
+  if (error != std::errc() || end != number.data() + number.size()) return std::nullopt;
+  for (const Champion& c : kChampions) {
+    if (std::ranges::equal(name, std::string_view(c.identifier), sameLetterAnyCase)) {
+      skin.champion = c.identifier;
+      return skin;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace pimsor

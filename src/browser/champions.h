@@ -1,11 +1,13 @@
 #pragma once
 // The built-in champion table: the list's captions in list order, each with
 // the identifier the game client uses in its picture file names.
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "base/text.h"
+#include "program/program.h"
 
 namespace pimsor {
 
@@ -24,5 +26,15 @@ std::vector<Text> championCaptions();
 
 // Table number of an identifier (exact match), -1 when unknown.
 int championIndex(std::string_view identifier);
+
+// The champion's name as a program text, as the list shows it but without
+// the blank one caption ends in; empty for an unknown identifier.
+Text championName(std::string_view identifier);
+
+// The skin a package's id names, "Ahri3": a champion's identifier in any
+// letter case (file names on Windows ignore it) followed by a skin number
+// from 1, without leading zeros. None for anything else: skin 0 has no
+// package.
+std::optional<SkinChoice> skinOfPackageId(std::string_view id);
 
 }  // namespace pimsor

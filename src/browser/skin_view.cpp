@@ -18,6 +18,7 @@ void loadPicture(form::ControlRef box, const Text& path) {
 
 void emptyThumbnails(Program& p) {
   for (int k = 1; k <= kThumbnails; ++k) p.c(thumbnail(k)).setPicture({});
+  p.c(标签_使用中).hide();
 }
 
 // The skin of thumbnail k on the page shown.
@@ -100,6 +101,7 @@ void fillThumbnails(Program& p) {
   // Raises the search with the empty text, which selects the first item.
   p.c(编辑框_搜索英雄).setText({});
   selectThumbnail(p, 1);  // skin 0
+  placeInUseMark(p);
 }
 
 void onThumbnailReleased(Program& p, int k) {
@@ -117,6 +119,17 @@ void onNextPageClicked(Program& p) {
   emptyThumbnails(p);
   probePortraits(p);
   selectThumbnail(p, 1);  // skin 7
+  placeInUseMark(p);
+}
+
+void placeInUseMark(Program& p) {
+  const std::optional<SkinChoice>& inUse = p.state.skinInUse;
+  int k = 0;
+  if (inUse && inUse->champion == p.state.currentChampion)
+    k = inUse->number + 1 - kThumbnails * (p.state.thumbnailPage - 1);
+  bool shown = k >= 1 && k <= kThumbnails && !p.c(thumbnail(k)).picture().empty();
+  if (shown) p.c(标签_使用中).setLeft(p.c(thumbnail(k)).left());
+  p.form.setVisible(标签_使用中, shown);
 }
 
 void onPreviousPageClicked(Program& p) {

@@ -7,6 +7,7 @@
 #include "base/files.h"
 #include "install/client_zips.h"
 #include "install/overlay.h"
+#include "install/skin_in_use.h"
 #include "install/zip_check.h"
 #include "net/deployment.h"
 #include "net/share_resolver.h"
@@ -23,6 +24,26 @@ using Outcome = Installer::Outcome;
 
 ClientZipsFile clientZips(const Program& p) {
   return {p.state.clientZipsPath, p.paths.skinFolder};
+}
+
+// Every write of the list goes through these two: the record in ini.ini
+// follows what the list names, and the window shows the skin then in use.
+void afterListWritten(Program& p, bool written, const Text& skinId) {
+  if (written && !recordSkinId(p.paths, skinId))
+    failures::record("apply: cannot record " + skinId + " in " + p.paths.iniFile());
+  if (p.listWritten) p.listWritten(p);
+}
+
+bool writeApplied(Program& p, const Text& package) {
+  bool written = writeClientZips(clientZips(p), package);
+  afterListWritten(p, written, packageId(package));
+  return written;
+}
+
+bool writeDefault(Program& p) {
+  bool written = writeDefaultClientZips(clientZips(p));
+  afterListWritten(p, written, {});
+  return written;
 }
 
 void removeLogged(const Text& path, const char* what) {
@@ -90,21 +111,25 @@ Outcome complete(SkinJob& job) {
 }
 
 // The first step: a sound package already on the disk is listed at once;
-// otherwise the share is resolved and the download started. `installer`
-// is only handed on to the GUI thread: this thread reads nothing of it.
+// otherwise the share is resolved and the download started. Without a
+// share (重新使用) nothing is downloaded. `installer` is only handed on to
+// the GUI thread: this thread reads nothing of it.
 Outcome prepare(SkinJob& job, Installer* installer, const std::weak_ptr<SkinJob>& weak,
-                const ShareEntry& share) {
+                const std::optional<ShareEntry>& share) {
   const PackageDownload& d = job.download;
   if (files::exists(d.package)) {
     const zip::Verdict verdict = checkPackage(job, d.package);
     if (verdict == zip::Verdict::sound) return Outcome::listable;
     if (job.cancelled) return Outcome::cancelled;
     // Damaged since it was checked, or left by an older version that
-    // listed anything the host answered: fetched again.
-    failures::record("apply: " + d.package + ": " + zip::describe(verdict) + "; fetched again");
+    // listed anything the host answered: fetched again, if there is a share.
+    failures::record("apply: " + d.package + ": " + zip::describe(verdict) + "; deleted");
     files::removeFile(d.package);
+  } else if (!share) {
+    failures::record("apply: " + d.package + " is gone");
   }
-  Text address = resolveShareLink(share.link, share.code, [&job] {
+  if (!share) return Outcome::failed;
+  Text address = resolveShareLink(share->link, share->code, [&job] {
                    return job.cancelled.load();
                  }).downloadAddress;
   if (job.cancelled) return Outcome::cancelled;
@@ -218,7 +243,7 @@ void Installer::endCancelled(const SkinJob& job) {
 void Installer::listPackage(const SkinJob& job) {
   const Text package = job.download.package;
   forgetJob();
-  if (!writeClientZips(clientZips(p_), package)) {
+  if (!writeApplied(p_, package)) {
     failures::record("apply: cannot write " + p_.state.clientZipsPath);
     showFailure();  // the package stays: the next try lists it at once
     return;
@@ -266,12 +291,17 @@ void Installer::onStepDone(const std::weak_ptr<SkinJob>& weak, Outcome outcome) 
   }
 }
 
-void Installer::onUseSkinClicked() {
-  if (job_) return;
+// The overlay over a frosted picture of the window, saying "请稍等".
+void Installer::openOverlay() {
   makeBlurredBackdrop(p_);
   p_.c(图片框_提示框).show();
   p_.c(透明标签_关闭).show();
   setStatus("请稍等");
+}
+
+void Installer::onUseSkinClicked() {
+  if (job_) return;
+  openOverlay();
   if (p_.c(图片框_浏览大皮肤).picture().empty()) {
     setStatus("不支持该类皮肤，后期将会添加！");
     return;
@@ -279,7 +309,7 @@ void Installer::onUseSkinClicked() {
   const SkinChoice choice = p_.state.selectedSkin;
   if (choice.number == 0) {
     // A list that could not be written is no success to report.
-    if (writeDefaultClientZips(clientZips(p_)))
+    if (writeDefault(p_))
       showStatusThenClose("已恢复默认皮肤");
     else
       showFailure();
@@ -295,7 +325,13 @@ void Installer::onUseSkinClicked() {
   startJob(choice.id(), *share);
 }
 
-void Installer::startJob(const Text& skinId, const ShareEntry& share) {
+void Installer::reapply(const SkinChoice& skin) {
+  if (job_) return;
+  openOverlay();
+  startJob(skin.id(), std::nullopt);
+}
+
+void Installer::startJob(const Text& skinId, const std::optional<ShareEntry>& share) {
   ensureMarkerFile(p_.paths);
   PackageDownload d;
   d.package = p_.paths.package(skinId);
@@ -369,7 +405,7 @@ void Installer::onRestoreDefaultsClicked() {
     if (!endJob(kStopWait)) failures::record("restore: the download did not stop within 5 s");
     p_.c(图片框_提示框).hide();
   }
-  bool listed = writeDefaultClientZips(clientZips(p_));
+  bool listed = writeDefault(p_);
   if (!listed) failures::record("restore: cannot write " + p_.state.clientZipsPath);
   bool removed = files::removeTree(p_.paths.skinFolder);
   if (!removed) failures::record("restore: cannot delete all of " + p_.paths.skinFolder);

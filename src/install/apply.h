@@ -59,8 +59,9 @@ struct SkinJob {
 };
 
 // Owns the download job and the downloader, and handles 使用皮肤,
-// 删除所有文件 and the overlay's ×. One job runs at a time: a click while
-// one runs changes nothing.
+// 删除所有文件 and the overlay's ×, and lists a skin again for 重新使用.
+// One job runs at a time: a click while one runs changes nothing. Every write of the client's list
+// records the package it names in ini.ini and runs Program::listWritten.
 class Installer {
  public:
   explicit Installer(Program& p) : p_(p) {}
@@ -73,6 +74,9 @@ class Installer {
   void onUseSkinClicked();          // 图形按钮_使用皮肤
   void onRestoreDefaultsClicked();  // 超级按钮_恢复默认
   void onStatusOverlayClosed();     // 透明标签_关闭: cancels, then closes
+  // Lists the skin's package again, as 使用皮肤 lists one already there,
+  // and never downloads: a package gone or damaged meanwhile is a failure.
+  void reapply(const SkinChoice& skin);
   // Cancels the job under way and waits at most `limit` for its threads to
   // end; then deletes its partial file and forgets it. ClientZips.txt is
   // not touched. True when no job runs any more; otherwise the job ends
@@ -90,7 +94,9 @@ class Installer {
                           int64_t received, int64_t total);
 
  private:
-  void startJob(const Text& skinId, const ShareEntry& share);
+  void openOverlay();
+  // Without a share, only a package already on the disk is listed.
+  void startJob(const Text& skinId, const std::optional<ShareEntry>& share);
   void finish(SkinJob& job);  // checks the complete package off the GUI thread
   void listPackage(const SkinJob& job);
   void endFailed(const SkinJob& job);

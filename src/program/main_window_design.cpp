@@ -18,6 +18,8 @@ constexpr int32_t kText = rgb(60, 60, 60);
 constexpr int32_t kPreviewBack = rgb(120, 120, 120);
 constexpr int32_t kThumbBack = rgb(170, 170, 170);
 constexpr int32_t kMarkerBack = rgb(230, 120, 30);
+constexpr int32_t kInUseBack = rgb(40, 140, 70);
+constexpr int32_t kNoticeText = rgb(170, 30, 30);
 
 // Button pictures are BMP: the button animation loads them through OLE.
 #define PICTURE_BUTTON(name) name ".bmp", name "_hover.bmp", name "_pressed.bmp"
@@ -37,6 +39,8 @@ const std::array<form::ControlDesign, kControlCount> kControls{{
   {"图片框_更新文档背景1",   Kind::PictureBox,       图片框_首页,        12,  17, 688, 140, true,  false, "", rgb(200, 200, 200), none, 0, nullptr, nullptr, nullptr},
   {"透明标签_首页信息标签1", Kind::TransparentLabel, 图片框_更新文档背景1, 20, 9, 180,  38, true,  true, "HomePage", none, kText, 0, nullptr, nullptr, nullptr},
   {"编辑框_广告位",          Kind::EditBox,          图片框_更新文档背景1, 35, 53, 618, 74, true,  true, "也许这里可以是广告[双击联系]", kWhite, kText, form::kCentred, nullptr, nullptr, nullptr},
+  {"透明标签_失效提示",      Kind::TransparentLabel, 图片框_更新文档背景1, 35, 53, 490, 74, false, true, "", none, kNoticeText, 0, nullptr, nullptr, nullptr},
+  {"图形按钮_重新使用",      Kind::PictureButton,    图片框_更新文档背景1, 533, 70, 120, 40, false, true, "", none, none, 0, PICTURE_BUTTON("reuse_skin")},
   {"图片框_更新文档背景",    Kind::PictureBox,       图片框_首页,        12, 157, 688, 376, true,  false, "", rgb(220, 220, 220), none, 0, nullptr, nullptr, nullptr},
   {"透明标签_首页信息标签",  Kind::TransparentLabel, 图片框_更新文档背景, 20,  9, 180,  31, true,  true, "information", none, kText, 0, nullptr, nullptr, nullptr},
   {"编辑框_更新文档",        Kind::EditBox,          图片框_更新文档背景, 35, 61, 618, 288, true,  true, "", kWhite, kText, form::kMultiLine, nullptr, nullptr, nullptr},
@@ -56,6 +60,7 @@ const std::array<form::ControlDesign, kControlCount> kControls{{
   {"图片框_小图片框6",       Kind::PictureBox,       图片框_选择皮肤,   346, 401,  68, 105, true,  true, "", kThumbBack, none, 0, nullptr, nullptr, nullptr},
   {"图片框_小图片框7",       Kind::PictureBox,       图片框_选择皮肤,   415, 401,  68, 105, true,  true, "", kThumbBack, none, 0, nullptr, nullptr, nullptr},
   {"标签_当前选择",          Kind::Label,            图片框_选择皮肤,     1, 493,  68,  13, true,  true, "当前选择", kMarkerBack, kWhite, form::kCentred, nullptr, nullptr, nullptr},
+  {"标签_使用中",            Kind::Label,            图片框_选择皮肤,     1, 401,  68,  13, false, true, "使用中", kInUseBack, kWhite, form::kCentred, nullptr, nullptr, nullptr},
   {"图形按钮_上一页",        Kind::PictureButton,    图片框_选择皮肤,   491, 463,  50,  20, true,  true, "", none, none, 0, PICTURE_BUTTON("previous")},
   {"图形按钮_下一页",        Kind::PictureButton,    图片框_选择皮肤,   491, 483,  50,  20, true,  true, "", none, none, 0, PICTURE_BUTTON("next")},
   {"图形按钮_使用皮肤",      Kind::PictureButton,    图片框_选择皮肤,   581, 463, 120,  40, true,  true, "", none, none, 0, PICTURE_BUTTON("use_skin")},
@@ -66,6 +71,7 @@ const std::array<form::ControlDesign, kControlCount> kControls{{
   {"超级按钮_浏览",          Kind::PushButton,       图片框_设置,       377,  68,  32,  21, true,  true, "浏览", none, none, 0, nullptr, nullptr, nullptr},
   {"超级按钮_恢复默认",      Kind::PushButton,       图片框_设置,       417,  68,  63,  21, true,  true, "删除所有文件", none, none, 0, nullptr, nullptr, nullptr},
   {"标签_无用2",             Kind::Label,            图片框_设置,         0, 144, 712,  39, true,  true, "  Other Features", kHeaderBack, kHeaderText, 0, nullptr, nullptr, nullptr},
+  {"透明标签_当前使用",      Kind::TransparentLabel, 图片框_设置,        12, 195, 400,  24, true,  true, "当前使用：默认皮肤", none, kText, 0, nullptr, nullptr, nullptr},
   {"图形按钮_出血特效",      Kind::PictureButton,    图片框_设置,         0, 183, 712, 312, false, true, "", none, none, 0, "effect.jpg", "effect_hover.jpg", "effect_pressed.jpg"},
   {"图片框_提示框",          Kind::PictureBox,       W,                   0,   0, 918, 627, false, true, "", rgb(184, 184, 184), none, 0, nullptr, nullptr, nullptr},
   {"图片框_内提示框",        Kind::PictureBox,       图片框_提示框,     331, 244, 256, 139, true,  true, "", kWhite, none, 0, "overlay_box.png", nullptr, nullptr},

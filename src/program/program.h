@@ -4,6 +4,7 @@
 // start-up steps that other subsystems provide.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "base/text.h"
@@ -18,6 +19,7 @@ struct SkinChoice {
   Text champion;   // empty before a champion is opened
   int number = 0;  // 0 is the champion's default look
   Text id() const { return champion + std::to_string(number); }
+  bool operator==(const SkinChoice&) const = default;
 };
 
 struct ProgramState {
@@ -29,6 +31,9 @@ struct ProgramState {
   Text skinCatalogue;
   int32_t thumbnailPage = 0;
   int32_t splashCount = 0;
+  // The skin whose package the client's list names, as read at start and
+  // after every write of the list; none for the client's default look.
+  std::optional<SkinChoice> skinInUse;
 };
 
 // Every path the program writes outside the client derives from the skin
@@ -52,6 +57,7 @@ struct StartupSteps {
   std::function<void()> closeWaitWindow;
   std::function<void()> startDressing;  // starts the button-dressing thread
   std::function<void()> attachShadow;
+  std::function<void()> offerReuse;  // the skin an update undid, once the client is known
   std::function<void(Program&)> loadAnnouncement;  // ends in the version gate
   std::function<void(Program&)> fetchSkinCatalogue;
 };
@@ -76,6 +82,9 @@ class Program {
   Paths paths;
   StartupSteps steps;
   Timing timing;
+  // Runs after every write of the client's list, so that what the window
+  // shows of the skin in use follows the list; set by the app.
+  std::function<void(Program&)> listWritten;
 };
 
 }  // namespace pimsor

@@ -51,6 +51,38 @@ TEST(ChampionTable, CaptionsAreGbkProgramTextsAndNamesAreUnique) {
   EXPECT_EQ(captions[0], "\xB0\xB5\xD2\xE1\xBD\xA3\xC4\xA7");  // 暗裔剑魔 in GBK
 }
 
+TEST(ChampionTable, APackageIdNamesAChampionAndASkinFromOne) {
+  struct Case {
+    const char* id;
+    std::optional<SkinChoice> skin;
+  };
+  const Case cases[] = {
+      {"Ahri3", SkinChoice{"Ahri", 3}},
+      {"Aatrox14", SkinChoice{"Aatrox", 14}},
+      {"VI2", SkinChoice{"VI", 2}},
+      {"ahri3", SkinChoice{"Ahri", 3}},  // file names ignore letter case
+      {"MONKEYKING1", SkinChoice{"MonkeyKing", 1}},
+      {"Ahri0", std::nullopt},  // the default look has no package
+      {"Ahri03", std::nullopt},
+      {"Ahri", std::nullopt},
+      {"3", std::nullopt},
+      {"", std::nullopt},
+      {"Ahr3", std::nullopt},
+      {"Ahri3x", std::nullopt},
+      {"Ahri 3", std::nullopt},
+      {"Ahri99999999999", std::nullopt},  // beyond any number
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(skinOfPackageId(c.id), c.skin) << c.id;
+  }
+}
+
+TEST(ChampionTable, NamesAreTheCaptionsWithoutTheirTrailingBlank) {
+  EXPECT_EQ(championName("Ahri"), gbk("九尾妖狐"));
+  EXPECT_EQ(championName("Veigar"), gbk("邪恶小法师"));
+  EXPECT_EQ(championName("Nobody"), "");
+}
+
 TEST(ChampionTable, BindingFillsTheListInTableOrderWithTheIconStrip) {
   form::MemoryForm form(design::mainWindow());
   Program program(form);

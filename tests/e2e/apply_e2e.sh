@@ -11,20 +11,7 @@ zips="$DEMO_CLIENT/Game/ClientZips.txt"
 printf 'the list before' > "$zips"
 
 # The client's own 33 packages; the applied form lists one more.
-expect_list() {  # "" for the defaults, or the package's Windows path
-  /usr/bin/python3 - "$zips" "$1" <<'PY'
-import sys
-names = ("Aatrox Azir CharacterAnimations CharacterAnimations1 CharacterAnimations2 CharacterAnimations3 "
-         "CharacterAnimations4 Characters CharacterSkins CharacterSkins1 CharacterTextures CharacterTextures1 "
-         "CharacterTextures2 CharacterTextures3 CharacterTextures4 CharacterTextures5 CharacterTextures6 "
-         "CharacterTextures7 CharacterTextures8 Datas Datas1 Datas2 Datas3 Jinx Loading Lucian Particles "
-         "ParticleTextrues ParticleTextrues1 ParticleTextrues2 ParticleTextrues3 ParticleTextrues4 Yasuo").split()
-want = "\r\n".join(n + ".zip" for n in names)
-if sys.argv[2]:
-    want += "\r\n" + sys.argv[2]
-sys.exit(0 if open(sys.argv[1], "rb").read() == want.encode() else 1)
-PY
-}
+expect_list() { cmp -s "$zips" <(client_list "$1"); }
 
 launch
 W=$(wait_window '^Pimsor') || fail "main window did not appear"

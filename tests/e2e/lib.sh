@@ -57,6 +57,24 @@ write_config() {  # WINDOWS_PATH
 
 reset_skin_folder() { rm -rf "$DRIVE_C/Skin"; }
 
+# The client's list as the program writes it for a client that holds the
+# 33 packages it ships with: the default form, or the applied form naming
+# a package.
+client_list() {  # "" for the default form, or the package's Windows path
+  /usr/bin/python3 - "$1" <<'PY'
+import sys
+names = ("Aatrox Azir CharacterAnimations CharacterAnimations1 CharacterAnimations2 CharacterAnimations3 "
+         "CharacterAnimations4 Characters CharacterSkins CharacterSkins1 CharacterTextures CharacterTextures1 "
+         "CharacterTextures2 CharacterTextures3 CharacterTextures4 CharacterTextures5 CharacterTextures6 "
+         "CharacterTextures7 CharacterTextures8 Datas Datas1 Datas2 Datas3 Jinx Loading Lucian Particles "
+         "ParticleTextrues ParticleTextrues1 ParticleTextrues2 ParticleTextrues3 ParticleTextrues4 Yasuo").split()
+want = "\r\n".join(n + ".zip" for n in names)
+if sys.argv[1]:
+    want += "\r\n" + sys.argv[1]
+sys.stdout.buffer.write(want.encode())
+PY
+}
+
 # The bundled services (announcement, catalogue share, packages), with
 # deployment.ini beside the program naming them.
 start_services() { start_demo_services "$(dirname "$E2E_EXE")"; }

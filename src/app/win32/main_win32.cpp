@@ -34,12 +34,13 @@ bool anotherInstanceRuns(pimsor::win32::UniqueHandle& mutex) {
   return true;
 }
 
-// The ten picture buttons that fade between their pictures, in this order.
+// The picture buttons that fade between their pictures, in this order.
 std::vector<pimsor::ui::DressTarget> dressTargets(const pimsor::form::Win32Form& form) {
   using namespace pimsor::design;
   std::vector<pimsor::ui::DressTarget> targets;
   for (Ctl id : {图形按钮_首页, 图形按钮_换肤, 图形按钮_关闭, 图形按钮_最小化, 图形按钮_设置,
-                 图形按钮_下一页, 图形按钮_上一页, 图形按钮_使用皮肤, 超级按钮_返回, 图形按钮_出血特效}) {
+                 图形按钮_下一页, 图形按钮_上一页, 图形按钮_使用皮肤, 超级按钮_返回, 图形按钮_出血特效,
+                 图形按钮_重新使用}) {
     auto pictures = form.buttonPictures(id);
     targets.push_back({static_cast<HWND>(form.handle(id)), pictures.normal, pictures.hover, pictures.pressed});
   }
@@ -67,6 +68,8 @@ int run() {
   bindBrowserHandlers(program, win32::embeddedPicture("champion_icons.png"));
   Installer installer(program);
   installer.bind();
+  ReuseOffer reuseOffer(program, installer);
+  program.steps.offerReuse = [&] { reuseOffer.start(); };
   useRemoteSteps(program);
 
   win32::UniqueWindow waitWindow;
