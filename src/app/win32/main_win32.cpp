@@ -20,6 +20,7 @@ namespace {
 
 constexpr wchar_t kMainClass[] = L"PimsorMainWindow";
 constexpr int kProgramIcon = 1;  // pimsor.rc
+constexpr int kShadowSize = 20;  // at 100 %
 
 // Two instances would race on the client's package list: a second start
 // brings the running window forward and leaves.
@@ -76,8 +77,13 @@ int run() {
   };
   program.steps.startDressing = [&] { ui::startDressingStateButtons(dressTargets(mainForm)); };
   program.steps.attachShadow = [&] {
-    ui::attachShadow(static_cast<HWND>(mainForm.windowHandle()), 20);
+    ui::attachShadow(static_cast<HWND>(mainForm.windowHandle()), mainForm.scaled(kShadowSize));
   };
+  // Laid out again at a new DPI: the buttons' pictures and the shadow follow.
+  mainForm.onDpiChanged([&] {
+    ui::redressStateButtons(dressTargets(mainForm));
+    ui::refreshShadow(mainForm.scaled(kShadowSize));
+  });
 
   onMainWindowCreated(program);
 

@@ -2,9 +2,11 @@
 
 #include <objbase.h>
 
+#include "base/display_scale.h"
+#include "base/win32/dpi.h"
+#include "base/win32/gdiplus.h"
 #include "base/win32/handles.h"
 #include "base/win32/resources.h"
-#include "ui/win32/load_dialog.h"
 #include "ui/win32/png_control.h"
 #include "ui/win32/state_button.h"
 #include "ui/win32/window_shadow.h"
@@ -12,8 +14,7 @@
 namespace pimsor::ui {
 
 void initialiseModules() {
-  ensureGdiplus();
-  registerLoadDialogClass();
+  win32::startGdiplus();
   initialiseStateButtons();
 }
 
@@ -44,7 +45,10 @@ bool skinWaitWindow(HWND waitWindow, const Bytes& png) {
 
 bool onWaitWindowCreated(HWND waitWindow) {
   try {
-    return skinWaitWindow(waitWindow, win32::loadResource(waitPictureResource));
+    const int dpi = win32::windowDpi(waitWindow);
+    Bytes picture = win32::embeddedPicture(pictureForDpi("wait.png", dpi).c_str());
+    if (picture.empty()) picture = win32::embeddedPicture("wait.png");
+    return skinWaitWindow(waitWindow, picture);
   } catch (...) {
     return false;
   }
@@ -54,6 +58,24 @@ void attachShadow(HWND mainWindow, int size) {
   try {
     windowShadow().attach(mainWindow, size);
   } catch (...) {
+  }
+}
+
+void refreshShadow(int size) {
+  try {
+    if (windowShadow().attached()) windowShadow().refresh(size);
+  } catch (...) {
+  }
+}
+
+void redressStateButtons(const std::vector<DressTarget>& buttons) {
+  for (const DressTarget& target : buttons) {
+    try {
+      if (StateButton* button = stateButtons().find(target.window).first)
+        button->replacePictures(target.normal, target.hover, target.pressed);
+    } catch (...) {
+      // Out of memory: this button keeps its pictures.
+    }
   }
 }
 
