@@ -193,6 +193,15 @@ LRESULT CALLBACK pictureBoxProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 LRESULT CALLBACK labelProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   ControlData* d = dataOf(w);
   switch (msg) {
+    // A label draws its text itself, in the font the form gives it for the
+    // window's DPI (the form owns the font).
+    case WM_SETFONT:
+      if (!d) break;
+      d->font = reinterpret_cast<HFONT>(wp);
+      if (LOWORD(lp)) InvalidateRect(w, nullptr, FALSE);
+      return 0;
+    case WM_GETFONT:
+      return d ? reinterpret_cast<LRESULT>(d->font) : 0;
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:

@@ -28,6 +28,7 @@ struct Win32Form::ControlData {
   bool designPicture = false;  // `picture` is still the design's
   std::unique_ptr<Gdiplus::Bitmap> image, hoverImage, pressedImage;
   win32::UniqueBrush brush;
+  HFONT font = nullptr;  // labels: the form's font, which the form owns
   std::vector<Text> items;
   bool hovered = false, pressed = false, checked = false;
   bool settingText = false;  // an edit box's text is being set by the program

@@ -258,6 +258,8 @@ void Win32Form::createControls() {
 void Win32Form::changeDpi(int dpi, const RECT& bounds) {
   if (!window_ || dpi <= 0) return;
   dpi_ = dpi;
+  // The controls hold the old fonts until they have the new ones.
+  const win32::UniqueFont oldFont = std::move(res_->font), oldHeaderFont = std::move(res_->headerFont);
   makeFonts();
   SetWindowPos(window_, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
                bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -265,7 +267,7 @@ void Win32Form::changeDpi(int dpi, const RECT& bounds) {
     place(d->id);
     bool header = d->design->kind == Kind::Label && d->design->height >= 39;
     SendMessageW(d->window, WM_SETFONT,
-                 reinterpret_cast<WPARAM>(header ? res_->headerFont.get() : res_->font.get()), FALSE);
+                 reinterpret_cast<WPARAM>(header ? res_->headerFont.get() : res_->font.get()), TRUE);
     if (d->designPicture) loadDesignPictures(*d);
     if (d->design->kind == Kind::ListView && !d->items.empty()) fillImageList(d->id);
   }
