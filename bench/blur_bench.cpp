@@ -18,6 +18,9 @@ void BlurMainWindowCapture(benchmark::State& state) {
     for (auto& c : column) c = random() & 0xFFFFFF;
   for (auto _ : state) benchmark::DoNotOptimize(pimsor::ui::blurCapture(captured, w, h));
 }
-BENCHMARK(BlurMainWindowCapture)->Args({918, 627})->Args({1377, 940})->Unit(benchmark::kMillisecond);
+BENCHMARK(BlurMainWindowCapture)
+    ->Args({918, 627})
+    ->Args({1377, 940})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -67,7 +67,8 @@ void paintBox(HDC dc, ControlData* d, POINT origin) {
 
 void paintText(HDC dc, ControlData* d, const RECT& r) {
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, d->design->foreground == kNoColour ? RGB(0, 0, 0) : colour(d->design->foreground));
+  SetTextColor(dc,
+               d->design->foreground == kNoColour ? RGB(0, 0, 0) : colour(d->design->foreground));
   win32::SelectGuard font(dc, reinterpret_cast<HFONT>(SendMessageW(d->window, WM_GETFONT, 0, 0)));
   std::wstring w = wide(d->text);
   UINT flags = DT_NOPREFIX | ((d->design->flags & kCentred) ? DT_CENTER : DT_LEFT);
@@ -251,8 +252,10 @@ LRESULT CALLBACK pictureButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&mine), 2);
         if (pd) paintBox(dc, pd, {-mine.left, -mine.top});
         Gdiplus::Bitmap* pic = d->image.get();
-        if ((d->pressed || d->checked) && d->pressedImage) pic = d->pressedImage.get();
-        else if (d->hovered && d->hoverImage) pic = d->hoverImage.get();
+        if ((d->pressed || d->checked) && d->pressedImage)
+          pic = d->pressedImage.get();
+        else if (d->hovered && d->hoverImage)
+          pic = d->hoverImage.get();
         drawScaled(dc, pic, r);
       });
       return 0;
@@ -329,7 +332,8 @@ void registerClass(const wchar_t* name, WNDPROC proc, int icon) {
 }
 
 POINT centredOnPrimaryScreen(int width, int height) {
-  return {(GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2};
+  return {(GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+          (GetSystemMetrics(SM_CYSCREEN) - height) / 2};
 }
 
 void registerControlClasses() {

@@ -50,7 +50,9 @@ inline constexpr UINT_PTR kProgressSubclass = 1;
 std::wstring wide(const Text& gbkText);
 Text fromWide(const std::wstring& w);
 std::wstring windowText(HWND w);
-inline COLORREF colour(int32_t c) { return static_cast<COLORREF>(c); }
+inline COLORREF colour(int32_t c) {
+  return static_cast<COLORREF>(c);
+}
 
 ControlData* dataOf(HWND w);
 // Raises an event without letting a handler's exception unwind into Win32.

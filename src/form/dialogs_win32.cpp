@@ -36,7 +36,8 @@ LRESULT CALLBACK browseDialogProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_P
 }
 
 int CALLBACK browseCallback(HWND w, UINT msg, LPARAM, LPARAM data) {
-  if (msg == BFFM_INITIALIZED) SetWindowSubclass(w, browseDialogProc, 1, static_cast<DWORD_PTR>(data));
+  if (msg == BFFM_INITIALIZED)
+    SetWindowSubclass(w, browseDialogProc, 1, static_cast<DWORD_PTR>(data));
   return 0;
 }
 
@@ -82,7 +83,8 @@ Capture Win32Form::capture() {
   {
     win32::SelectGuard sel(mem.get(), dib.get());
     // What the user sees, children included: copy from the screen.
-    BitBlt(mem.get(), 0, 0, cap.width, cap.height, screen.get(), r.left, r.top, SRCCOPY | CAPTUREBLT);
+    BitBlt(mem.get(), 0, 0, cap.width, cap.height, screen.get(), r.left, r.top,
+           SRCCOPY | CAPTUREBLT);
   }
   GdiFlush();
   const auto* px = static_cast<const uint32_t*>(bits);
@@ -105,8 +107,9 @@ HWND createWaitWindow(int width, int height, const Text& title) {
   width = scale(width, dpi);
   height = scale(height, dpi);
   POINT at = centredOnPrimaryScreen(width, height);
-  HWND w = CreateWindowExW(WS_EX_TOOLWINDOW, L"PimsorWaitWindow", wide(title).c_str(), WS_POPUP | WS_DISABLED,
-                           at.x, at.y, width, height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  HWND w = CreateWindowExW(WS_EX_TOOLWINDOW, L"PimsorWaitWindow", wide(title).c_str(),
+                           WS_POPUP | WS_DISABLED, at.x, at.y, width, height, nullptr, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
   if (w) {
     ShowWindow(w, SW_SHOWNA);
     UpdateWindow(w);

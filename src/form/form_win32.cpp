@@ -122,15 +122,17 @@ Win32Form::Win32Form(const WindowDesign& design, PictureSource pictures, const w
   dpi_ = win32::systemDpi();
   Box size = scaledWindow(design, dpi_);
   POINT at = centredOnPrimaryScreen(size.width, size.height);
-  window_ = CreateWindowExW(WS_EX_APPWINDOW, className, wide(gbk(design.title)).c_str(),
-                            WS_POPUP | WS_CLIPCHILDREN | WS_MINIMIZEBOX | WS_SYSMENU, at.x, at.y,
-                            size.width, size.height, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+  window_ =
+      CreateWindowExW(WS_EX_APPWINDOW, className, wide(gbk(design.title)).c_str(),
+                      WS_POPUP | WS_CLIPCHILDREN | WS_MINIMIZEBOX | WS_SYSMENU, at.x, at.y,
+                      size.width, size.height, nullptr, nullptr, GetModuleHandleW(nullptr), this);
   if (!window_) return;
   if (const int dpi = win32::windowDpi(window_); dpi != dpi_) {
     dpi_ = dpi;
     size = scaledWindow(design, dpi_);
     at = centredOnPrimaryScreen(size.width, size.height);
-    SetWindowPos(window_, nullptr, at.x, at.y, size.width, size.height, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(window_, nullptr, at.x, at.y, size.width, size.height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
   }
   makeFonts();
   createControls();
@@ -140,7 +142,9 @@ Win32Form::~Win32Form() {
   if (window_) DestroyWindow(window_);
 }
 
-int Win32Form::scaled(int designUnits) const { return scale(designUnits, dpi_); }
+int Win32Form::scaled(int designUnits) const {
+  return scale(designUnits, dpi_);
+}
 
 void Win32Form::makeFonts() {
   LOGFONTW lf{};
@@ -251,7 +255,8 @@ void Win32Form::createControls() {
     SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     bool header = cd.kind == Kind::Label && cd.height >= 39;
     SendMessageW(w, WM_SETFONT,
-                 reinterpret_cast<WPARAM>(header ? res_->headerFont.get() : res_->font.get()), FALSE);
+                 reinterpret_cast<WPARAM>(header ? res_->headerFont.get() : res_->font.get()),
+                 FALSE);
   }
 }
 
@@ -259,7 +264,8 @@ void Win32Form::changeDpi(int dpi, const RECT& bounds) {
   if (!window_ || dpi <= 0) return;
   dpi_ = dpi;
   // The controls hold the old fonts until they have the new ones.
-  const win32::UniqueFont oldFont = std::move(res_->font), oldHeaderFont = std::move(res_->headerFont);
+  const win32::UniqueFont oldFont = std::move(res_->font),
+                          oldHeaderFont = std::move(res_->headerFont);
   makeFonts();
   SetWindowPos(window_, nullptr, bounds.left, bounds.top, bounds.right - bounds.left,
                bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -267,7 +273,8 @@ void Win32Form::changeDpi(int dpi, const RECT& bounds) {
     place(d->id);
     bool header = d->design->kind == Kind::Label && d->design->height >= 39;
     SendMessageW(d->window, WM_SETFONT,
-                 reinterpret_cast<WPARAM>(header ? res_->headerFont.get() : res_->font.get()), TRUE);
+                 reinterpret_cast<WPARAM>(header ? res_->headerFont.get() : res_->font.get()),
+                 TRUE);
     if (d->designPicture) loadDesignPictures(*d);
     if (d->design->kind == Kind::ListView && !d->items.empty()) fillImageList(d->id);
   }
@@ -288,7 +295,9 @@ void Win32Form::setVisible(int id, bool visible) {
 bool Win32Form::enabled(int id) const { return IsWindowEnabled(data(id).window) != FALSE; }
 void Win32Form::setEnabled(int id, bool enabled) { EnableWindow(data(id).window, enabled); }
 
-int Win32Form::left(int id) const { return data(id).place.x; }
+int Win32Form::left(int id) const {
+  return data(id).place.x;
+}
 
 void Win32Form::setLeft(int id, int x) {
   data(id).place.x = x;
@@ -416,7 +425,8 @@ void Win32Form::fillImageList(int id) {
   const int count = side > 0 ? static_cast<int>(strip->GetWidth()) / side : 0;
   const int scaledSide = scaled(side);
   if (scaledSide != side) {
-    auto icons = std::make_unique<Gdiplus::Bitmap>(count * scaledSide, scaledSide, PixelFormat32bppARGB);
+    auto icons =
+        std::make_unique<Gdiplus::Bitmap>(count * scaledSide, scaledSide, PixelFormat32bppARGB);
     for (int i = 0; i < count; ++i) {
       std::unique_ptr<Gdiplus::Bitmap> icon(
           strip->Clone(i * side, 0, side, side, PixelFormat32bppARGB));
@@ -472,7 +482,8 @@ Win32Form::ButtonPictures Win32Form::buttonPictures(int id) const {
   const ControlData& d = data(id);
   RECT r{};
   GetClientRect(d.window, &r);
-  return {win32::bmpAtSize(d.picture, r.right, r.bottom), win32::bmpAtSize(d.hoverPicture, r.right, r.bottom),
+  return {win32::bmpAtSize(d.picture, r.right, r.bottom),
+          win32::bmpAtSize(d.hoverPicture, r.right, r.bottom),
           win32::bmpAtSize(d.pressedPicture, r.right, r.bottom)};
 }
 

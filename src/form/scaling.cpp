@@ -6,7 +6,8 @@ Box scaleBox(const Box& design, Point parentOrigin, int dpi) {
   const int left = parentOrigin.x + design.x, top = parentOrigin.y + design.y;
   const int scaledLeft = scale(left, dpi), scaledTop = scale(top, dpi);
   return {scaledLeft - scale(parentOrigin.x, dpi), scaledTop - scale(parentOrigin.y, dpi),
-          scale(left + design.width, dpi) - scaledLeft, scale(top + design.height, dpi) - scaledTop};
+          scale(left + design.width, dpi) - scaledLeft,
+          scale(top + design.height, dpi) - scaledTop};
 }
 
 std::vector<Box> scaledLayout(const WindowDesign& design, int dpi) {

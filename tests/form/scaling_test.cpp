@@ -16,7 +16,7 @@ TEST(Scale, NearestPixelWithHalvesUp) {
   struct Case {
     int units, dpi, pixels;
   } cases[] = {
-      {918, 144, 1377}, {627, 144, 941}, {1, 144, 2},   {-1, 144, -1}, {3, 144, 5},
+      {918, 144, 1377}, {627, 144, 941}, {1, 144, 2},    {-1, 144, -1}, {3, 144, 5},
       {10, 120, 13},    {627, 120, 784}, {627, 96, 627}, {0, 192, 0},   {313, 192, 626},
   };
   for (const Case& c : cases)
@@ -35,13 +35,14 @@ TEST(PictureForDpi, TheSmallestThatIsLargeEnough) {
 }
 
 bool overlap(const Box& a, const Box& b) {
-  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
-         b.y < a.y + a.height;
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
 // The space from a's far edge to b's near edge along one axis, when b lies
 // wholly after a on it.
-int gapAfter(int a, int aSize, int b) { return b - (a + aSize); }
+int gapAfter(int a, int aSize, int b) {
+  return b - (a + aSize);
+}
 
 class ScaledDesign : public ::testing::TestWithParam<int> {};
 

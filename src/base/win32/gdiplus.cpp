@@ -206,7 +206,7 @@ bool Image::createBitmap(int width, int height) {
   reset();
   GpBitmap* bitmap = nullptr;
   if (!ok(flat::GdipCreateBitmapFromScan0(width, height, 0, PixelFormat32bppARGB, nullptr,
-                                              &bitmap)))
+                                          &bitmap)))
     return false;
   image_ = bitmap;
   return true;
@@ -332,7 +332,8 @@ bool Graphics::setSourceCopy() {
 }
 
 bool Graphics::setHighQualityScaling() {
-  return ok(flat::GdipSetInterpolationMode(graphics_, Gdiplus::InterpolationModeHighQualityBicubic)) &&
+  return ok(flat::GdipSetInterpolationMode(graphics_,
+                                           Gdiplus::InterpolationModeHighQualityBicubic)) &&
          ok(flat::GdipSetPixelOffsetMode(graphics_, Gdiplus::PixelOffsetModeHalf));
 }
 
@@ -359,8 +360,8 @@ bool Graphics::drawImagePart(GpImage* image, float x, float y, float sx, float s
 
 bool Graphics::drawString(const std::wstring& text, const Font& font, const Gdiplus::RectF& layout,
                           const StringFormat& format, const SolidBrush& brush) {
-  return ok(flat::GdipDrawString(graphics_, text.c_str(), static_cast<INT>(text.size()),
-                                     font.get(), &layout, format.get(), brush.get()));
+  return ok(flat::GdipDrawString(graphics_, text.c_str(), static_cast<INT>(text.size()), font.get(),
+                                 &layout, format.get(), brush.get()));
 }
 
 }  // namespace pimsor::gdip

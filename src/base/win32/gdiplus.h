@@ -45,7 +45,9 @@ namespace pimsor::gdip {
 using Gdiplus::GpBitmap;
 using Gdiplus::GpImage;
 
-inline bool ok(Gdiplus::Status status) { return status == Gdiplus::Ok; }
+inline bool ok(Gdiplus::Status status) {
+  return status == Gdiplus::Ok;
+}
 
 // Image format identifiers of the encoders used here.
 extern const GUID pngFormat;  // {B96B3CAF-0728-11D3-9D7B-0000F81EF32E}

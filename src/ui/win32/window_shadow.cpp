@@ -77,9 +77,9 @@ bool systemBlur(GpBitmap* bitmap, float radius, bool expandEdge) {
 bool ownBlur(GpBitmap* bitmap, float radius, unsigned width, unsigned height) {
   Gdiplus::Rect area(0, 0, static_cast<INT>(width), static_cast<INT>(height));
   Gdiplus::BitmapData data{};
-  if (!gdip::ok(Gdiplus::DllExports::GdipBitmapLockBits(bitmap, &area,
-                                       Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeWrite,
-                                       PixelFormat32bppPARGB, &data)))
+  if (!gdip::ok(Gdiplus::DllExports::GdipBitmapLockBits(
+          bitmap, &area, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeWrite,
+          PixelFormat32bppPARGB, &data)))
     return false;
   const size_t rowBytes = size_t(width) * 4;
   std::vector<uint32_t> pixels(size_t(width) * height);
@@ -137,7 +137,6 @@ Bytes hollowShadowPicture(int width, int height, int size) {
   }
   return bitmap.saveToBytes(gdip::pngFormat);
 }
-
 
 Bytes makeShadowMask(int width, int height, int size) {
   gdip::Image bitmap;

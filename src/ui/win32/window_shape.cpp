@@ -74,5 +74,4 @@ int WindowShape::shapeFromPicture(HWND window, const Bytes& picture, COLORREF ke
   return 1;
 }
 
-
 }  // namespace pimsor::ui
