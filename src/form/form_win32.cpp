@@ -482,9 +482,7 @@ Win32Form::ButtonPictures Win32Form::buttonPictures(int id) const {
   const ControlData& d = data(id);
   RECT r{};
   GetClientRect(d.window, &r);
-  return {win32::bmpAtSize(d.picture, r.right, r.bottom),
-          win32::bmpAtSize(d.hoverPicture, r.right, r.bottom),
-          win32::bmpAtSize(d.pressedPicture, r.right, r.bottom)};
+  return {d.picture, d.hoverPicture, d.pressedPicture, r.right, r.bottom};
 }
 
 }  // namespace pimsor::form

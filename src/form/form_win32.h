@@ -59,10 +59,11 @@ class Win32Form : public Form {
   Text browseForFolder(const Text& prompt) override;
   Capture capture() override;
 
-  // A picture button's normal, hover and pressed pictures at the button's
-  // size in pixels.
+  // A picture button's normal, hover and pressed pictures, made for the
+  // window's DPI, and the button's size in pixels.
   struct ButtonPictures {
     Bytes normal, hover, pressed;
+    int width = 0, height = 0;
   };
   ButtonPictures buttonPictures(int id) const;
   bool destroyed() const { return window_ == nullptr; }

@@ -1,4 +1,6 @@
 // GDI+ pictures and the shadow's pictures: nothing here needs a display.
+#include <utility>
+
 #include "ui/win32/window_shadow.h"
 #include "win32_support.h"
 
@@ -15,6 +17,23 @@ TEST(GdiplusWrappers, PngRoundTripKeepsAlpha) {
   EXPECT_EQ(back.width(), 7u);
   EXPECT_EQ(back.height(), 5u);
   EXPECT_EQ(test::pixelAt(back, 3, 2), 0x80FF0000u);
+}
+
+TEST(DesignPictures, KeptAtTheirSizeAndFilteredDownTo24BitBmpAtAnother) {
+  const Bytes png = test::solidImage(60, 40, 0xFF3366CCu).saveToBytes(gdip::pngFormat);
+  EXPECT_EQ(win32::bmpAtSize(png, 60, 40), png);
+  const Bytes bmp = win32::bmpAtSize(png, 40, 27);
+  ASSERT_EQ(bmp.substr(0, 2), "BM");
+  EXPECT_EQ(static_cast<unsigned char>(bmp[28]), 24u);  // bits per pixel, what OLE reads
+  gdip::Image image;
+  ASSERT_TRUE(image.fromBytes(bmp));
+  EXPECT_EQ(image.width(), 40u);
+  EXPECT_EQ(image.height(), 27u);
+  // The edges keep the colour: the filter reads no transparent border.
+  for (auto [x, y] : {std::pair{20, 13}, std::pair{0, 0}, std::pair{39, 26}})
+    EXPECT_TRUE(test::closeTo(test::pixelAt(image, x, y) & 0xFFFFFFu, 0x3366CCu, 2))
+        << x << "," << y;
+  EXPECT_EQ(win32::bmpAtSize("not a picture", 4, 4), "not a picture");
 }
 
 TEST(ShadowPicture, BlurredBlackBandInATransparentBorderAroundAClearHole) {

@@ -41,7 +41,8 @@ std::vector<pimsor::ui::DressTarget> dressTargets(const pimsor::form::Win32Form&
   for (Ctl id : {图形按钮_首页, 图形按钮_换肤, 图形按钮_关闭, 图形按钮_最小化, 图形按钮_设置,
                  图形按钮_下一页, 图形按钮_上一页, 图形按钮_使用皮肤, 超级按钮_返回, 图形按钮_出血特效}) {
     auto pictures = form.buttonPictures(id);
-    targets.push_back({static_cast<HWND>(form.handle(id)), pictures.normal, pictures.hover, pictures.pressed});
+    targets.push_back({static_cast<HWND>(form.handle(id)), pictures.normal, pictures.hover,
+                       pictures.pressed, pictures.width, pictures.height});
   }
   return targets;
 }

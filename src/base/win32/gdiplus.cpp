@@ -58,6 +58,7 @@ std::unique_ptr<Gdiplus::Bitmap> scaleImage(Gdiplus::Bitmap& image, int width, i
 }
 
 Bytes bmpAtSize(const Bytes& bytes, int width, int height) {
+  if (width <= 0 || height <= 0) return bytes;
   auto image = decodeImage(bytes);
   if (!image || (static_cast<int>(image->GetWidth()) == width &&
                  static_cast<int>(image->GetHeight()) == height))

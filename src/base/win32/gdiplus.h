@@ -35,7 +35,8 @@ std::unique_ptr<Gdiplus::Bitmap> decodeImage(std::string_view bytes);
 std::unique_ptr<Gdiplus::Bitmap> scaleImage(Gdiplus::Bitmap& image, int width, int height);
 
 // The picture of `bytes` at width × height as a 24-bit BMP file; the bytes
-// themselves when the picture already has that size or cannot be read.
+// themselves when the picture already has that size, cannot be read, or no
+// size is given.
 Bytes bmpAtSize(const Bytes& bytes, int width, int height);
 
 }  // namespace pimsor::win32

@@ -2,6 +2,8 @@
 
 #include <objbase.h>
 
+#include <tuple>
+
 #include "base/display_scale.h"
 #include "base/win32/dpi.h"
 #include "base/win32/gdiplus.h"
@@ -29,6 +31,16 @@ WindowShadow& windowShadow() {
   static WindowShadow* shadow = new WindowShadow;
   return *shadow;
 }
+
+namespace {
+
+std::tuple<Bytes, Bytes, Bytes> picturesAtSize(const DressTarget& t) {
+  return {win32::bmpAtSize(t.normal, t.width, t.height),
+          win32::bmpAtSize(t.hover, t.width, t.height),
+          win32::bmpAtSize(t.pressed, t.width, t.height)};
+}
+
+}  // namespace
 
 // These run inside the shell's creation handlers, where no exception may
 // pass: out of memory leaves the window plain.
@@ -71,8 +83,10 @@ void refreshShadow(int size) {
 void redressStateButtons(const std::vector<DressTarget>& buttons) {
   for (const DressTarget& target : buttons) {
     try {
-      if (StateButton* button = stateButtons().find(target.window).first)
-        button->replacePictures(target.normal, target.hover, target.pressed);
+      if (StateButton* button = stateButtons().find(target.window).first) {
+        const auto [normal, hover, pressed] = picturesAtSize(target);
+        button->replacePictures(normal, hover, pressed);
+      }
     } catch (...) {
       // Out of memory: this button keeps its pictures.
     }
@@ -84,7 +98,8 @@ void dressStateButtons(const std::vector<DressTarget>& buttons) {
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   for (const DressTarget& target : buttons) {
     try {
-      dressStateButton(target.window, target.normal, target.hover, target.pressed);
+      const auto [normal, hover, pressed] = picturesAtSize(target);
+      dressStateButton(target.window, normal, hover, pressed);
     } catch (...) {
       // Out of memory: this button stays plain, the others are dressed.
     }

@@ -30,13 +30,16 @@ void attachShadow(HWND mainWindow, int size);
 // after a change of DPI. Nothing before the shadow is attached.
 void refreshShadow(int size);
 
-// One picture button to dress: its window and its pictures as image-file
-// bytes (BMP, JPEG or GIF; empty where a picture is not set).
+// One picture button to dress: its window, its pictures as image-file
+// bytes (empty where a picture is not set) and its size in pixels, which
+// pictures of another size are filtered to (to BMP, which the button's
+// picture loader reads).
 struct DressTarget {
   HWND window = nullptr;
   Bytes normal;
   Bytes hover;
   Bytes pressed;
+  int width = 0, height = 0;
 };
 
 // Gives dressed buttons new pictures (after a change of DPI); buttons not
