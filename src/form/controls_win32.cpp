@@ -337,13 +337,12 @@ POINT centredOnPrimaryScreen(int width, int height) {
 }
 
 void registerControlClasses() {
-  static const bool registered = [] {
-    registerClass(kPictureBoxClass, pictureBoxProc);
-    registerClass(kPictureButtonClass, pictureButtonProc);
-    registerClass(kLabelClass, labelProc);
-    return true;
-  }();
-  (void)registered;
+  static bool registered = false;
+  if (registered) return;
+  registerClass(kPictureBoxClass, pictureBoxProc);
+  registerClass(kPictureButtonClass, pictureButtonProc);
+  registerClass(kLabelClass, labelProc);
+  registered = true;
 }
 
 }  // namespace pimsor::form::win32form

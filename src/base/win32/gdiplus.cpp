@@ -180,7 +180,7 @@ Image& Image::operator=(Image&& other) noexcept {
 
 void Image::reset() {
   // The image first: it may still read from the stream.
-  if (image_) ok(flat::GdipDisposeImage(image_));
+  if (image_) flat::GdipDisposeImage(image_);
   image_ = nullptr;
   stream_.reset();
 }
@@ -219,13 +219,13 @@ bool Image::selectFrame(const GUID& dimension, unsigned index) {
 
 unsigned Image::width() const {
   UINT w = 0;
-  ok(flat::GdipGetImageWidth(image_, &w));
+  flat::GdipGetImageWidth(image_, &w);
   return w;
 }
 
 unsigned Image::height() const {
   UINT h = 0;
-  ok(flat::GdipGetImageHeight(image_, &h));
+  flat::GdipGetImageHeight(image_, &h);
   return h;
 }
 
@@ -268,7 +268,7 @@ SolidBrush::~SolidBrush() {
 }
 
 Pen::Pen(uint32_t argb, float width) {
-  ok(flat::GdipCreatePen1(argb, width, Gdiplus::UnitWorld, &pen_));
+  flat::GdipCreatePen1(argb, width, Gdiplus::UnitWorld, &pen_);
 }
 Pen::~Pen() {
   if (pen_) flat::GdipDeletePen(pen_);
@@ -304,7 +304,7 @@ bool Font::fromGdiFont(HFONT font) {
 }
 
 StringFormat::StringFormat(int flags, LANGID language) {
-  ok(flat::GdipCreateStringFormat(flags, language, &format_));
+  flat::GdipCreateStringFormat(flags, language, &format_);
 }
 StringFormat::~StringFormat() {
   if (format_) flat::GdipDeleteStringFormat(format_);
@@ -317,7 +317,7 @@ bool StringFormat::setAligns(Gdiplus::StringAlignment align, Gdiplus::StringAlig
 // ---- Graphics
 
 Graphics::~Graphics() {
-  if (graphics_) ok(flat::GdipDeleteGraphics(graphics_));
+  if (graphics_) flat::GdipDeleteGraphics(graphics_);
 }
 
 bool Graphics::fromImage(const Image& image) {

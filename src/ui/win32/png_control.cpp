@@ -212,8 +212,8 @@ void drawChild(HWND window, HWND child, gdip::Graphics& graphics) {
 
   if (picture) {
     UINT iw = 0, ih = 0;
-    gdip::ok(Gdiplus::DllExports::GdipGetImageWidth(picture, &iw));
-    gdip::ok(Gdiplus::DllExports::GdipGetImageHeight(picture, &ih));
+    Gdiplus::DllExports::GdipGetImageWidth(picture, &iw);
+    Gdiplus::DllExports::GdipGetImageHeight(picture, &ih);
     if (backType == fitStretch) {
       graphics.drawImage(picture, float(box.x), float(box.y), float(box.w), float(box.h));
     } else if (backType == fitInside) {
