@@ -157,6 +157,12 @@ void Win32Form::makeFonts() {
   res_->headerFont.reset(CreateFontIndirectW(&lf));
 }
 
+// The page headers are the tall labels.
+HFONT Win32Form::fontOf(const ControlDesign& cd) const {
+  const bool header = cd.kind == Kind::Label && cd.height >= 39;
+  return header ? res_->headerFont.get() : res_->font.get();
+}
+
 // The design's pictures of a control, chosen for the window's DPI; the
 // 100 % ones where a larger one is missing.
 void Win32Form::loadDesignPictures(ControlData& d) {
@@ -253,10 +259,7 @@ void Win32Form::createControls() {
     controls_.push_back(std::move(d));
     // Later rows lie above earlier ones, so the overlay covers everything.
     SetWindowPos(w, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    bool header = cd.kind == Kind::Label && cd.height >= 39;
-    SendMessageW(w, WM_SETFONT,
-                 reinterpret_cast<WPARAM>(header ? res_->headerFont.get() : res_->font.get()),
-                 FALSE);
+    SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(fontOf(cd)), FALSE);
   }
 }
 
@@ -271,10 +274,7 @@ void Win32Form::changeDpi(int dpi, const RECT& bounds) {
                bounds.bottom - bounds.top, SWP_NOZORDER | SWP_NOACTIVATE);
   for (auto& d : controls_) {
     place(d->id);
-    bool header = d->design->kind == Kind::Label && d->design->height >= 39;
-    SendMessageW(d->window, WM_SETFONT,
-                 reinterpret_cast<WPARAM>(header ? res_->headerFont.get() : res_->font.get()),
-                 TRUE);
+    SendMessageW(d->window, WM_SETFONT, reinterpret_cast<WPARAM>(fontOf(*d->design)), TRUE);
     if (d->designPicture) loadDesignPictures(*d);
     if (d->design->kind == Kind::ListView && !d->items.empty()) fillImageList(d->id);
   }

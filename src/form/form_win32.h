@@ -82,6 +82,7 @@ class Win32Form : public Form {
   static LRESULT CALLBACK windowProc(HWND, UINT, WPARAM, LPARAM);
   void createControls();
   void makeFonts();
+  HFONT fontOf(const ControlDesign& cd) const;
   void loadDesignPictures(ControlData& d);
   void fillImageList(int id);
   Box scaledPlace(const ControlData& d) const;
