@@ -1,6 +1,7 @@
 // The frosted backdrop is made on the GUI thread before the status overlay
-// shows, so the window stalls for as long as this takes. A picture of the
-// main window's size is timed.
+// shows, so the window stalls for as long as this takes. Pictures of the
+// main window's size at 100 % (918 × 627) and at 150 % (1377 × 940) are
+// timed; the second must stay under 25 ms.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -10,13 +11,16 @@
 namespace {
 
 void BlurMainWindowCapture(benchmark::State& state) {
-  const int w = 918, h = 627;
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   std::mt19937 random(7);
   std::vector<std::vector<uint32_t>> captured(w, std::vector<uint32_t>(h));
   for (auto& column : captured)
     for (auto& c : column) c = random() & 0xFFFFFF;
   for (auto _ : state) benchmark::DoNotOptimize(pimsor::ui::blurCapture(captured, w, h));
 }
-BENCHMARK(BlurMainWindowCapture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BlurMainWindowCapture)
+    ->Args({918, 627})
+    ->Args({1377, 940})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

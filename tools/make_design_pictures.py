@@ -2,6 +2,10 @@
 """Draws the window's design pictures (our own artwork) into assets/pictures,
 and the program's icon, the logo's mark, into assets/pimsor.ico.
 
+Every picture is drawn for 100 %, 150 % and 200 % display scaling
+("logo.png", "logo_150.png", "logo_200.png"): the program picks the
+smallest that is at least its box's size and filters it down to the box.
+
 Buttons get three pictures each: normal, hover and pressed, as 24-bit BMP
 files (JPEG for the large one) laid on the colour of the panel they sit on (the button animation
 loads them through OLE, which reads BMP, JPEG and GIF but not PNG). The
@@ -19,8 +23,16 @@ OUT = os.path.join(ASSETS, "pictures")
 ICON_SIZES = (16, 24, 32, 48, 256)
 FONT = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
 
+SCALES = ((1, ""), (1.5, "_150"), (2, "_200"))
+
 ACCENT = (230, 120, 30)
 DARK = (60, 60, 60)
+
+
+def px(v, k):
+    """A length of the 100 % design at scale k, rounded as the program
+    rounds: to the nearest pixel, halves up."""
+    return int(v * k + 0.5)
 
 
 def font(size):
@@ -35,8 +47,10 @@ def centred_text(draw, box, text, size, fill):
     draw.text((x, y), text, font=f, fill=fill)
 
 
-def button(name, size, label, look, panel, text_size=14, kind="bmp"):
+def button(name, size, label, look, panel, text_size=14, kind="bmp", k=1, scale_suffix=""):
     """look(state) -> (background RGBA, text colour); panel: the colour below"""
+    size = (px(size[0], k), px(size[1], k))
+    text_size = px(text_size, k)
     for state, suffix in (("normal", ""), ("hover", "_hover"), ("pressed", "_pressed")):
         back, fore = look(state)
         img = Image.new("RGBA", size, panel + (255,))
@@ -45,7 +59,7 @@ def button(name, size, label, look, panel, text_size=14, kind="bmp"):
         d.rounded_rectangle((0, 0, size[0] - 1, size[1] - 1), radius=min(size) // 5, fill=back)
         img = Image.alpha_composite(img, shape)
         centred_text(ImageDraw.Draw(img), (0, 0, size[0], size[1]), label, text_size, fore)
-        img.convert("RGB").save(os.path.join(OUT, f"{name}{suffix}.{kind}"), quality=92)
+        img.convert("RGB").save(os.path.join(OUT, f"{name}{suffix}{scale_suffix}.{kind}"), quality=92)
 
 
 def menu_look(state):
@@ -129,42 +143,49 @@ def write_icon(path, sizes=ICON_SIZES):
         f.write(out + b"".join(data for _, data in entries))
 
 
+def pictures(k, sfx):
+    """Every design picture at scale k, file names ending in sfx."""
+    white, menu_panel, page = (255, 255, 255), (245, 245, 245), (200, 200, 200)
+    b = lambda *a, **kw: button(*a, k=k, scale_suffix=sfx, **kw)
+    b("minimise", (30, 30), "—", chrome_look, white, 14)
+    b("close", (30, 30), "×", chrome_look, white, 20)
+    b("menu_home", (175, 40), "首页", menu_look, menu_panel, 16)
+    b("menu_skins", (175, 40), "换肤", menu_look, menu_panel, 16)
+    b("menu_settings", (175, 40), "设置", menu_look, menu_panel, 16)
+    b("back", (40, 20), "返回", flat_look, (96, 96, 96), 11)
+    b("previous", (50, 20), "上一页", flat_look, page, 11)
+    b("next", (50, 20), "下一页", flat_look, page, 11)
+    b("use_skin", (120, 40), "使用皮肤", accent_look, page, 16)
+    b("reuse_skin", (120, 40), "重新使用", accent_look, page, 16)
+    # Large and never shown: JPEG keeps the program small.
+    b("effect", (712, 312), "出血特效", flat_look, page, 24, "jpg")
+
+    s = lambda v: px(v, k)
+    logo = Image.new("RGBA", (s(163), s(42)), (255, 255, 255, 255))
+    d = ImageDraw.Draw(logo)
+    d.rounded_rectangle((0, s(4), s(34), s(38)), radius=s(8), fill=ACCENT)
+    centred_text(d, (0, s(4), s(34), s(38)), "P", s(24), (255, 255, 255))
+    d.text((s(42), s(6)), "Pimsor助手", font=font(s(22)), fill=DARK)
+    logo.save(os.path.join(OUT, f"logo{sfx}.png"))
+
+    menu = Image.new("RGBA", (s(175), s(546)), (245, 245, 245, 255))
+    d = ImageDraw.Draw(menu)
+    d.rectangle((0, 0, s(175) - 1, s(546) - 1), outline=(225, 225, 225), width=s(1))
+    d.text((s(14), s(12)), "菜单", font=font(s(12)), fill=(150, 150, 150))
+    menu.save(os.path.join(OUT, f"menu{sfx}.png"))
+
+    box = Image.new("RGBA", (s(256), s(139)), (250, 250, 250, 255))
+    d = ImageDraw.Draw(box)
+    d.rectangle((0, 0, s(256) - 1, s(139) - 1), outline=(200, 200, 200), width=s(1))
+    d.rectangle((0, 0, s(256) - 1, s(25) - 1), fill=ACCENT)
+    d.text((s(10), s(4)), "提示", font=font(s(12)), fill=(255, 255, 255))
+    box.save(os.path.join(OUT, f"overlay_box{sfx}.png"))
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
-    white, menu_panel, page = (255, 255, 255), (245, 245, 245), (200, 200, 200)
-    button("minimise", (30, 30), "—", chrome_look, white, 14)
-    button("close", (30, 30), "×", chrome_look, white, 20)
-    button("menu_home", (175, 40), "首页", menu_look, menu_panel, 16)
-    button("menu_skins", (175, 40), "换肤", menu_look, menu_panel, 16)
-    button("menu_settings", (175, 40), "设置", menu_look, menu_panel, 16)
-    button("back", (40, 20), "返回", flat_look, (96, 96, 96), 11)
-    button("previous", (50, 20), "上一页", flat_look, page, 11)
-    button("next", (50, 20), "下一页", flat_look, page, 11)
-    button("use_skin", (120, 40), "使用皮肤", accent_look, page, 16)
-    button("reuse_skin", (120, 40), "重新使用", accent_look, page, 16)
-    # Large and never shown: JPEG keeps the program small.
-    button("effect", (712, 312), "出血特效", flat_look, page, 24, "jpg")
-
-    logo = Image.new("RGBA", (163, 42), (255, 255, 255, 255))
-    d = ImageDraw.Draw(logo)
-    d.rounded_rectangle((0, 4, 34, 38), radius=8, fill=ACCENT)
-    centred_text(d, (0, 4, 34, 38), "P", 24, (255, 255, 255))
-    d.text((42, 6), "Pimsor助手", font=font(22), fill=DARK)
-    logo.save(os.path.join(OUT, "logo.png"))
-
-    menu = Image.new("RGBA", (175, 546), (245, 245, 245, 255))
-    d = ImageDraw.Draw(menu)
-    d.rectangle((0, 0, 174, 545), outline=(225, 225, 225))
-    d.text((14, 12), "菜单", font=font(12), fill=(150, 150, 150))
-    menu.save(os.path.join(OUT, "menu.png"))
-
-    box = Image.new("RGBA", (256, 139), (250, 250, 250, 255))
-    d = ImageDraw.Draw(box)
-    d.rectangle((0, 0, 255, 138), outline=(200, 200, 200))
-    d.rectangle((0, 0, 255, 24), fill=ACCENT)
-    d.text((10, 4), "提示", font=font(12), fill=(255, 255, 255))
-    box.save(os.path.join(OUT, "overlay_box.png"))
-
+    for k, sfx in SCALES:
+        pictures(k, sfx)
     write_icon(os.path.join(ASSETS, "pimsor.ico"))
 
 

@@ -2,10 +2,12 @@
 // The form toolkit on real Win32 controls.
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "form/form.h"
+#include "form/scaling.h"
 
 namespace pimsor::form {
 
@@ -15,8 +17,9 @@ using PictureSource = Bytes (*)(const char* name);
 class Win32Form : public Form {
  public:
   // Creates the window hidden, centred on the primary screen, with every
-  // control of the design; its class shows the executable's icon with that
-  // resource number (0: the system's default icon).
+  // control of the design laid out at the window's DPI; its class shows the
+  // executable's icon with that resource number (0: the system's default
+  // icon). Places the handlers see (left, setLeft) stay in design units.
   Win32Form(const WindowDesign& design, PictureSource pictures, const wchar_t* className,
             int iconResource = 0);
   ~Win32Form() override;
@@ -56,18 +59,34 @@ class Win32Form : public Form {
   Text browseForFolder(const Text& prompt) override;
   Capture capture() override;
 
-  // A picture button's normal, hover and pressed pictures.
+  // A picture button's normal, hover and pressed pictures, made for the
+  // window's DPI, and the button's size in pixels.
   struct ButtonPictures {
     Bytes normal, hover, pressed;
+    int width = 0, height = 0;
   };
   ButtonPictures buttonPictures(int id) const;
   bool destroyed() const { return window_ == nullptr; }
+
+  // The DPI the window is laid out at, and a design length at it.
+  int dpi() const { return dpi_; }
+  int scaled(int designUnits) const;
+  // Lays everything out again at `dpi` in the window rectangle `bounds`
+  // (what WM_DPICHANGED brings), then runs the handler of onDpiChanged.
+  void changeDpi(int dpi, const RECT& bounds);
+  void onDpiChanged(std::function<void()> handler) { dpiChanged_ = std::move(handler); }
 
   struct ControlData;  // per control, reachable from its window
 
  private:
   static LRESULT CALLBACK windowProc(HWND, UINT, WPARAM, LPARAM);
   void createControls();
+  void makeFonts();
+  HFONT fontOf(const ControlDesign& cd) const;
+  void loadDesignPictures(ControlData& d);
+  void fillImageList(int id);
+  Box scaledPlace(const ControlData& d) const;
+  void place(int id);
   ControlData& data(int id) const;
   bool giveFocusBack();
 
@@ -77,12 +96,15 @@ class Win32Form : public Form {
   // The control that gets the focus when the window is next activated.
   HWND focusOnActivation_ = nullptr;
   bool destroyRequested_ = false;
+  int dpi_ = 96;
+  std::function<void()> dpiChanged_;
   std::vector<std::unique_ptr<ControlData>> controls_;
   struct Resources;
   std::unique_ptr<Resources> res_;
 };
 
-// Creates the wait window: borderless, centred, visible, without input.
+// Creates the wait window: borderless, centred, visible, without input;
+// width and height in design units, scaled to the primary monitor's DPI.
 HWND createWaitWindow(int width, int height, const Text& title);
 
 }  // namespace pimsor::form

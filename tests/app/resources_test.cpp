@@ -1,6 +1,6 @@
-// What Explorer, the taskbar and a file's properties read from pimsor.exe:
-// its first icon and its version, which must be the version the
-// announcement is checked against.
+// What Explorer, the taskbar, a file's properties and the system read from
+// pimsor.exe: its first icon, its version, which must be the version the
+// announcement is checked against, and its manifest.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -108,6 +108,20 @@ TEST(ProgramResources, TheVersionIsTheOneTheAnnouncementMustPublish) {
   EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(minor, major));
   EXPECT_EQ(fixed->dwProductVersionMS, MAKELONG(minor, major));
   EXPECT_EQ(fixed->dwFileVersionLS, 0u);
+}
+
+TEST(ProgramResources, TheManifestDeclaresPerMonitorAwarenessWithItsFallbacks) {
+  HMODULE exe = LoadLibraryExW(exePath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(exe, nullptr);
+  HRSRC found = FindResourceW(exe, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24) /* RT_MANIFEST */);
+  ASSERT_NE(found, nullptr);
+  const auto* data = static_cast<const char*>(LockResource(LoadResource(exe, found)));
+  const std::string manifest(data, SizeofResource(exe, found));
+  FreeLibrary(exe);
+  // Windows 10 1703 and later, then 1607; Windows 8.1 per monitor, Windows 7
+  // the system's DPI.
+  EXPECT_NE(manifest.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos);
+  EXPECT_NE(manifest.find(">true/pm</dpiAware>"), std::string::npos);
 }
 
 }  // namespace

@@ -6,6 +6,9 @@ E2E_EXE="$1"
 E2E_SRC="$2"
 root="$E2E_SRC"
 . "$E2E_SRC/scripts/env.sh"
+# A run at another display scale has a prefix of its own (scripts/setup
+# makes it): every other test expects 96 DPI.
+if [ -n "${E2E_LOGPIXELS:-}" ]; then export WINEPREFIX="$WINEPREFIX-dpi$E2E_LOGPIXELS"; fi
 . "$E2E_SRC/scripts/demo.sh"
 export LOCPATH="$PIMSOR_LOCPATH" LANG=zh_CN.UTF-8
 E2E_WORK="$(mktemp -d /tmp/pimsor-e2e.XXXXXX)"

@@ -5,10 +5,12 @@
 
 #include <map>
 #include <thread>
+#include <vector>
 
 #include "app/shell.h"
 #include "base/event_pump.h"
 #include "form/form_win32.h"
+#include "form/scaling.h"
 #include "form_refusals.h"
 #include "program/main_window_design.h"
 #include "support/user_input.h"
@@ -76,6 +78,39 @@ TEST_F(Win32FormTest, EveryControlStandsWhereTheDesignPutsIt) {
   EXPECT_EQ(w.bottom - w.top, 627);
   EXPECT_EQ(f.text(超级按钮_恢复默认), gbk("删除所有文件"));
   EXPECT_EQ(f.text(标签_无用), "  Config");
+}
+
+TEST_F(Win32FormTest, AChangeOfDpiLaysEverythingOutAgainAtTheSuggestedRectangle) {
+  HWND window = static_cast<HWND>(f.windowHandle());
+  int changes = 0;
+  f.onDpiChanged([&changes] { ++changes; });
+  f.setLeft(标签_当前选择, 208);  // design units, as handlers move it
+  auto fontHeight = [this](Ctl id) {
+    LOGFONTW lf{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(hwnd(id), WM_GETFONT, 0, 0)), sizeof lf, &lf);
+    return lf.lfHeight;
+  };
+  for (int dpi : {144, 120, 96}) {
+    SCOPED_TRACE(dpi);
+    RECT suggested{40, 30, 40 + scale(918, dpi), 30 + scale(627, dpi) + 1};
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(f.dpi(), dpi);
+    RECT w;
+    GetWindowRect(window, &w);
+    EXPECT_TRUE(EqualRect(&w, &suggested));
+    const auto& design = mainWindow();
+    std::vector<form::Box> boxes = form::scaledLayout(design, dpi);
+    boxes[标签_当前选择] = form::scaleBox({208, 493, 68, 13}, {193, 113}, dpi);
+    for (size_t i = 0; i < design.controls.size(); ++i) {
+      RECT r = placeInParent(static_cast<Ctl>(i));
+      EXPECT_EQ((form::Box{r.left, r.top, r.right - r.left, r.bottom - r.top}), boxes[i])
+          << design.controls[i].name;
+    }
+    EXPECT_EQ(f.left(标签_当前选择), 208);
+    EXPECT_EQ(fontHeight(编辑框_路径选择), -MulDiv(9, dpi, 72));
+    EXPECT_EQ(fontHeight(标签_无用), -MulDiv(12, dpi, 72));
+  }
+  EXPECT_EQ(changes, 3);
 }
 
 TEST_F(Win32FormTest, TextChangedComesOncePerSetAndPerUserEdit) {

@@ -1,37 +1,11 @@
-// GDI+ start-up, the loading-dialog class record and the shadow's pictures:
-// nothing here needs a display.
-#include "ui/win32/load_dialog.h"
+// GDI+ pictures and the shadow's pictures: nothing here needs a display.
+#include <utility>
+
 #include "ui/win32/window_shadow.h"
 #include "win32_support.h"
 
 namespace pimsor::ui {
 namespace {
-
-TEST(GdiplusStart, DrawingStartHappensOnceAndTheDialogStartIsItsOwn) {
-  const ULONG_PTR first = drawingToken();
-  ASSERT_NE(first, 0u);
-  ensureGdiplus();
-  EXPECT_EQ(drawingToken(), first);
-  EXPECT_NE(gdiplusToken(), 0u);
-  const GUID time = {0x6AEDBD6D, 0x3FB5, 0x418A, {0x83, 0xA6, 0x7F, 0x45, 0x22, 0x9D, 0xC8, 0x72}};
-  EXPECT_TRUE(IsEqualGUID(timeDimension(), time));
-}
-
-TEST(LoadDialogClass, WindowsOfTheClassRunItsProcedure) {
-  HWND window = CreateWindowExW(0, loadDialogClassName, L"", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr,
-                                GetModuleHandleW(nullptr), nullptr);
-  ASSERT_NE(window, nullptr);
-  EXPECT_EQ(GetWindowLongPtrW(window, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&loadDialogProc));
-  EXPECT_TRUE(DestroyWindow(window));
-}
-
-TEST(GdiplusWrappers, StatusOfTheLastCallIsKept) {
-  gdip::Image image;
-  EXPECT_FALSE(image.fromBytes("not a picture"));
-  EXPECT_NE(gdip::lastStatus(), Gdiplus::Ok);
-  EXPECT_TRUE(image.createBitmap(4, 4));
-  EXPECT_EQ(gdip::lastStatus(), Gdiplus::Ok);
-}
 
 TEST(GdiplusWrappers, PngRoundTripKeepsAlpha) {
   gdip::Image image = test::solidImage(7, 5, 0x80FF0000u);
@@ -45,17 +19,33 @@ TEST(GdiplusWrappers, PngRoundTripKeepsAlpha) {
   EXPECT_EQ(test::pixelAt(back, 3, 2), 0x80FF0000u);
 }
 
-TEST(ShadowPicture, BlurredBlackRectangleInATransparentBorder) {
-  const Bytes png = makeShadowPicture(100, 60, 20, 0, 255);
+TEST(DesignPictures, KeptAtTheirSizeAndFilteredDownTo24BitBmpAtAnother) {
+  const Bytes png = test::solidImage(60, 40, 0xFF3366CCu).saveToBytes(gdip::pngFormat);
+  EXPECT_EQ(win32::bmpAtSize(png, 60, 40), png);
+  const Bytes bmp = win32::bmpAtSize(png, 40, 27);
+  ASSERT_EQ(bmp.substr(0, 2), "BM");
+  EXPECT_EQ(static_cast<unsigned char>(bmp[28]), 24u);  // bits per pixel, what OLE reads
+  gdip::Image image;
+  ASSERT_TRUE(image.fromBytes(bmp));
+  EXPECT_EQ(image.width(), 40u);
+  EXPECT_EQ(image.height(), 27u);
+  // The edges keep the colour: the filter reads no transparent border.
+  for (auto [x, y] : {std::pair{20, 13}, std::pair{0, 0}, std::pair{39, 26}})
+    EXPECT_TRUE(test::closeTo(test::pixelAt(image, x, y) & 0xFFFFFFu, 0x3366CCu, 2))
+        << x << "," << y;
+  EXPECT_EQ(win32::bmpAtSize("not a picture", 4, 4), "not a picture");
+}
+
+TEST(ShadowPicture, BlurredBlackBandInATransparentBorderAroundAClearHole) {
+  const Bytes png = hollowShadowPicture(100, 60, 20);
   gdip::Image image;
   ASSERT_TRUE(image.fromBytes(png));
   ASSERT_EQ(image.width(), 140u);
   ASSERT_EQ(image.height(), 100u);
-  EXPECT_EQ(test::pixelAt(image, 70, 50), 0xFF000000u);      // solid middle
+  EXPECT_EQ(test::alphaOf(test::pixelAt(image, 70, 50)), 0u);  // the hole
   EXPECT_EQ(test::alphaOf(test::pixelAt(image, 0, 0)), 0u);  // corner clear
-  const uint32_t edge =
-      test::alphaOf(test::pixelAt(image, 20, 50)) + test::alphaOf(test::pixelAt(image, 19, 50));
-  EXPECT_NEAR(int(edge), 255, 12);  // half across the edge
+  // Just outside the rectangle's edge the blur has about half its strength.
+  EXPECT_NEAR(int(test::alphaOf(test::pixelAt(image, 19, 50))), 128, 16);
   const uint32_t band = test::pixelAt(image, 10, 50);
   EXPECT_GT(test::alphaOf(band), 0u);  // soft, not cut
   EXPECT_LT(test::alphaOf(band), 128u);

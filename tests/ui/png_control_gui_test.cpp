@@ -180,7 +180,7 @@ TEST_F(PngControlTest, AttachMakesTheWindowLayeredAndStartsOneTimer) {
   EXPECT_EQ(control.attach(window_), 1);
   EXPECT_FALSE(KillTimer(window_, caretTimerId));
   EXPECT_EQ(control.window(), window_);
-  EXPECT_TRUE(control.isWindow());
+  EXPECT_TRUE(IsWindow(control.window()));
 }
 
 TEST_F(PngControlTest, SetBackImageRefusesNoImageAndGoneWindows) {
@@ -199,7 +199,7 @@ TEST_F(PngControlTest, SetBackImageRefusesNoImageAndGoneWindows) {
   PngControl other;
   ASSERT_EQ(other.attach(gone), 1);
   DestroyWindow(gone);
-  EXPECT_FALSE(other.isWindow());
+  EXPECT_FALSE(IsWindow(other.window()));
   EXPECT_EQ(other.setBackImage(image.get()), 0);
 }
 
@@ -214,18 +214,6 @@ TEST_F(PngControlTest, WaitPictureIsShownWithItsTransparency) {
   EXPECT_EQ(test::alphaOf(pixelAt(out, 2, 2)), 0u);        // clear corner
   EXPECT_GT(test::alphaOf(pixelAt(out, 221, 100)), 200u);  // the card
   DestroyWindow(wait);
-}
-
-TEST_F(PngControlTest, MoveKeepsWhatIsNotGiven) {
-  PngControl control;
-  ASSERT_EQ(control.attach(window_), 1);
-  control.move(150, std::nullopt, std::nullopt, 120);
-  RECT r;
-  GetWindowRect(window_, &r);
-  EXPECT_EQ(r.left, 150);
-  EXPECT_EQ(r.top, 100);
-  EXPECT_EQ(r.right - r.left, 300);
-  EXPECT_EQ(r.bottom - r.top, 120);
 }
 
 TEST_F(PngControlTest, BoundButtonFollowsItsStateTable) {

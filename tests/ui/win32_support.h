@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/text.h"
-#include "ui/win32/gdiplus_wrap.h"
+#include "base/win32/gdiplus.h"
 #include "ui/win32/ui.h"
 
 namespace pimsor::ui::test {

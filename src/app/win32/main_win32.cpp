@@ -21,6 +21,7 @@ namespace {
 
 constexpr wchar_t kMainClass[] = L"PimsorMainWindow";
 constexpr int kProgramIcon = 1;  // pimsor.rc
+constexpr int kShadowSize = 20;  // at 100 %
 
 // Two instances would race on the client's package list: a second start
 // brings the running window forward and leaves.
@@ -42,7 +43,8 @@ std::vector<pimsor::ui::DressTarget> dressTargets(const pimsor::form::Win32Form&
                  图形按钮_下一页, 图形按钮_上一页, 图形按钮_使用皮肤, 超级按钮_返回, 图形按钮_出血特效,
                  图形按钮_重新使用}) {
     auto pictures = form.buttonPictures(id);
-    targets.push_back({static_cast<HWND>(form.handle(id)), pictures.normal, pictures.hover, pictures.pressed});
+    targets.push_back({static_cast<HWND>(form.handle(id)), pictures.normal, pictures.hover,
+                       pictures.pressed, pictures.width, pictures.height});
   }
   return targets;
 }
@@ -83,8 +85,13 @@ int run() {
   };
   program.steps.startDressing = [&] { ui::startDressingStateButtons(dressTargets(mainForm)); };
   program.steps.attachShadow = [&] {
-    ui::attachShadow(static_cast<HWND>(mainForm.windowHandle()), 20);
+    ui::attachShadow(static_cast<HWND>(mainForm.windowHandle()), mainForm.scaled(kShadowSize));
   };
+  // Laid out again at a new DPI: the buttons' pictures and the shadow follow.
+  mainForm.onDpiChanged([&] {
+    ui::redressStateButtons(dressTargets(mainForm));
+    ui::refreshShadow(mainForm.scaled(kShadowSize));
+  });
 
   onMainWindowCreated(program);
 

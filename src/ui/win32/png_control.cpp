@@ -5,7 +5,6 @@
 #include "base/win32/handles.h"
 #include "ui/colour.h"
 #include "ui/fit_size.h"
-#include "ui/win32/load_dialog.h"
 
 namespace pimsor::ui {
 
@@ -88,7 +87,7 @@ int PngControl::setBackPng(const Bytes& png) {
   gdip::Image image;
   if (!image.fromBytes(png)) return setBackImage(nullptr);
   // A still picture has no time dimension; that failure means nothing.
-  image.selectFrame(timeDimension(), 0);
+  image.selectFrame(gdip::timeDimension, 0);
   if (!IsWindow(window_)) return 0;
   return setBackImage(image.keepForProcess());
 }
@@ -114,21 +113,6 @@ void PngControl::bindChildren() {
   composeWindow(window_, false);
 }
 
-void PngControl::move(std::optional<int> x, std::optional<int> y, std::optional<int> width,
-                      std::optional<int> height, bool noRedraw) {
-  const Box now = windowSize(window_);
-  UINT flags = SWP_NOZORDER;
-  if (noRedraw) flags |= SWP_NOREDRAW;
-  if (!x && !y) flags |= SWP_NOMOVE;
-  if (!width && !height) flags |= SWP_NOSIZE;
-  SetWindowPos(window_, nullptr, x.value_or(now.x), y.value_or(now.y), width.value_or(now.w),
-               height.value_or(now.h), flags);
-}
-
-LRESULT PngControl::send(UINT message, WPARAM wParam, LPARAM lParam) {
-  return SendMessageW(window_, message, wParam, lParam);
-}
-
 // ---- composing
 
 gdip::Image composeWindow(HWND window, bool handOut) try {
@@ -138,8 +122,14 @@ gdip::Image composeWindow(HWND window, bool handOut) try {
   {
     gdip::Graphics graphics;
     graphics.fromImage(bitmap);
-    if (Gdiplus::GpImage* back = readImage(window, prop::backImage))
+    if (Gdiplus::GpImage* back = readImage(window, prop::backImage)) {
+      // A picture made for another scale is filtered, not sampled.
+      UINT iw = 0, ih = 0;
+      Gdiplus::DllExports::GdipGetImageWidth(back, &iw);
+      Gdiplus::DllExports::GdipGetImageHeight(back, &ih);
+      if (int(iw) != size.w || int(ih) != size.h) graphics.setHighQualityScaling();
       graphics.drawImage(back, 0, 0, float(size.w), float(size.h));
+    }
     for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
       if (readInt(child, prop::type) != 0) drawChild(window, child, graphics);
     }
@@ -222,8 +212,8 @@ void drawChild(HWND window, HWND child, gdip::Graphics& graphics) {
 
   if (picture) {
     UINT iw = 0, ih = 0;
-    gdip::record(Gdiplus::DllExports::GdipGetImageWidth(picture, &iw));
-    gdip::record(Gdiplus::DllExports::GdipGetImageHeight(picture, &ih));
+    Gdiplus::DllExports::GdipGetImageWidth(picture, &iw);
+    Gdiplus::DllExports::GdipGetImageHeight(picture, &ih);
     if (backType == fitStretch) {
       graphics.drawImage(picture, float(box.x), float(box.y), float(box.w), float(box.h));
     } else if (backType == fitInside) {

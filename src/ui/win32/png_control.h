@@ -3,10 +3,8 @@
 // typed child windows (pictures, four-state buttons, edit boxes) drawn into
 // the same picture. All state lives in window properties, so that any code
 // holding only the window handles can read it.
-#include <optional>
-
 #include "base/text.h"
-#include "ui/win32/gdiplus_wrap.h"
+#include "base/win32/gdiplus.h"
 
 namespace pimsor::ui {
 
@@ -45,11 +43,7 @@ class PngControl {
   // as the process, since the window may draw it at any time.
   int setBackPng(const Bytes& png);
   void bindChildren();
-  void move(std::optional<int> x, std::optional<int> y, std::optional<int> width,
-            std::optional<int> height, bool noRedraw = false);
   HWND window() const { return window_; }
-  bool isWindow() const { return IsWindow(window_) != FALSE; }
-  LRESULT send(UINT message, WPARAM wParam, LPARAM lParam);
 
  private:
   HWND window_ = nullptr;

@@ -43,6 +43,14 @@ void StateButton::preparePictures(const Bytes& normal, const Bytes& hover, const
   }
 }
 
+void StateButton::replacePictures(const Bytes& normal, const Bytes& hover, const Bytes& pressed) {
+  {
+    std::lock_guard guard(frameLock_);
+    preparePictures(normal, hover, pressed);
+  }
+  InvalidateRect(window_, nullptr, FALSE);
+}
+
 HDC StateButton::dcFor(FadePicture picture) const {
   switch (picture) {
     case FadePicture::hover:

@@ -35,14 +35,15 @@ class StateButton {
 
   // Decodes the pictures into memory DCs (the normal one sets the size).
   void preparePictures(const Bytes& normal, const Bytes& hover, const Bytes& pressed);
+  // The same for a button already dressed: waits for a frame being drawn,
+  // and repaints the button with the new pictures.
+  void replacePictures(const Bytes& normal, const Bytes& hover, const Bytes& pressed);
 
   int height() const { return height_; }
   int width() const { return width_; }
   HWND window() const { return window_; }
   int hovered() const { return hovered_; }
-  void setHovered(int value) { hovered_ = value; }
   int pressed() const { return pressed_; }
-  void setPressed(int value) { pressed_ = value; }
   int fading() const { return fading_; }
   void setFading(int value) { fading_ = value; }
   WNDPROC previousProc() const { return previousProc_; }

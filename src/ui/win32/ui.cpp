@@ -2,9 +2,13 @@
 
 #include <objbase.h>
 
+#include <tuple>
+
+#include "base/display_scale.h"
+#include "base/win32/dpi.h"
+#include "base/win32/gdiplus.h"
 #include "base/win32/handles.h"
 #include "base/win32/resources.h"
-#include "ui/win32/load_dialog.h"
 #include "ui/win32/png_control.h"
 #include "ui/win32/state_button.h"
 #include "ui/win32/window_shadow.h"
@@ -12,8 +16,7 @@
 namespace pimsor::ui {
 
 void initialiseModules() {
-  ensureGdiplus();
-  registerLoadDialogClass();
+  win32::startGdiplus();
   initialiseStateButtons();
 }
 
@@ -28,6 +31,16 @@ WindowShadow& windowShadow() {
   static WindowShadow* shadow = new WindowShadow;
   return *shadow;
 }
+
+namespace {
+
+std::tuple<Bytes, Bytes, Bytes> picturesAtSize(const DressTarget& t) {
+  return {win32::bmpAtSize(t.normal, t.width, t.height),
+          win32::bmpAtSize(t.hover, t.width, t.height),
+          win32::bmpAtSize(t.pressed, t.width, t.height)};
+}
+
+}  // namespace
 
 // These run inside the shell's creation handlers, where no exception may
 // pass: out of memory leaves the window plain.
@@ -44,7 +57,10 @@ bool skinWaitWindow(HWND waitWindow, const Bytes& png) {
 
 bool onWaitWindowCreated(HWND waitWindow) {
   try {
-    return skinWaitWindow(waitWindow, win32::loadResource(waitPictureResource));
+    const int dpi = win32::windowDpi(waitWindow);
+    Bytes picture = win32::embeddedPicture(pictureForDpi("wait.png", dpi).c_str());
+    if (picture.empty()) picture = win32::embeddedPicture("wait.png");
+    return skinWaitWindow(waitWindow, picture);
   } catch (...) {
     return false;
   }
@@ -57,12 +73,33 @@ void attachShadow(HWND mainWindow, int size) {
   }
 }
 
+void refreshShadow(int size) {
+  try {
+    if (windowShadow().attached()) windowShadow().refresh(size);
+  } catch (...) {
+  }
+}
+
+void redressStateButtons(const std::vector<DressTarget>& buttons) {
+  for (const DressTarget& target : buttons) {
+    try {
+      if (StateButton* button = stateButtons().find(target.window).first) {
+        const auto [normal, hover, pressed] = picturesAtSize(target);
+        button->replacePictures(normal, hover, pressed);
+      }
+    } catch (...) {
+      // Out of memory: this button keeps its pictures.
+    }
+  }
+}
+
 void dressStateButtons(const std::vector<DressTarget>& buttons) {
   // The picture loader is a COM object; a thread of its own needs COM.
   const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   for (const DressTarget& target : buttons) {
     try {
-      dressStateButton(target.window, target.normal, target.hover, target.pressed);
+      const auto [normal, hover, pressed] = picturesAtSize(target);
+      dressStateButton(target.window, normal, hover, pressed);
     } catch (...) {
       // Out of memory: this button stays plain, the others are dressed.
     }

@@ -1,38 +1,132 @@
 #include "ui/win32/window_shadow.h"
 
+#include <cstring>
+#include <vector>
+
+#include "base/win32/gdiplus.h"
 #include "base/win32/handles.h"
+#include "ui/blur.h"
 #include "ui/colour.h"
-#include "ui/win32/gdiplus_wrap.h"
-#include "ui/win32/load_dialog.h"
 
 namespace pimsor::ui {
 
 namespace {
 constexpr wchar_t shadowObjectProperty[] = L"WindowShadow_Object";
 constexpr COLORREF magenta = RGB(255, 0, 255);
+using Gdiplus::GpBitmap;
 }  // namespace
 
 namespace {
 
-gdip::Image shadowBitmap(int width, int height, int radius, COLORREF colour, int alpha) {
+// The GDI+ 1.1 effect functions, absent from older systems and from the
+// import library; Wine exports them but reports "not implemented".
+struct EffectApi {
+  using CreateEffect = Gdiplus::Status(WINAPI*)(GUID, void**);
+  using SetParameters = Gdiplus::Status(WINAPI*)(void*, const void*, UINT);
+  using ApplyEffect = Gdiplus::Status(WINAPI*)(GpBitmap*, void*, RECT*, BOOL, void**, INT*);
+  using DeleteEffect = Gdiplus::Status(WINAPI*)(void*);
+  CreateEffect create = nullptr;
+  SetParameters setParameters = nullptr;
+  ApplyEffect apply = nullptr;
+  DeleteEffect destroy = nullptr;
+
+  static const EffectApi& get() {
+    static const EffectApi api = [] {
+      EffectApi a;
+      if (HMODULE m = GetModuleHandleW(L"gdiplus.dll")) {
+        a.create = reinterpret_cast<CreateEffect>(
+            reinterpret_cast<void*>(GetProcAddress(m, "GdipCreateEffect")));
+        a.setParameters = reinterpret_cast<SetParameters>(
+            reinterpret_cast<void*>(GetProcAddress(m, "GdipSetEffectParameters")));
+        a.apply = reinterpret_cast<ApplyEffect>(
+            reinterpret_cast<void*>(GetProcAddress(m, "GdipBitmapApplyEffect")));
+        a.destroy = reinterpret_cast<DeleteEffect>(
+            reinterpret_cast<void*>(GetProcAddress(m, "GdipDeleteEffect")));
+      }
+      return a;
+    }();
+    return api;
+  }
+  bool complete() const { return create && setParameters && apply && destroy; }
+};
+
+// {633C80A4-1843-482b-9EF2-BE2834C5FDD4}
+const GUID blurEffect = {
+    0x633C80A4, 0x1843, 0x482B, {0x9E, 0xF2, 0xBE, 0x28, 0x34, 0xC5, 0xFD, 0xD4}};
+
+bool systemBlur(GpBitmap* bitmap, float radius, bool expandEdge) {
+  const EffectApi& api = EffectApi::get();
+  if (!api.complete()) return false;
+  void* effect = nullptr;
+  if (!gdip::ok(api.create(blurEffect, &effect)) || !effect) return false;
+  struct {
+    float radius;
+    BOOL expandEdge;
+  } params{radius, expandEdge ? TRUE : FALSE};
+  bool ok = gdip::ok(api.setParameters(effect, &params, sizeof params));
+  if (ok) {
+    void* aux = nullptr;
+    INT auxSize = 0;
+    ok = gdip::ok(api.apply(bitmap, effect, nullptr, FALSE, &aux, &auxSize));
+    if (aux) Gdiplus::DllExports::GdipFree(aux);
+  }
+  api.destroy(effect);
+  return ok;
+}
+
+bool ownBlur(GpBitmap* bitmap, float radius, unsigned width, unsigned height) {
+  Gdiplus::Rect area(0, 0, static_cast<INT>(width), static_cast<INT>(height));
+  Gdiplus::BitmapData data{};
+  if (!gdip::ok(Gdiplus::DllExports::GdipBitmapLockBits(
+          bitmap, &area, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeWrite,
+          PixelFormat32bppPARGB, &data)))
+    return false;
+  const size_t rowBytes = size_t(width) * 4;
+  std::vector<uint32_t> pixels(size_t(width) * height);
+  for (unsigned y = 0; y < height; ++y)
+    std::memcpy(&pixels[size_t(y) * width],
+                static_cast<char*>(data.Scan0) + ptrdiff_t(y) * data.Stride, rowBytes);
+  blurPremultiplied(pixels.data(), int(width), int(height), radius);
+  for (unsigned y = 0; y < height; ++y)
+    std::memcpy(static_cast<char*>(data.Scan0) + ptrdiff_t(y) * data.Stride,
+                &pixels[size_t(y) * width], rowBytes);
+  return gdip::ok(Gdiplus::DllExports::GdipBitmapUnlockBits(bitmap, &data));
+}
+
+// Gaussian blur of the whole bitmap: the GDI+ 1.1 effect where the system
+// has it, else our own blur of the same radius.
+bool blurBitmap(gdip::Image& image, float radius, bool expandEdge) {
+  auto* bitmap = static_cast<GpBitmap*>(image.get());
+  if (!bitmap) return false;
+  if (systemBlur(bitmap, radius, expandEdge)) return true;
+  return ownBlur(bitmap, radius, image.width(), image.height());
+}
+
+}  // namespace
+
+namespace {
+
+gdip::Image shadowBitmap(int width, int height, int radius) {
   gdip::Image bitmap;
   if (!bitmap.createBitmap(width + 2 * radius, height + 2 * radius)) return {};
   {
     gdip::Graphics graphics;
     graphics.fromImage(bitmap);
-    gdip::SolidBrush brush(toArgb(colour, alpha));
+    gdip::SolidBrush brush(0xFF000000u);  // opaque black
     graphics.fillRectangle(brush, float(radius), float(radius), float(width), float(height));
   }
-  bitmap.blur(float(radius), true);
+  blurBitmap(bitmap, float(radius), true);
   return bitmap;
 }
+
+}  // namespace
 
 // What the shadow window shows: the shadow with the part under the target
 // made fully transparent. The window's region already leaves that part
 // out where the system clips layered windows to their region; where it
 // does not (Wine), the clear pixels keep the target visible and clickable.
 Bytes hollowShadowPicture(int width, int height, int size) {
-  gdip::Image bitmap = shadowBitmap(width, height, size, 0, 255);
+  gdip::Image bitmap = shadowBitmap(width, height, size);
   if (!bitmap) return {};
   {
     gdip::Graphics graphics;
@@ -42,13 +136,6 @@ Bytes hollowShadowPicture(int width, int height, int size) {
     graphics.fillRectangle(clear, float(size), float(size), float(width), float(height));
   }
   return bitmap.saveToBytes(gdip::pngFormat);
-}
-
-}  // namespace
-
-Bytes makeShadowPicture(int width, int height, int radius, COLORREF colour, int alpha) {
-  gdip::Image bitmap = shadowBitmap(width, height, radius, colour, alpha);
-  return bitmap ? bitmap.saveToBytes(gdip::pngFormat) : Bytes();
 }
 
 Bytes makeShadowMask(int width, int height, int size) {
@@ -70,7 +157,6 @@ HWND createShadowWindow(HWND owner, int width, int height) {
 }
 
 void showLayeredPng(HWND window, const Bytes& png) {
-  ensureGdiplus();
   gdip::Image image;
   image.fromBytes(png);
   const int w = static_cast<int>(image.width());

@@ -52,10 +52,9 @@ class WindowShadow {
   HWND target_ = nullptr;
 };
 
-// PNG of a colour-filled width × height rectangle blurred by `radius`,
-// inside a transparent border of `radius`.
-Bytes makeShadowPicture(int width, int height, int radius = 10, COLORREF colour = 0,
-                        int alpha = 255);
+// PNG of a black width × height rectangle blurred by `size` inside a
+// transparent border of `size`, with the rectangle itself cleared.
+Bytes hollowShadowPicture(int width, int height, int size);
 // BMP, white with a magenta width × height hole inside a border of `size`.
 Bytes makeShadowMask(int width, int height, int size);
 HWND createShadowWindow(HWND owner, int width, int height);

@@ -74,8 +74,4 @@ int WindowShape::shapeFromPicture(HWND window, const Bytes& picture, COLORREF ke
   return 1;
 }
 
-void WindowShape::paintPicture(HDC dc) const {
-  if (dc && pictureDc_) BitBlt(dc, 0, 0, width_, height_, pictureDc_.get(), 0, 0, SRCCOPY);
-}
-
 }  // namespace pimsor::ui

@@ -14,7 +14,6 @@ class WindowShape {
   // to it; with makeRegion also clips the window to the non-key pixels.
   // 1 on success, 0 if the window or the picture is unusable.
   int shapeFromPicture(HWND window, const Bytes& picture, COLORREF keyColour, bool makeRegion);
-  void paintPicture(HDC dc) const;
   int width() const { return width_; }
   int height() const { return height_; }
   HDC pictureDc() const { return pictureDc_.get(); }
