@@ -161,12 +161,14 @@ void prepare(SkinJob& job, Program* p, std::weak_ptr<SkinJob> weak, net::Downloa
           onDownloadProgress(*p, weak, what, received, total);
         });
       };
-      bool began = downloader.start(address, job.download.partial, report, kConnections);
+      net::DownloadStart start =
+          downloader.start(address, job.download.partial, report, kConnections);
+      bool began = start == net::DownloadStart::began;
       if (began && job.cancelled) downloader.stop();  // a cancel that came during the start
-      outcome = began                   ? Prepared::began
-                : downloader.job() == 0 ? Prepared::empty
-                : job.cancelled         ? Prepared::cancelled
-                                        : Prepared::failed;
+      outcome = began                                    ? Prepared::began
+                : start == net::DownloadStart::emptyFile ? Prepared::empty
+                : job.cancelled                          ? Prepared::cancelled
+                                                         : Prepared::failed;
     }
   } catch (...) {
   }

@@ -3,6 +3,7 @@
 // host names of the services it talks to and the network time limits. Each has a built-in default
 // chosen when the program is built; a file "deployment.ini" beside the
 // executable, section [deployment], overrides any of them.
+#include <cstdint>
 #include <string_view>
 
 #include "base/text.h"
@@ -22,10 +23,17 @@ Text announcementHost();  // key announcement_host
 Text shareHost();         // key share_host
 
 // The network time limits: keys connect_timeout_ms and receive_timeout_ms
-// (whole milliseconds), each falling back to the built-in limit when it is
-// missing or not a positive number.
+// (whole milliseconds, 1 s to 10 min) and low_speed_bytes (1 to 1 MiB),
+// each falling back to the built-in value when it is missing or out of
+// range; an out-of-range value is named in the failure log.
 net::Timeouts timeouts();
 net::Timeouts timeoutsIn(std::string_view iniContent);
+
+// The largest package a download accepts: key max_package_bytes, 2 GiB
+// unless set.
+inline constexpr int64_t kMaxPackageBytes = int64_t(2) << 30;
+int64_t maxPackageBytes();
+int64_t maxPackageBytesIn(std::string_view iniContent);
 
 // The folder holding the running executable, in Windows form (GBK, no
 // trailing separator). Per platform.
