@@ -41,6 +41,10 @@ DownloadLedger::Next DownloadLedger::take(int worker, Clock::time_point now) {
   }
   if (auto half = split()) return fetch(worker, *half, 1);
   if (!pending_.empty()) return {Next::Kind::wait, {}, 0, earliest};
+  // A range in flight may yet come back, when its try fails or its worker
+  // leaves: the job needs someone to take it then.
+  for (const Slot& other : slots_)
+    if (other.busy) return {Next::Kind::wait, {}, 0, Clock::time_point::max()};
   depart(slot);
   return {};
 }

@@ -50,9 +50,9 @@ class DownloadLedger {
   DownloadLedger(int64_t size, int workers, std::vector<std::chrono::milliseconds> retryPauses);
 
   // What `worker`, holding no range, does next: fetch a range (a ready one,
-  // else half of the largest in flight), wait (for a retry pause to end, or
-  // while paused), or end (nothing left it could do). A worker told to end
-  // has left.
+  // else half of the largest in flight), wait (for a retry pause to end,
+  // for the ranges in flight to be written or given back, or while paused),
+  // or end (nothing is left to do). A worker told to end has left.
   Next take(int worker, Clock::time_point now);
   // `count` more bytes of the worker's range arrived. Returns how many it
   // may still read: 0 once its range, perhaps cut by a split, is complete.
