@@ -1,6 +1,7 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -70,7 +71,9 @@ void setTimeouts(HINTERNET handle, const Timeouts& limits) {
 // source's watch closes those whose answer stalls or drips. Whichever
 // thread closes it clears it under the connection's lock, so nothing uses
 // the handle afterwards; the owning thread reads it under the same lock
-// before each call.
+// before each call. (Wine's WinInet closes a handle only once the call
+// using it has returned: there a waiting call still ends by the receive
+// time-out, or with the next byte of a drip.)
 class WinInetConnection : public RangedConnection {
  public:
   WinInetConnection(UniqueInternet connection, const Address& address, const Timeouts& timeouts,
@@ -136,9 +139,14 @@ class WinInetConnection : public RangedConnection {
       request = request_;
       waiting_ = true;
     }
+    // A read waits only for what has arrived: one that waited to fill its
+    // buffer would hide a drip from the watch.
     DWORD got = 0;
+    DWORD available = 0;
     auto asked = Clock::now();
-    BOOL ok = InternetReadFile(request, into, DWORD(max), &got);
+    BOOL ok = InternetQueryDataAvailable(request, &available, 0, 0);
+    if (ok && available > 0)
+      ok = InternetReadFile(request, into, std::min(DWORD(max), available), &got);
     DWORD error = GetLastError();
     std::lock_guard guard(lock_);
     waiting_ = false;
