@@ -50,7 +50,7 @@ struct DownloadJob;
 enum class DownloadReport : int32_t {
   started = 1,   // all workers started (0, size)    from start, on the caller's thread
   progress = 4,  // after each read (received, size) from a worker
-  finished = 5,  // every block written (size, size) from the last worker to end
+  finished = 5,  // every range written (size, size) from the last worker to end
   failed = -1,   // (received, size)                 from the last worker to end
   stopped = 0,   // by stop (received, size)         from the last worker to end
   paused = 2,    // by pause (0, 0)                  from pause, on the caller's thread
@@ -76,7 +76,7 @@ enum class DownloadStart {
 struct DownloadTuning {
   // The network time limits; by default deployment.ini's, read at each start.
   std::optional<Timeouts> timeouts;
-  // One more try of a failed block or probe after each pause, in turn.
+  // One more try of a failed range or probe after each pause, in turn.
   std::vector<std::chrono::milliseconds> retryPauses{std::chrono::milliseconds(500),
                                                      std::chrono::milliseconds(1000),
                                                      std::chrono::milliseconds(2000)};
@@ -115,7 +115,7 @@ class Downloader {
   // Each does nothing when there is no job, or the job has been stopped,
   // has failed or has ended.
   void stop();    // requests and reads under way give up; reports stopped
-  void pause();   // no further reads or blocks until resume; reports paused
+  void pause();   // no further reads or ranges until resume; reports paused
   void resume();  // reports resumed
 
   // Waits at most `limit` for the last job to end: its final report made
