@@ -87,6 +87,10 @@ class CurlConnection final : public RangedConnection {
     pending_.clear();
     pendingAt_ = 0;
     discard_ = false;
+    // What the last read delivered must not pass for bytes of this answer:
+    // a range cut by a split ends without the read that would clear it.
+    delivered_ = 0;
+    target_ = nullptr;
     std::string ranges;
     if (range) ranges = std::to_string(range->first) + "-" + std::to_string(range->last);
     curl_easy_setopt(easy_.get(), CURLOPT_URL, url_.c_str());
