@@ -1,25 +1,37 @@
 #!/bin/bash
-# Downloads one file over loopback from the emulator's package host with
-# pimsor-cli (12 connections), aria2c -x12 -s12 -k2M and curl, in two
-# settings: (a) unthrottled, (b) every connection held to RATE bytes/s by a
-# token bucket that starts empty (no burst). The Windows build's pimsor-cli
-# (WinInet) runs under Wine in the same run. Each client runs RUNS times per
-# setting, interleaved; the table gives the median and the spread (largest
-# less smallest) of wall time, CPU time (user + system) and peak resident
-# memory, and the ratios the targets are stated in. Every copy is checked
-# by SHA-256. Instructions are counted with `perf stat` where the machine
-# has the counter, otherwise with callgrind on a 32 MiB download (user
-# space only).
+# Downloads over loopback from the emulator's package host with pimsor-cli
+# (12 connections) and aria2c -x12 -s12, every connection's rate held by a
+# token bucket that starts empty (no burst), in two parts:
 #
-#   bench/download.sh                 # 256 MiB, RATE 8 MiB/s per connection, 3 runs
-#   SIZE_MIB=64 RATE=4194304 RUNS=5 bench/download.sh
+# 1. Skin packages: PACKAGES (MiB) with every connection held to
+#    PACKAGE_RATE bytes/s (768 KiB/s, as a cloud drive holds each
+#    connection), against aria2c -k1M. For each size: the share of the
+#    physical limit (12 x the rate), the ratio to aria2c's throughput and
+#    the CPU time against aria2c's.
+# 2. One large file of SIZE_MIB: (a) unthrottled, also against curl, and (b)
+#    every connection held to RATE bytes/s, against aria2c -k2M. The Windows
+#    build's pimsor-cli (WinInet) runs under Wine in the same part.
+#
+# Each client runs RUNS times per setting, interleaved; the tables give the
+# median and the spread (largest less smallest) of wall time, CPU time
+# (user + system) and peak resident memory, and the ratios the targets are
+# stated in. Every copy is checked by SHA-256. Instructions are counted with
+# `perf stat` where the machine has the counter, otherwise with callgrind
+# on a 32 MiB download (user space only).
+#
+#   bench/download.sh                 # packages 3 6 24 100 MiB; 256 MiB; 3 runs
+#   PACKAGES="6 24" SIZE_MIB=64 RATE=4194304 RUNS=5 bench/download.sh
 #   WINDOWS=0 bench/download.sh       # without the Windows build
+#   LARGE=0 bench/download.sh         # the packages only
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${BUILD:-$root/build/bench}"
 size_mib="${SIZE_MIB:-256}"
 rate="${RATE:-8388608}"
 runs="${RUNS:-3}"
+packages="${PACKAGES:-3 6 24 100}"
+package_rate="${PACKAGE_RATE:-786432}"
+large="${LARGE:-1}"
 count_mib=32
 emulator="$root/tools/emulator/emulator.py"
 
@@ -50,7 +62,9 @@ trap cleanup EXIT
 mkdir -p "$work/files" "$work/out"
 head -c $((size_mib * 1048576)) /dev/urandom >"$work/files/big.bin"
 head -c $((count_mib * 1048576)) "$work/files/big.bin" >"$work/files/small.bin"
-expected="$(sha256sum <"$work/files/big.bin" | cut -d' ' -f1)"
+for mib in $packages; do
+  head -c $((mib * 1048576)) "$work/files/big.bin" >"$work/files/p$mib.bin"
+done
 echo '{"services": {"packages": {"port": 0, "root": "files"}}}' >"$work/config.json"
 /usr/bin/python3 "$emulator" --config "$work/config.json" --ports-file "$work/ports.json" \
   </dev/null >"$work/emulator.out" 2>&1 &
@@ -59,7 +73,8 @@ for _ in $(seq 100); do [ -s "$work/ports.json" ] && break; sleep 0.1; done
 port="$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["packages"])' "$work/ports.json")"
 base="http://127.0.0.1:$port/files"
 
-# measure NAME SETTING CMD...: one row "setting name wall user+sys peakKiB".
+# measure NAME SETTING CMD...: one row "setting name wall user+sys peakKiB";
+# the copy must equal $expected.
 measure() {
   local name=$1 setting=$2 out="$work/out/$1.bin"
   shift 2
@@ -90,8 +105,18 @@ run_once() {  # SETTING URL
 
 : >"$work/results.txt"
 for _ in $(seq "$runs"); do
-  run_once a "$base/big.bin"
-  run_once b "$base/big.bin?rate=$rate"
+  for mib in $packages; do
+    expected="$(sha256sum <"$work/files/p$mib.bin" | cut -d' ' -f1)"
+    url="$base/p$mib.bin?rate=$package_rate"
+    measure pimsor "p$mib" "$cli" download "$url" "$work/out/pimsor.bin" --connections 12
+    measure aria2c "p$mib" aria2c -x12 -s12 -k1M --file-allocation=falloc --allow-overwrite=true \
+      --auto-file-renaming=false -q -d "$work/out" -o aria2c.bin "$url"
+  done
+  if [ "$large" = 1 ]; then
+    expected="$(sha256sum <"$work/files/big.bin" | cut -d' ' -f1)"
+    run_once a "$base/big.bin"
+    run_once b "$base/big.bin?rate=$rate"
+  fi
 done
 
 # Instructions per MiB of a 32 MiB download (setting a).
@@ -109,20 +134,47 @@ count() {  # NAME CMD...
   fi
   rm -f "$work/out/"*
 }
-count pimsor "$cli" download "$base/small.bin" "$work/out/pimsor.bin" --connections 12
-count aria2c aria2c -x12 -s12 -k2M --file-allocation=falloc --allow-overwrite=true \
-  --auto-file-renaming=false -q -d "$work/out" -o aria2c.bin "$base/small.bin"
-count curl curl -s -o "$work/out/curl.bin" "$base/small.bin"
+[ "$large" = 1 ] && count pimsor "$cli" download "$base/small.bin" "$work/out/pimsor.bin" --connections 12
+if [ "$large" = 1 ]; then
+  count aria2c aria2c -x12 -s12 -k2M --file-allocation=falloc --allow-overwrite=true \
+    --auto-file-renaming=false -q -d "$work/out" -o aria2c.bin "$base/small.bin"
+  count curl curl -s -o "$work/out/curl.bin" "$base/small.bin"
+fi
 
-python3 - "$work/results.txt" "$work/instructions.txt" "$size_mib" "$rate" "$count_mib" <<'PY'
+python3 - "$work/results.txt" "$work/instructions.txt" "$size_mib" "$rate" "$count_mib" \
+  "$package_rate" <<'PY'
 import statistics, sys
 rows = [l.split() for l in open(sys.argv[1])]
 size, rate, small = float(sys.argv[3]), float(sys.argv[4]), float(sys.argv[5])
-runs = {}
-for s, n, w, c, m in rows:
-    runs.setdefault((s, n), []).append((float(w), float(c), int(m) / 1024))
+package_rate = float(sys.argv[6])
 med = lambda xs: statistics.median(xs)
 spread = lambda xs: max(xs) - min(xs)
+packages = {}
+runs = {}
+for s, n, w, c, m in rows:
+    (packages if s.startswith("p") else runs).setdefault((s, n), []).append(
+        (float(w), float(c), int(m) / 1024))
+
+limit = 12 * package_rate / 1048576
+print(f"Packages, every connection held to {package_rate / 1024:g} KiB/s "
+      f"(physical limit {limit:g} MiB/s), median of {len(next(iter(packages.values())))} runs")
+print(f"{'MiB':>5} {'pimsor s':>13} {'aria2c s':>13} {'share of limit':>15} "
+      f"{'/ aria2c':>9} {'CPU / aria2c':>13}")
+sizes = sorted({int(s[1:]) for s, _ in packages})
+for mib in sizes:
+    p, a = packages[(f"p{mib}", "pimsor")], packages[(f"p{mib}", "aria2c")]
+    pw, aw = [x[0] for x in p], [x[0] for x in a]
+    share = mib / med(pw) / limit
+    ratio = med(aw) / med(pw)
+    cpu = med([x[1] for x in p]) / max(med([x[1] for x in a]), 1e-9)
+    flags = "".join([" share<0.9" if share < 0.9 else "", " ratio<1" if ratio < 1 else "",
+                     " cpu>1" if cpu > 1 else ""])
+    print(f"{mib:5d} {med(pw):7.2f} ±{spread(pw):4.2f} {med(aw):7.2f} ±{spread(aw):4.2f} "
+          f"{share:15.2f} {ratio:9.2f} {cpu:13.2f}{'  MISSED:' + flags if flags else ''}")
+print("targets: share >= 0.90, / aria2c >= 1.00, CPU / aria2c <= 1.00")
+if not runs:
+    sys.exit(0)
+print()
 r = {}
 print(f"{size:.0f} MiB over loopback, {len(next(iter(runs.values())))} runs each; "
       f"setting (b): {rate / 1048576:g} MiB/s per connection, no burst")

@@ -125,14 +125,15 @@ int runDownload(const Args& args) {
   };
 
   auto began = Clock::now();
-  if (!downloader.start(gbk(*url), path, progress, connections)) {
+  net::DownloadStart start = downloader.start(gbk(*url), path, progress, connections);
+  if (start != net::DownloadStart::began) {
     stopWatching();
     if (cli::interrupted()) return cancelled();
-    if (downloader.job() == 0) {
+    if (start == net::DownloadStart::emptyFile) {
       std::fprintf(stderr, "download: 0 bytes (the file is empty)\n");
       return 0;
     }
-    std::fprintf(stderr, "download: cannot start (no answer, no size or no file)\n");
+    std::fprintf(stderr, "download: cannot start (no answer, no size, too large or no file)\n");
     return 1;
   }
   // A bar redrawn with carriage returns only garbles a log or a pipe.

@@ -135,12 +135,15 @@ Outcome prepare(SkinJob& job, Installer* installer, const std::weak_ptr<SkinJob>
   if (job.cancelled) return Outcome::cancelled;
   if (address.empty()) return Outcome::noAddress;
   files::removeFile(d.partial);
-  bool began = job.downloader.start(address, d.partial, reportsTo(installer, weak), kConnections);
-  if (began && job.cancelled) job.downloader.stop();  // a cancel that came during the start
-  if (began) return Outcome::began;
+  const net::DownloadStart start =
+      job.downloader.start(address, d.partial, reportsTo(installer, weak), kConnections);
+  if (start == net::DownloadStart::began) {
+    if (job.cancelled) job.downloader.stop();  // a cancel that came during the start
+    return Outcome::began;
+  }
   if (job.cancelled) return Outcome::cancelled;
   // An empty file is complete from the start.
-  return job.downloader.job() == 0 ? complete(job) : Outcome::failed;
+  return start == net::DownloadStart::emptyFile ? complete(job) : Outcome::failed;
 }
 
 // Runs `step` on the job's thread and posts its outcome; nothing escapes

@@ -8,10 +8,14 @@
 
 namespace pimsor::net {
 
+// Redirects followed at most, by either adapter.
+inline constexpr long kMaxRedirects = 5;
+
 // Connecting gives up after connectMs. libcurl's own low-speed limit
 // averages over several seconds, so each adapter watches idleMs itself:
 // a transfer that moves no byte for that long (the answer's start
-// included) fails as a timeout.
+// included) fails as a timeout; the downloader's also fails one that moves
+// fewer than lowSpeedBytes in that time (StallWatch).
 void setConnectTimeout(CURL* c, const Timeouts& limits);
 // A CURLcode as the failure log words it; empty for success.
 Text failureText(int code);

@@ -1,7 +1,10 @@
 #include "net/deployment.h"
 
 #include <charconv>
+#include <mutex>
+#include <set>
 
+#include "base/failures.h"
 #include "base/files.h"
 #include "base/ini.h"
 
@@ -20,42 +23,59 @@ Text deploymentFile() {
   return files::readAll(executableFolder() + "\\deployment.ini");
 }
 
-template <typename Number>
-Number positive(std::string_view iniContent, std::string_view key, Number builtIn) {
+// A setting outside its range takes the built-in value, and says so in the
+// failure log once per process: the file is read before every request.
+int64_t inRange(std::string_view iniContent, std::string_view key, int64_t builtIn, int64_t least,
+                int64_t most) {
   Text text = ini::readValue(iniContent, "deployment", key);
-  Number value = 0;
+  if (text.empty()) return builtIn;
+  int64_t value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value <= 0) return builtIn;
-  return value;
+  if (error == std::errc() && end == text.data() + text.size() && value >= least && value <= most)
+    return value;
+  Text line = "deployment.ini: " + Text(key) + "=" + text + " is not within " +
+              std::to_string(least) + " to " + std::to_string(most) + "; " +
+              std::to_string(builtIn) + " is used";
+  static std::mutex lock;
+  static std::set<Text> told;
+  std::lock_guard guard(lock);
+  if (told.insert(line).second) failures::record(line);
+  return builtIn;
 }
 
-int positiveMs(std::string_view iniContent, std::string_view key, int builtIn) {
-  return positive(iniContent, key, builtIn);
-}
-
-int64_t positiveBytes(std::string_view iniContent, std::string_view key, int64_t builtIn) {
-  return positive(iniContent, key, builtIn);
-}
+constexpr int64_t kLeastMs = 1000;   // 1 s
+constexpr int64_t kMostMs = 600000;  // 10 min
 
 }  // namespace
 
 net::Timeouts timeoutsIn(std::string_view iniContent) {
   net::Timeouts limits;
-  limits.connectMs = positiveMs(iniContent, "connect_timeout_ms", limits.connectMs);
-  limits.idleMs = positiveMs(iniContent, "receive_timeout_ms", limits.idleMs);
+  limits.connectMs =
+      int(inRange(iniContent, "connect_timeout_ms", limits.connectMs, kLeastMs, kMostMs));
+  limits.idleMs = int(inRange(iniContent, "receive_timeout_ms", limits.idleMs, kLeastMs, kMostMs));
+  limits.lowSpeedBytes =
+      inRange(iniContent, "low_speed_bytes", limits.lowSpeedBytes, 1, int64_t(1) << 20);
   return limits;
 }
 
-net::Timeouts timeouts() {
-  return timeoutsIn(deploymentFile());
+int64_t maxPackageBytesIn(std::string_view iniContent) {
+  return inRange(iniContent, "max_package_bytes", kMaxPackageBytes, 1, INT64_MAX);
+}
+
+int64_t maxPackageBytes() {
+  return maxPackageBytesIn(deploymentFile());
 }
 
 int64_t maxInflatedBytesIn(std::string_view iniContent) {
-  return positiveBytes(iniContent, "max_inflated_bytes", kMaxInflatedBytes);
+  return inRange(iniContent, "max_inflated_bytes", kMaxInflatedBytes, 1, INT64_MAX);
 }
 
 int64_t maxInflatedBytes() {
   return maxInflatedBytesIn(deploymentFile());
+}
+
+net::Timeouts timeouts() {
+  return timeoutsIn(deploymentFile());
 }
 
 Text value(std::string_view key, std::string_view builtInDefault) {

@@ -23,14 +23,21 @@ Text announcementHost();  // key announcement_host
 Text shareHost();         // key share_host
 
 // The network time limits: keys connect_timeout_ms and receive_timeout_ms
-// (whole milliseconds), each falling back to the built-in limit when it is
-// missing or not a positive number.
+// (whole milliseconds, 1 s to 10 min) and low_speed_bytes (1 to 1 MiB),
+// each falling back to the built-in value when it is missing or out of
+// range; an out-of-range value is named in the failure log.
 net::Timeouts timeouts();
 net::Timeouts timeoutsIn(std::string_view iniContent);
 
-// Key max_inflated_bytes: how many bytes a skin package's entries may
-// inflate to in all (a positive whole number), else the built-in 4 GiB.
-inline constexpr int64_t kMaxInflatedBytes = 4294967296;
+// The largest package a download accepts: key max_package_bytes, 2 GiB
+// unless set.
+inline constexpr int64_t kMaxPackageBytes = int64_t(2) << 30;
+int64_t maxPackageBytes();
+int64_t maxPackageBytesIn(std::string_view iniContent);
+
+// How many bytes a skin package's entries may inflate to in all: key
+// max_inflated_bytes, 4 GiB unless set.
+inline constexpr int64_t kMaxInflatedBytes = int64_t(4) << 30;
 int64_t maxInflatedBytes();
 int64_t maxInflatedBytesIn(std::string_view iniContent);
 

@@ -1,3 +1,3 @@
-# Multi-connection downloader: portable scheduling plus its two ports.
-pimsor_sources(downloader.cpp downloader_answer.cpp)
-pimsor_adapters(ranged_source mapped_file)
+#Multi - connection downloader : portable scheduling plus its ports.
+pimsor_sources(downloader.cpp downloader_answer.cpp download_ledger.cpp)
+    pimsor_adapters(ranged_source mapped_file free_space)

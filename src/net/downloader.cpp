@@ -8,18 +8,15 @@
 #include "base/failures.h"
 #include "base/files.h"
 #include "net/deployment.h"
+#include "net/download_ledger.h"
 #include "net/downloader_answer.h"
+#include "net/free_space.h"
 #include "net/mapped_file.h"
 #include "net/ranged_source.h"
 
 namespace pimsor::net {
 
 namespace {
-
-constexpr int32_t kStopped = 0;
-constexpr int32_t kRunning = 1;
-constexpr int32_t kPaused = 2;
-constexpr int32_t kFailed = -1;
 
 // Joins every thread of `threads` but the caller's own, which is let go:
 // a thread cannot join itself.
@@ -44,21 +41,16 @@ struct DownloadJob {
   // Recursive like a critical section, so that a callback may stop, pause or
   // resume its own job.
   std::recursive_mutex lock;
-  std::condition_variable_any changed;  // state changes, and the job's end
+  std::condition_variable_any changed;  // the ledger changed, and the job's end
   std::vector<std::thread> threads;     // filled by start under the lock
   std::mutex joining;                   // one joiner at a time
   // Guarded by the lock from here on.
   std::unique_ptr<MappedFile> file;
   std::unique_ptr<RangedSource> source;
-  int64_t blockSize = kBlockSize;
-  int64_t blockCount = 0;
-  int64_t nextBlock = 0;
-  int32_t state = kRunning;
-  bool started = false;  // DownloadReport::started delivered
-  int64_t received = 0;
-  int64_t totalSize = 0;
+  std::optional<DownloadLedger> ledger;  // from the probe on
+  bool stopping = false;                 // a stop before the ledger exists
+  bool started = false;                  // DownloadReport::started delivered
   int32_t finishedWorkers = 0;
-  int64_t writtenBlocks = 0;
   // The final report has been made, or the start gave up: from here on
   // nothing of the job runs but threads on their way out.
   std::atomic<bool> ended{false};
@@ -67,159 +59,149 @@ struct DownloadJob {
 namespace {
 
 using Guard = std::unique_lock<std::recursive_mutex>;
+using Clock = DownloadLedger::Clock;
 
-std::string rangeText(int64_t first, int64_t last) {
-  return std::to_string(first) + "-" + std::to_string(last);
+std::string rangeText(const ByteRange& range) {
+  return std::to_string(range.first) + "-" + std::to_string(range.last);
+}
+
+bool halted(DownloadJob& job) {
+  return job.stopping || (job.ledger && job.ledger->halted());
 }
 
 // Requests and reads under way give up as soon as the platform lets them.
-void halt(DownloadJob& job, int32_t state) {
-  job.state = state;
+void cancelSource(DownloadJob& job) {
   if (job.source) job.source->cancel();
   job.changed.notify_all();
-}
-
-void fail(DownloadJob& job) {
-  Guard guard(job.lock);
-  if (job.state != kStopped) halt(job, kFailed);
-}
-
-bool halted(int32_t state) {
-  return state == kStopped || state == kFailed;
-}
-
-bool live(DownloadJob& job) {
-  Guard guard(job.lock);
-  return !halted(job.state);
-}
-
-// The next block in ascending order; nothing once the job is stopped or
-// failed or every block is taken. A paused job hands out nothing until it
-// is resumed.
-std::optional<int64_t> takeBlock(DownloadJob& job) {
-  Guard guard(job.lock);
-  job.changed.wait(guard, [&] { return job.state != kPaused; });
-  if (halted(job.state) || job.nextBlock >= job.blockCount) return std::nullopt;
-  return job.nextBlock++;
 }
 
 // Waits out a pause; false once the job is stopped or failed.
 bool mayRead(DownloadJob& job) {
   Guard guard(job.lock);
-  job.changed.wait(guard, [&] { return job.state != kPaused; });
-  return job.state == kRunning;
+  job.changed.wait(guard, [&] { return job.ledger->state() != DownloadLedger::State::paused; });
+  return !job.ledger->halted();
 }
 
-// The pause before another try; false when the job is stopped or fails
+// The pause before another try of the probe; false when the job is stopped
 // meanwhile.
 bool pauseBeforeRetry(DownloadJob& job, std::chrono::milliseconds pause) {
   Guard guard(job.lock);
-  job.changed.wait_for(guard, pause, [&] { return halted(job.state); });
-  return !halted(job.state);
+  job.changed.wait_for(guard, pause, [&] { return halted(job); });
+  return !halted(job);
 }
 
 enum class Try { written, halted, failed, unwritable };
 
-// One try of one block: requested, then read in pieces of at most 16 KiB
-// straight into the view of the block. Only an answer that is exactly that
-// block makes it a written block; what a failed try left in the file is
-// written over by the next. `why` says what went wrong.
-Try fetchBlock(DownloadJob& job, RangedConnection& connection, int64_t block, std::string& why) {
-  const int64_t first = block * job.blockSize;
-  const int64_t last = std::min(first + job.blockSize, job.totalSize) - 1;
-  const int64_t length = last - first + 1;
-  auto head = connection.request(ByteRange{first, last});
+// One try of one range: requested, then read in pieces of at most 16 KiB
+// straight into the view of the range, up to where the range ends by then:
+// a split may move its end nearer. Only an answer that is exactly the
+// range asked for (or its front part up to the split) makes it written;
+// what a failed try left in the file is written over by the next. `why`
+// says what went wrong.
+Try fetchRange(DownloadJob& job, int worker, RangedConnection& connection, ByteRange range,
+               std::string& why) {
+  const int64_t length = range.last - range.first + 1;
+  auto head = connection.request(range);
   if (!head) {
     why = connection.failure();
     connection.finish();
     return Try::failed;
   }
-  if (!answersBlock(*head, first, last, job.totalSize)) {
+  if (!answersBlock(*head, range.first, range.last, job.ledger->size())) {
     why = "status " + std::to_string(answerStatus(*head)) + ", not the range asked for";
     connection.finish();
     return Try::failed;
   }
-  auto view = job.file->view(first, size_t(length));
+  auto view = job.file->view(range.first, size_t(length));
   if (!view) {
     connection.finish();
     why = "cannot map the file";
     return Try::unwritable;
   }
   int64_t offset = 0;
+  int64_t left = length;
   bool stopped = false;
   for (;;) {
     if (!mayRead(job)) {
       stopped = true;
       break;
     }
-    if (offset == length) {
-      // Nothing beyond the block is stored: one more byte means the answer
-      // is longer than the block.
+    if (left == 0) {
+      // Nothing beyond the range is stored: one more byte means the answer
+      // is longer than the range. After a split the rest is not wanted.
       char extra;
-      if (connection.read(&extra, 1) > 0) why = "answer longer than the range";
+      if (offset == length && connection.read(&extra, 1) > 0) why = "answer longer than the range";
       break;
     }
     size_t room = 0;
     char* into = view->room(room);
-    int64_t count = connection.read(into, std::min(kReadSize, room));
+    int64_t count =
+        connection.read(into, size_t(std::min<int64_t>({kReadSize, left, int64_t(room)})));
     if (count < 0) why = connection.failure();
     if (count <= 0) break;
     view->advance(size_t(count));
     offset += count;
     Guard guard(job.lock);
-    job.received += count;
-    job.progressCallback(DownloadReport::progress, job.received, job.totalSize);
+    left = job.ledger->received(worker, count);
+    job.progressCallback(DownloadReport::progress, job.ledger->receivedBytes(), job.ledger->size());
   }
   connection.finish();
   bool kept = view->finish();
   view.reset();
   if (stopped) return Try::halted;
-  if (why.empty() && offset != length)
+  if (why.empty() && left != 0)
     why =
         "answer ended after " + std::to_string(offset) + " of " + std::to_string(length) + " bytes";
-  if (!why.empty()) {
-    Guard guard(job.lock);
-    job.received -= offset;  // those bytes come again with the next try
-    return Try::failed;
-  }
+  if (!why.empty()) return Try::failed;
   if (!kept) {
     why = "cannot write the file";
     return Try::unwritable;
   }
-  Guard guard(job.lock);
-  ++job.writtenBlocks;
   return Try::written;
 }
 
-// A block is tried once, then once more after each retry pause, every try
-// after a failure on a new connection.
-void fetchBlocks(DownloadJob& job) {
-  // A worker without a connection ends at once; the others go on, and the
-  // final report still tells whether every block arrived.
-  auto connection = job.source->connect();
-  if (!connection) return;
-  const size_t tries = job.retryPauses.size() + 1;
-  while (auto block = takeBlock(job)) {
-    for (size_t attempt = 1;; ++attempt) {
-      std::string why;
-      Try outcome = fetchBlock(job, *connection, *block, why);
-      if (outcome == Try::written || outcome == Try::halted) break;
-      int64_t first = *block * job.blockSize;
-      int64_t last = std::min(first + job.blockSize, job.totalSize) - 1;
-      if (live(job))  // a try cut short by a stop is no failure to report
-        failures::record("download: block " + rangeText(first, last) + ", try " +
-                         std::to_string(attempt) + " of " + std::to_string(tries) + ": " + why);
-      if (outcome == Try::unwritable || attempt == tries) {
-        fail(job);
-        break;
-      }
-      if (!pauseBeforeRetry(job, job.retryPauses[attempt - 1])) break;
-      connection = job.source->connect();
-      if (!connection) {
-        fail(job);
-        return;
-      }
+// Takes ranges until the ledger has none left for this worker. A try that
+// failed is given back to wait out its pause, and the next request goes
+// out on a new connection.
+void fetchRanges(DownloadJob& job, int worker) {
+  std::unique_ptr<RangedConnection> connection;
+  Guard guard(job.lock);
+  for (;;) {
+    auto next = job.ledger->take(worker, Clock::now());
+    if (next.kind == DownloadLedger::Next::Kind::end) return;
+    if (next.kind == DownloadLedger::Next::Kind::wait) {
+      if (next.until == Clock::time_point::max())
+        job.changed.wait(guard);
+      else
+        job.changed.wait_until(guard, next.until);
+      continue;
     }
+    guard.unlock();
+    if (!connection) connection = job.source->connect();
+    if (!connection) {
+      // A worker without a connection leaves; the others take its range.
+      guard.lock();
+      job.ledger->leave(worker);
+      job.changed.notify_all();
+      return;
+    }
+    std::string why;
+    Try outcome = fetchRange(job, worker, *connection, next.range, why);
+    guard.lock();
+    if (outcome == Try::written) {
+      job.ledger->written(worker);
+    } else if (outcome == Try::halted || job.ledger->halted()) {
+      job.ledger->giveBack(worker);  // a try cut short by a stop is no failure
+    } else {
+      auto failed = job.ledger->failTry(worker, Clock::now());
+      failures::record("download: range " + rangeText(failed.range) + ", try " +
+                       std::to_string(failed.tryNumber) + " of " + std::to_string(failed.tries) +
+                       ": " + why);
+      if (outcome == Try::unwritable) job.ledger->fail();
+      if (job.ledger->halted()) cancelSource(job);
+      connection.reset();
+    }
+    job.changed.notify_all();
   }
 }
 
@@ -232,14 +214,14 @@ void finishWorker(DownloadJob& job) {
     Guard guard(job.lock);
     ++job.finishedWorkers;
     if (job.finishedWorkers < job.connectionCount) return;
-    received = job.received;
-    total = job.totalSize;
-    // Success is told by the blocks written, not by the state alone: a job
+    received = job.ledger->receivedBytes();
+    total = job.ledger->size();
+    // Success is told by the bytes written, not by the state alone: a job
     // whose workers could not all start, or that ended while paused, is
-    // complete only when every block reached the file.
-    if (job.state == kStopped)
+    // complete only when every range reached the file.
+    if (job.ledger->state() == DownloadLedger::State::stopped)
       report = DownloadReport::stopped;
-    else if (job.state == kFailed || job.writtenBlocks != job.blockCount)
+    else if (!job.ledger->complete())
       report = DownloadReport::failed;
     else
       report = DownloadReport::finished;
@@ -263,23 +245,25 @@ void finishWorker(DownloadJob& job) {
   job.changed.notify_all();
 }
 
-void runWorker(const std::shared_ptr<DownloadJob>& job) {
+void runWorker(const std::shared_ptr<DownloadJob>& job, int worker) {
   try {
-    fetchBlocks(*job);
+    fetchRanges(*job, worker);
   } catch (...) {
-    fail(*job);
+    Guard guard(job->lock);
+    job->ledger->fail();
+    cancelSource(*job);
   }
   finishWorker(*job);
 }
 
-// The probe, tried like a block: the file's size, or nothing.
+// The probe, tried like a range: the file's size, or nothing.
 std::optional<int64_t> probe(DownloadJob& job) {
   const size_t tries = job.retryPauses.size() + 1;
   for (size_t attempt = 1;; ++attempt) {
     std::unique_ptr<RangedConnection> connection;
     {
       Guard guard(job.lock);
-      if (halted(job.state)) return std::nullopt;
+      if (halted(job)) return std::nullopt;
       connection = job.source->connect();
     }
     std::string why = "no connection";
@@ -296,12 +280,35 @@ std::optional<int64_t> probe(DownloadJob& job) {
         why = status == 200 ? "no usable Content-Length" : "status " + std::to_string(status);
       }
     }
-    if (!live(job)) return std::nullopt;
+    {
+      Guard guard(job.lock);
+      if (halted(job)) return std::nullopt;
+    }
     failures::record("download: probe, try " + std::to_string(attempt) + " of " +
                      std::to_string(tries) + ": " + why);
     if (attempt == tries || !pauseBeforeRetry(job, job.retryPauses[attempt - 1]))
       return std::nullopt;
   }
+}
+
+// Whether a file of `size` bytes may be downloaded to `filePath`; the
+// failure log names the reason when not.
+bool fits(const DownloadTuning& tuning, int64_t size, const Text& filePath) {
+  const int64_t limit = tuning.maxPackageBytes.value_or(deployment::maxPackageBytes());
+  if (size > limit) {
+    failures::record("download: " + std::to_string(size) + " bytes is above max_package_bytes (" +
+                     std::to_string(limit) + ")");
+    return false;
+  }
+  auto folder = files::toNative(filePath).parent_path();
+  auto free = tuning.freeSpace ? tuning.freeSpace(folder) : freeSpace(folder);
+  if (free && size > *free) {
+    failures::record("download: " + std::to_string(size) +
+                     " bytes is above the free space of the target's drive (" +
+                     std::to_string(*free) + " bytes)");
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -328,63 +335,56 @@ bool Downloader::busy() const {
   return job && !job->ended;
 }
 
-bool Downloader::start(const Text& url, const Text& filePath, ProgressCallback progressCallback,
-                       int32_t connectionCount) {
+DownloadStart Downloader::start(const Text& url, const Text& filePath,
+                                ProgressCallback progressCallback, int32_t connectionCount) {
   auto job = std::make_shared<DownloadJob>();
   {
     std::lock_guard guard(control_);
-    if (job_ && !job_->ended) {
-      jobResult_ = -1;
-      return false;
-    }
+    if (job_ && !job_->ended) return DownloadStart::refused;
     if (job_) {
       std::lock_guard joining(job_->joining);
       joinAll(job_->threads);  // the last worker of the job before, returning
     }
     job_ = job;  // from here a stop reaches the probe
   }
-  int result = open(job, url, filePath, std::move(progressCallback), connectionCount);
-  jobResult_ = result;
-  if (result != 1) {
+  DownloadStart result = open(job, url, filePath, std::move(progressCallback), connectionCount);
+  if (result != DownloadStart::began) {
     Guard guard(job->lock);
     job->ended = true;
     job->changed.notify_all();
   }
-  return result == 1;
+  return result;
 }
 
-int Downloader::open(const std::shared_ptr<DownloadJob>& self, const Text& url,
-                     const Text& filePath, ProgressCallback progressCallback,
-                     int32_t connectionCount) {
+DownloadStart Downloader::open(const std::shared_ptr<DownloadJob>& self, const Text& url,
+                               const Text& filePath, ProgressCallback progressCallback,
+                               int32_t connectionCount) {
   DownloadJob& job = *self;
-  if (connectionCount < 1 || !progressCallback) return -1;
-  auto source = openRangedSource(codepage::gbkToUtf16(url), connectionCount,
-                                 tuning_.timeouts.value_or(deployment::timeouts()));
-  if (!source) return -1;
+  if (connectionCount < 1 || !progressCallback) return DownloadStart::failed;
+  auto timeouts = tuning_.timeouts.value_or(deployment::timeouts());
+  auto wide = codepage::gbkToUtf16(url);
+  auto source = tuning_.openSource ? tuning_.openSource(wide, connectionCount, timeouts)
+                                   : openRangedSource(wide, connectionCount, timeouts);
+  if (!source) return DownloadStart::failed;
   auto dropSource = [&job] {
     Guard guard(job.lock);
     job.source.reset();
+    return DownloadStart::failed;
   };
   {
     Guard guard(job.lock);
-    if (halted(job.state)) return -1;
+    if (halted(job)) return DownloadStart::failed;
     job.source = std::move(source);
     job.connectionCount = connectionCount;
     job.retryPauses = tuning_.retryPauses;
   }
   std::optional<int64_t> totalSize = probe(job);
-  if (!totalSize) {
-    dropSource();
-    return -1;
-  }
+  if (!totalSize || !fits(tuning_, *totalSize, filePath)) return dropSource();
   auto file = createMappedFile(files::toNative(filePath));
-  if (!file) {
-    dropSource();
-    return -1;
-  }
+  if (!file) return dropSource();
   if (*totalSize == 0) {
     dropSource();
-    return 0;
+    return DownloadStart::emptyFile;
   }
   // From here a failure takes the file with it: a full-size file of zeros
   // must not pass for a download.
@@ -396,27 +396,26 @@ int Downloader::open(const std::shared_ptr<DownloadJob>& self, const Text& url,
     }
     file.reset();
     files::removeFile(filePath);
-    return -1;
+    return DownloadStart::failed;
   };
   if (!file->mapWhole(*totalSize)) return abandon();
 
   Guard guard(job.lock);
-  if (halted(job.state)) {
+  if (halted(job)) {
     guard.unlock();
     return abandon();
   }
   job.progressCallback = std::move(progressCallback);
   job.file = std::move(file);
-  job.totalSize = *totalSize;
-  job.blockCount = (*totalSize + job.blockSize - 1) / job.blockSize;
+  job.ledger.emplace(*totalSize, connectionCount, tuning_.retryPauses);
   try {
     job.threads.reserve(size_t(connectionCount));
     for (int32_t i = 0; i < connectionCount; ++i)
-      job.threads.push_back(startThread_([self] { runWorker(self); }));
+      job.threads.push_back(startThread_([self, i] { runWorker(self, i); }));
   } catch (...) {
     // The workers already running see the stop and end without a report;
     // none of them is the last, so the job is released here.
-    job.state = kStopped;
+    job.ledger->stop();
     guard.unlock();
     {
       std::lock_guard joining(job.joining);
@@ -425,16 +424,18 @@ int Downloader::open(const std::shared_ptr<DownloadJob>& self, const Text& url,
     return abandon();
   }
   job.started = true;
-  job.progressCallback(DownloadReport::started, 0, job.totalSize);
-  return 1;
+  job.progressCallback(DownloadReport::started, 0, *totalSize);
+  return DownloadStart::began;
 }
 
 void Downloader::stop() {
   auto job = current();
   if (!job) return;
   Guard guard(job->lock);
-  if (job->ended) return;
-  if (job->state == kRunning || job->state == kPaused) halt(*job, kStopped);
+  if (job->ended || halted(*job)) return;
+  job->stopping = true;
+  if (job->ledger) job->ledger->stop();
+  cancelSource(*job);
 }
 
 void Downloader::pause() {
@@ -442,9 +443,7 @@ void Downloader::pause() {
   if (!job) return;
   Guard guard(job->lock);
   if (!job->started || job->ended || job->finishedWorkers >= job->connectionCount) return;
-  if (job->state != kRunning && job->state != kPaused) return;
-  job->state = kPaused;
-  job->progressCallback(DownloadReport::paused, 0, 0);
+  if (job->ledger->pause()) job->progressCallback(DownloadReport::paused, 0, 0);
 }
 
 void Downloader::resume() {
@@ -452,8 +451,7 @@ void Downloader::resume() {
   if (!job) return;
   Guard guard(job->lock);
   if (!job->started || job->ended || job->finishedWorkers >= job->connectionCount) return;
-  if (job->state != kRunning && job->state != kPaused) return;
-  job->state = kRunning;
+  if (!job->ledger->resume()) return;
   job->progressCallback(DownloadReport::resumed, 0, 0);
   job->changed.notify_all();
 }

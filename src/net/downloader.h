@@ -1,10 +1,11 @@
 #pragma once
-// Multi-connection file download: the file is cut into 2 MiB blocks that a
-// pool of workers takes in ascending order from a shared counter and
-// fetches with one ranged request each, reading straight into a view of the
-// block in the file's mapping (no buffer in between). A block counts as
-// written only when its answer was exactly that block. Progress, the end
-// and failures reach the owner through one callback.
+// Multi-connection file download: the file is cut into ranges that a pool
+// of workers fetches with one ranged request each, reading straight into a
+// view of the range in the file (no buffer in between); once no range is
+// left, an idle worker takes over half of the largest one in flight
+// (DownloadLedger keeps that account). A range counts as written only when
+// its answer was exactly that range. Progress, the end and failures reach
+// the owner through one callback.
 //
 // Callback contract, progressCallback(report, received, total): see
 // DownloadReport. started, paused, resumed and progress arrive while the
@@ -20,16 +21,16 @@
 // the owner may rename or delete the file inside it. Its own thread is
 // joined by wait() (or the next start, or the destructor).
 //
-// A block that fails (no answer, a time-out, a broken, short or long
-// answer, a wrong status or Content-Range) is asked again on a new
+// A range that fails (no answer, a time-out or a stall, a broken, short or
+// long answer, a wrong status or Content-Range) is asked again on a new
 // connection, with the same checks, after each of the retry pauses; the
-// probe likewise. The job fails only when one block has failed on every
-// try. `received` counts the bytes of written blocks and of the tries under
+// probe likewise. The job fails only when one range has failed on every
+// try. `received` counts the bytes of written ranges and of the tries under
 // way: a failed try's bytes are taken back, so at finished it is the size.
 // Every failed try is written to the failure log.
-#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -38,6 +39,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "net/ranged_source.h"
 #include "net/timeouts.h"
 
 namespace pimsor::net {
@@ -48,7 +50,7 @@ struct DownloadJob;
 enum class DownloadReport : int32_t {
   started = 1,   // all workers started (0, size)    from start, on the caller's thread
   progress = 4,  // after each read (received, size) from a worker
-  finished = 5,  // every block written (size, size) from the last worker to end
+  finished = 5,  // every range written (size, size) from the last worker to end
   failed = -1,   // (received, size)                 from the last worker to end
   stopped = 0,   // by stop (received, size)         from the last worker to end
   paused = 2,    // by pause (0, 0)                  from pause, on the caller's thread
@@ -63,16 +65,30 @@ constexpr bool isFinal(DownloadReport report) {
 using ProgressCallback =
     std::function<void(DownloadReport report, int64_t received, int64_t total)>;
 
-inline constexpr int64_t kBlockSize = 2097152;
-inline constexpr size_t kReadSize = 16384;
+// How a start went.
+enum class DownloadStart {
+  began,      // started delivered; a final report follows
+  emptyFile,  // the remote file is empty: so is the local one, no report
+  refused,    // an earlier job has not ended; it goes on, no report
+  failed,     // no report, and no file left behind
+};
 
 struct DownloadTuning {
   // The network time limits; by default deployment.ini's, read at each start.
   std::optional<Timeouts> timeouts;
-  // One more try of a failed block or probe after each pause, in turn.
+  // One more try of a failed range or probe after each pause, in turn.
   std::vector<std::chrono::milliseconds> retryPauses{std::chrono::milliseconds(500),
                                                      std::chrono::milliseconds(1000),
                                                      std::chrono::milliseconds(2000)};
+  // A larger file fails at once; by default deployment.ini's.
+  std::optional<int64_t> maxPackageBytes;
+  // The free space of a folder's drive; by default the platform's.
+  std::function<std::optional<int64_t>(const std::filesystem::path&)> freeSpace;
+  // The HTTP access for an address; by default the platform's. Tests give
+  // a fake one.
+  std::function<std::unique_ptr<RangedSource>(const std::u16string& url, int connectionCount,
+                                              const Timeouts&)>
+      openSource;
 };
 
 class Downloader {
@@ -89,20 +105,17 @@ class Downloader {
   Downloader& operator=(const Downloader&) = delete;
 
   // Probes `url` (a GBK text), creates `filePath` (GBK), maps it and starts
-  // `connectionCount` workers; returns once they run, true when the job
-  // began (started delivered). False when the start failed, with no callback
-  // and no file left behind, and also for an empty file, which is left on
-  // disk empty (job() tells the two apart). While an earlier job has not
-  // ended it refuses at once: false, no callback, job() -1, and the earlier
-  // job goes on.
+  // `connectionCount` workers; returns once they run. A file larger than
+  // the package limit or than the free space of its folder's drive fails
+  // before anything is created, with a line in the failure log.
   // May run on another thread than stop, pause, resume and wait; a stop
   // during the probe makes it fail.
-  bool start(const Text& url, const Text& filePath, ProgressCallback progressCallback,
-             int32_t connectionCount);
+  DownloadStart start(const Text& url, const Text& filePath, ProgressCallback progressCallback,
+                      int32_t connectionCount);
   // Each does nothing when there is no job, or the job has been stopped,
   // has failed or has ended.
   void stop();    // requests and reads under way give up; reports stopped
-  void pause();   // no further reads or blocks until resume; reports paused
+  void pause();   // no further reads or ranges until resume; reports paused
   void resume();  // reports resumed
 
   // Waits at most `limit` for the last job to end: its final report made
@@ -110,22 +123,18 @@ class Downloader {
   // call it from the callback.
   bool wait(std::chrono::milliseconds limit);
 
-  // The outcome of the last start: 1 a job began, 0 none yet or the file was
-  // empty, -1 the start failed or was refused.
-  int job() const { return jobResult_.load(); }
   // Whether a start is under way or the last job has not ended.
   bool busy() const;
 
  private:
-  int open(const std::shared_ptr<DownloadJob>& job, const Text& url, const Text& filePath,
-           ProgressCallback progressCallback, int32_t connectionCount);
+  DownloadStart open(const std::shared_ptr<DownloadJob>& job, const Text& url, const Text& filePath,
+                     ProgressCallback progressCallback, int32_t connectionCount);
   std::shared_ptr<DownloadJob> current() const;
 
   DownloadTuning tuning_;
   ThreadStarter startThread_;
   mutable std::mutex control_;
   std::shared_ptr<DownloadJob> job_;  // guarded by control_
-  std::atomic<int> jobResult_{0};
 };
 
 }  // namespace pimsor::net

@@ -15,9 +15,9 @@ std::optional<int64_t> probedSize(std::string_view head);
 // The status of the final answer in a head; 0 when it has none.
 int answerStatus(std::string_view head);
 
-// Whether a ranged answer carries exactly the block asked for: status 206
-// with a Content-Range of that block (total unknown or `totalSize`), or
-// status 200 when the block is the whole file. Anything else, an error page
+// Whether a ranged answer carries exactly the range asked for: status 206
+// with a Content-Range of that range (total unknown or `totalSize`), or
+// status 200 when the range is the whole file. Anything else, an error page
 // of the right length included, must never reach the file.
 bool answersBlock(std::string_view head, int64_t first, int64_t last, int64_t totalSize);
 

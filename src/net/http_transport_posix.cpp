@@ -175,7 +175,7 @@ TransportResult exchange(const TransportRequest& r) {
 
   bool follow = !(r.flags & flag::noAutoRedirect);
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 20L);
+  curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
   // A secure request never drops to http; a plain one may rise to https
   // only when the flags allow it.
   const char* redirects = secure                                    ? "https"

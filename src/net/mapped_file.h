@@ -1,7 +1,7 @@
 #pragma once
-// Port: the downloader's target file, sized once and filled block by block
+// Port: the downloader's target file, sized once and filled range by range
 // through views: each read of the network lands straight in the view of its
-// block, with no 2 MiB buffer in between.
+// range, with no buffer of the range's size in between.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -9,7 +9,7 @@
 
 namespace pimsor::net {
 
-// A view of one block of the file, filled front to back by one worker.
+// A view of one range of the file, filled front to back by one worker.
 class BlockView {
  public:
   virtual ~BlockView() = default;  // unmaps; bytes not finished may be lost
@@ -26,11 +26,11 @@ class MappedFile {
  public:
   virtual ~MappedFile() = default;  // closes; every view must be gone first
   // Gives the file its full size (reserving the disk space, so that a full
-  // disk fails here and not in the middle of a block) and maps it.
+  // disk fails here and not in the middle of a range) and maps it.
   virtual bool mapWhole(int64_t size) = 0;
-  // A view of the `count` bytes at `offset`, a multiple of 2 MiB (a block's
-  // start); nothing when it cannot be made. Views of disjoint blocks may be
-  // filled from different threads at once.
+  // A view of the `count` bytes at `offset`; nothing when it cannot be
+  // made. Views of disjoint ranges may be filled from different threads at
+  // once.
   virtual std::unique_ptr<BlockView> view(int64_t offset, size_t count) = 0;
 };
 

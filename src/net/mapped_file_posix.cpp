@@ -6,11 +6,11 @@
 
 #include "net/mapped_file.h"
 
-// On Linux a block's view is a small window of memory that goes to the file
+// On Linux a range's view is a small window of memory that goes to the file
 // (with pwrite) each time it fills. Pages of a shared file mapping cost, on
 // ext4, a fault, a zeroing and buffer bookkeeping each: measured on 256 MiB,
 // about three times the CPU of these writes, or, where the kernel maps
-// whole 2 MiB folios, 2 MiB of resident memory per block being filled.
+// whole 2 MiB folios, 2 MiB of resident memory per range being filled.
 namespace pimsor::net {
 namespace {
 
@@ -53,7 +53,7 @@ class PosixView final : public BlockView {
 
   int fd_;
   int64_t offset_;  // of the window's first byte in the file
-  size_t left_;     // bytes of the block from the window on
+  size_t left_;     // bytes of the range from the window on
   size_t filled_ = 0;
   bool ok_ = true;
   char window_[kWindow];
@@ -65,7 +65,7 @@ class PosixMappedFile final : public MappedFile {
   ~PosixMappedFile() override { ::close(fd_); }
 
   // posix_fallocate rather than ftruncate: a sparse file would turn a full
-  // disk into a failed write in the middle of a block.
+  // disk into a failed write in the middle of a range.
   bool mapWhole(int64_t size) override {
     if (size <= 0 || ::posix_fallocate(fd_, 0, off_t(size)) != 0) return false;
     size_ = size;

@@ -11,8 +11,9 @@ namespace {
 // The view of the block in the mapping: reads land in the file's pages.
 class Win32View final : public BlockView {
  public:
-  Win32View(void* start, size_t count) : start_(static_cast<char*>(start)), count_(count) {}
-  ~Win32View() override { UnmapViewOfFile(start_); }
+  Win32View(void* base, size_t skip, size_t count)
+      : base_(base), start_(static_cast<char*>(base) + skip), count_(count) {}
+  ~Win32View() override { UnmapViewOfFile(base_); }
   char* room(size_t& size) override {
     size = count_ - filled_;
     return start_ + filled_;
@@ -21,6 +22,7 @@ class Win32View final : public BlockView {
   bool finish() override { return true; }  // the mapping writes the pages back
 
  private:
+  void* base_;  // as mapped, from the allocation boundary
   char* start_;
   size_t count_;
   size_t filled_ = 0;
@@ -43,14 +45,18 @@ class Win32MappedFile final : public MappedFile {
     return true;
   }
 
-  // Block starts are multiples of 2 MiB, and so of the allocation
-  // granularity (64 KiB) that a view's offset must keep.
+  // A view must begin on the allocation granularity (64 KiB); a split
+  // range may begin anywhere, so its view begins that far before it.
   std::unique_ptr<BlockView> view(int64_t offset, size_t count) override {
     if (!mapping_ || offset < 0 || count == 0 || offset + int64_t(count) > size_) return nullptr;
-    void* start = MapViewOfFile(mapping_.get(), FILE_MAP_WRITE, DWORD(uint64_t(offset) >> 32),
-                                DWORD(uint64_t(offset) & 0xFFFFFFFFu), count);
-    if (!start) return nullptr;
-    return std::make_unique<Win32View>(start, count);
+    SYSTEM_INFO system{};
+    GetSystemInfo(&system);
+    const uint64_t from = uint64_t(offset) - uint64_t(offset) % system.dwAllocationGranularity;
+    const size_t skip = size_t(uint64_t(offset) - from);
+    void* base = MapViewOfFile(mapping_.get(), FILE_MAP_WRITE, DWORD(from >> 32),
+                               DWORD(from & 0xFFFFFFFFu), skip + count);
+    if (!base) return nullptr;
+    return std::make_unique<Win32View>(base, skip, count);
   }
 
  private:

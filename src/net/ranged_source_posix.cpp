@@ -11,8 +11,9 @@
 
 #include "base/codepage.h"
 #include "net/curl_common.h"
-#include "net/downloader.h"
+#include "net/download_ledger.h"
 #include "net/ranged_source.h"
+#include "net/stall_watch.h"
 
 // libcurl behind a pull interface: each connection drives one easy handle
 // in its own multi handle, so the handle (and with it the kept-alive
@@ -86,12 +87,19 @@ class CurlConnection final : public RangedConnection {
     pending_.clear();
     pendingAt_ = 0;
     discard_ = false;
+    // What the last read delivered must not pass for bytes of this answer:
+    // a range cut by a split ends without the read that would clear it.
+    delivered_ = 0;
+    target_ = nullptr;
     std::string ranges;
     if (range) ranges = std::to_string(range->first) + "-" + std::to_string(range->last);
     curl_easy_setopt(easy_.get(), CURLOPT_URL, url_.c_str());
     curl_easy_setopt(easy_.get(), CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(easy_.get(), CURLOPT_RANGE, range ? ranges.c_str() : nullptr);
     curl_easy_setopt(easy_.get(), CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy_.get(), CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(easy_.get(), CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy_.get(), CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy_.get(), CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy_.get(), CURLOPT_BUFFERSIZE, long(kReadSize));
     curl_easy_setopt(easy_.get(), CURLOPT_HEADERFUNCTION, &CurlConnection::onHeader);
@@ -99,7 +107,7 @@ class CurlConnection final : public RangedConnection {
     curl_easy_setopt(easy_.get(), CURLOPT_WRITEFUNCTION, &CurlConnection::onBody);
     curl_easy_setopt(easy_.get(), CURLOPT_WRITEDATA, this);
     setConnectTimeout(easy_.get(), timeouts_);
-    lastByte_ = Clock::now();
+    watch_.restart(Clock::now());
     if (cancellation_->cancelled()) {
       failure_ = "stopped";
       return std::nullopt;
@@ -158,7 +166,7 @@ class CurlConnection final : public RangedConnection {
  private:
   static size_t onHeader(char* data, size_t size, size_t count, void* self) {
     auto* c = static_cast<CurlConnection*>(self);
-    c->lastByte_ = Clock::now();
+    c->watch_.received(int64_t(size * count), Clock::now());
     std::string_view line(data, size * count);
     if (line.rfind("HTTP/", 0) == 0) {
       c->head_.clear();
@@ -183,7 +191,7 @@ class CurlConnection final : public RangedConnection {
   static size_t onBody(char* data, size_t size, size_t count, void* self) {
     auto* c = static_cast<CurlConnection*>(self);
     size_t n = size * count;
-    c->lastByte_ = Clock::now();
+    c->watch_.received(int64_t(n), Clock::now());
     c->headDone_ = true;
     if (c->discard_) return n;
     if (c->pendingAt_ < c->pending_.size()) {
@@ -223,14 +231,14 @@ class CurlConnection final : public RangedConnection {
       }
     }
     if (done_ || delivered_ > 0 || (target_ == nullptr && headDone_)) return;
-    auto silent = Clock::now() - lastByte_;
-    auto idle = std::chrono::milliseconds(timeouts_.idleMs);
-    if (silent >= idle) {
+    auto now = Clock::now();
+    if (watch_.stalled(now)) {
       done_ = true;
       result_ = CURLE_OPERATION_TIMEDOUT;
       return;
     }
-    auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(idle - silent).count() + 1;
+    auto wait =
+        std::chrono::duration_cast<std::chrono::milliseconds>(watch_.deadline() - now).count() + 1;
     curl_multi_poll(multi_.get(), nullptr, 0, int(std::min<long long>(wait, 1000)), nullptr);
   }
 
@@ -241,7 +249,7 @@ class CurlConnection final : public RangedConnection {
   UniqueEasy easy_;
   bool active_ = false;
   std::string failure_;
-  Clock::time_point lastByte_ = Clock::now();
+  StallWatch watch_{timeouts_};
   std::string head_;
   int status_ = 0;
   bool headDone_ = false;

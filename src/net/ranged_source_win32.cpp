@@ -1,16 +1,22 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "base/codepage.h"
 #include "base/win32/handles.h"
 #include "net/ranged_source.h"
+#include "net/stall_watch.h"
 #include "net/wininet_common.h"
 
 namespace pimsor::net {
@@ -59,80 +65,151 @@ void setTimeouts(HINTERNET handle, const Timeouts& limits) {
   InternetSetOptionW(handle, INTERNET_OPTION_SEND_TIMEOUT, &idle, sizeof idle);
 }
 
-// A stop is seen before every request and every read. A read that is
-// already waiting ends by itself within the receive time-out: closing its
-// handle from the stopping thread instead would race with the reader's own
-// use of the same handle value, which WinInet may give to a new handle.
-class WinInetConnection final : public RangedConnection {
+// A call that waits on a request handle (the send, a read) returns at once
+// when another thread closes that handle: WinInet's way to abandon it. A
+// stop closes the request handle of every connection that way, and the
+// source's watch closes those whose answer stalls or drips. Whichever
+// thread closes it clears it under the connection's lock, so nothing uses
+// the handle afterwards; the owning thread reads it under the same lock
+// before each call. (Wine's WinInet closes a handle only once the call
+// using it has returned: there a waiting call still ends by the receive
+// time-out, or with the next byte of a drip.)
+class WinInetConnection : public RangedConnection {
  public:
   WinInetConnection(UniqueInternet connection, const Address& address, const Timeouts& timeouts,
                     std::shared_ptr<std::atomic<bool>> cancelled)
       : connection_(std::move(connection)),
         address_(address),
         timeouts_(timeouts),
-        cancelled_(std::move(cancelled)) {}
+        cancelled_(std::move(cancelled)),
+        watch_(timeouts) {}
   ~WinInetConnection() override { finish(); }
 
   std::optional<std::string> request(std::optional<ByteRange> range) override {
     finish();
-    if (*cancelled_) {
-      failure_ = "stopped";
-      return std::nullopt;
-    }
-    request_.reset(
+    HINTERNET opened =
         HttpOpenRequestW(connection_.get(), L"GET", address_.path.c_str(), nullptr, nullptr,
-                         nullptr, kRequestFlags | (address_.secure ? INTERNET_FLAG_SECURE : 0), 0));
-    if (!request_) {
+                         nullptr, kRequestFlags | (address_.secure ? INTERNET_FLAG_SECURE : 0), 0);
+    if (!opened) {
       failure_ = failureText(GetLastError());
       return std::nullopt;
     }
-    setTimeouts(request_.get(), timeouts_);
+    setTimeouts(opened, timeouts_);
+    HINTERNET request = begin(opened);
+    if (!request) return std::nullopt;
     std::wstring header;
     if (range)
       header =
           L"Range: bytes=" + std::to_wstring(range->first) + L"-" + std::to_wstring(range->last);
     auto sent = Clock::now();
-    if (!HttpSendRequestW(request_.get(), range ? header.c_str() : nullptr, DWORD(header.size()),
-                          nullptr, 0)) {
-      failure_ = failureAfter(sent);
+    BOOL ok = HttpSendRequestW(request, range ? header.c_str() : nullptr, DWORD(header.size()),
+                               nullptr, 0);
+    DWORD error = GetLastError();
+    std::lock_guard guard(lock_);
+    waiting_ = false;
+    if (!request_) {
+      failure_ = cutFor_;
+      return std::nullopt;
+    }
+    if (!ok) {
+      failure_ = failureAfter(sent, error);
       return std::nullopt;
     }
     DWORD bytes = 0;
-    HttpQueryInfoW(request_.get(), HTTP_QUERY_RAW_HEADERS_CRLF, nullptr, &bytes, nullptr);
+    HttpQueryInfoW(request_, HTTP_QUERY_RAW_HEADERS_CRLF, nullptr, &bytes, nullptr);
     std::wstring head(bytes / sizeof(wchar_t) + 1, L'\0');
-    if (bytes == 0 || !HttpQueryInfoW(request_.get(), HTTP_QUERY_RAW_HEADERS_CRLF, head.data(),
-                                      &bytes, nullptr)) {
+    if (bytes == 0 ||
+        !HttpQueryInfoW(request_, HTTP_QUERY_RAW_HEADERS_CRLF, head.data(), &bytes, nullptr)) {
       failure_ = "no answer head";
       return std::nullopt;
     }
     head.resize(bytes / sizeof(wchar_t));
+    watch_.received(int64_t(head.size()), Clock::now());
     return codepage::utf16ToUtf8(std::u16string(head.begin(), head.end()));
   }
 
   int64_t read(char* into, size_t max) override {
-    if (*cancelled_) {
-      failure_ = "stopped";
-      return -1;
+    HINTERNET request;
+    {
+      std::lock_guard guard(lock_);
+      if (!request_) {
+        failure_ = cutFor_.empty() ? "no request" : cutFor_;
+        return -1;
+      }
+      request = request_;
+      waiting_ = true;
     }
+    // A read waits only for what has arrived: one that waited to fill its
+    // buffer would hide a drip from the watch.
     DWORD got = 0;
-    if (!request_) return -1;
+    DWORD available = 0;
     auto asked = Clock::now();
-    if (!InternetReadFile(request_.get(), into, DWORD(max), &got)) {
-      failure_ = failureAfter(asked);
+    BOOL ok = InternetQueryDataAvailable(request, &available, 0, 0);
+    if (ok && available > 0)
+      ok = InternetReadFile(request, into, std::min(DWORD(max), available), &got);
+    DWORD error = GetLastError();
+    std::lock_guard guard(lock_);
+    waiting_ = false;
+    if (!request_) {
+      failure_ = cutFor_;
       return -1;
     }
+    if (!ok) {
+      failure_ = failureAfter(asked, error);
+      return -1;
+    }
+    watch_.received(int64_t(got), Clock::now());
     return int64_t(got);
   }
 
-  void finish() override { request_.reset(); }
+  void finish() override {
+    std::lock_guard guard(lock_);
+    closeRequest();
+  }
 
   std::string failure() const override { return failure_; }
 
+  // From any thread: the request under way, if any, fails with `why`.
+  void cut(const char* why) {
+    std::lock_guard guard(lock_);
+    if (!request_) return;
+    cutFor_ = why;
+    closeRequest();
+  }
+
+  // From the source's watch: a call that has waited for too few bytes for
+  // too long is cut.
+  void watch(Clock::time_point now) {
+    std::lock_guard guard(lock_);
+    if (!request_ || !waiting_ || !watch_.stalled(now)) return;
+    cutFor_ = "timeout";
+    closeRequest();
+  }
+
  private:
+  // Takes over a new request handle, unless a stop came first.
+  HINTERNET begin(HINTERNET opened) {
+    std::lock_guard guard(lock_);
+    if (*cancelled_) {
+      InternetCloseHandle(opened);
+      failure_ = "stopped";
+      return nullptr;
+    }
+    request_ = opened;
+    cutFor_.clear();
+    waiting_ = true;
+    watch_.restart(Clock::now());
+    return opened;
+  }
+
+  void closeRequest() {
+    if (request_) InternetCloseHandle(request_);
+    request_ = nullptr;
+  }
+
   // Some WinInet versions (Wine's among them) report a receive time-out as
   // a reset connection; a call that failed after waiting that long timed out.
-  std::string failureAfter(Clock::time_point began) const {
-    DWORD error = GetLastError();
+  std::string failureAfter(Clock::time_point began, DWORD error) const {
     if (Clock::now() - began >= std::chrono::milliseconds(timeouts_.idleMs)) return "timeout";
     return failureText(error);
   }
@@ -141,31 +218,84 @@ class WinInetConnection final : public RangedConnection {
   const Address& address_;
   Timeouts timeouts_;
   std::shared_ptr<std::atomic<bool>> cancelled_;
-  UniqueInternet request_;  // closed before connection_, its parent
-  std::string failure_;
+  std::string failure_;  // the owning thread's
+  std::mutex lock_;
+  // Guarded by lock_. The request handle, closed before connection_, its
+  // parent; null once closed by anyone.
+  HINTERNET request_ = nullptr;
+  bool waiting_ = false;  // the owning thread is in a call on request_
+  std::string cutFor_;    // why another thread closed it
+  StallWatch watch_;
 };
 
+// The source knows its live connections, so that a stop reaches each one's
+// request, and runs the watch over them while any exists.
 class WinInetSource final : public RangedSource {
  public:
   WinInetSource(UniqueInternet internet, Address address, Timeouts timeouts)
-      : internet_(std::move(internet)), address_(std::move(address)), timeouts_(timeouts) {}
+      : internet_(std::move(internet)), address_(std::move(address)), timeouts_(timeouts) {
+    watcher_ = std::thread([this] { watchLoop(); });
+  }
+  ~WinInetSource() override {
+    {
+      std::lock_guard guard(lock_);
+      closing_ = true;
+    }
+    wake_.notify_all();
+    watcher_.join();
+  }
 
   std::unique_ptr<RangedConnection> connect() override {
     UniqueInternet connection(InternetConnectW(internet_.get(), address_.host.c_str(),
                                                address_.port, nullptr, nullptr,
                                                INTERNET_SERVICE_HTTP, 0, 0));
     if (!connection) return nullptr;
-    return std::make_unique<WinInetConnection>(std::move(connection), address_, timeouts_,
-                                               cancelled_);
+    return std::make_unique<Tracked>(*this, std::move(connection), address_, timeouts_, cancelled_);
   }
 
-  void cancel() override { *cancelled_ = true; }
+  void cancel() override {
+    *cancelled_ = true;
+    std::lock_guard guard(lock_);
+    for (auto* connection : live_) connection->cut("stopped");
+  }
 
  private:
+  // A connection that the source knows for as long as it exists.
+  class Tracked final : public WinInetConnection {
+   public:
+    Tracked(WinInetSource& source, UniqueInternet connection, const Address& address,
+            const Timeouts& timeouts, std::shared_ptr<std::atomic<bool>> cancelled)
+        : WinInetConnection(std::move(connection), address, timeouts, std::move(cancelled)),
+          source_(source) {
+      std::lock_guard guard(source_.lock_);
+      source_.live_.insert(this);
+    }
+    ~Tracked() override {
+      std::lock_guard guard(source_.lock_);
+      source_.live_.erase(this);
+    }
+
+   private:
+    WinInetSource& source_;
+  };
+
+  void watchLoop() {
+    std::unique_lock guard(lock_);
+    while (!wake_.wait_for(guard, std::chrono::milliseconds(250), [this] { return closing_; })) {
+      auto now = Clock::now();
+      for (auto* connection : live_) connection->watch(now);
+    }
+  }
+
   UniqueInternet internet_;
   Address address_;
   Timeouts timeouts_;
   std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
+  std::mutex lock_;  // before any connection's own lock
+  std::condition_variable wake_;
+  bool closing_ = false;
+  std::set<WinInetConnection*> live_;
+  std::thread watcher_;  // last: started once everything it reads exists
 };
 
 }  // namespace

@@ -37,9 +37,9 @@ grep -q "100.0%" "$work/tty.txt"
 "$exe" download "http://127.0.0.1:$port/files/empty.bin" "$work/empty.bin"
 [ -f "$work/empty.bin" ] && [ ! -s "$work/empty.bin" ]
 
-"$exe" download "$url?fault=drop&at=2097152&times=1" "$work/again.bin" 2>/dev/null
+"$exe" download "$url?fault=drop&at=436907&times=1" "$work/again.bin" 2>/dev/null
 cmp "$work/again.bin" "$work/files/five.bin"
-grep -q "block 2097152-4194303, try 1 of 4" "$work/state/pimsor/pimsor.log"
+grep -q "range 436907-[0-9]*, try 1 of 4" "$work/state/pimsor/pimsor.log"
 
 expect_failure() {  # URL NAME: fails, and leaves no file
   if "$exe" download "$1" "$work/$2" 2>/dev/null; then
@@ -48,9 +48,9 @@ expect_failure() {  # URL NAME: fails, and leaves no file
   fi
   [ ! -e "$work/$2" ] || { echo "$2: a failed download left its file" >&2; exit 1; }
 }
-expect_failure "$url?fault=wrong_range&at=2097152" bad.bin
+expect_failure "$url?fault=wrong_range&at=436907" bad.bin
 began=$(date +%s)
-expect_failure "$url?fault=stall&after=65536&at=2097152" stalled.bin
+expect_failure "$url?fault=stall&after=65536&at=436907" stalled.bin
 [ $(( $(date +%s) - began )) -lt 20 ] || { echo "a stalled download was not given up in time" >&2; exit 1; }
 if "$exe" download "$url" "$work/x.bin" --connections 0 2>/dev/null; then exit 1; fi
 

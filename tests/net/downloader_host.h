@@ -43,4 +43,10 @@ std::string programPath(const std::string& linuxPath);
 
 Bytes readFile(const std::string& linuxPath);
 
+// Whether a stop or a stall cuts short a call that is already waiting for
+// the server. libcurl's is woken; Wine's WinInet closes a handle only once
+// the call using it has returned, so there such a call ends by the receive
+// time-out or with the next byte of a drip (Windows itself abandons it).
+bool abandonsWaitingCalls();
+
 }  // namespace pimsor::net::test

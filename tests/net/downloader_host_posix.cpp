@@ -12,4 +12,8 @@ std::string programPath(const std::string& linuxPath) {
   return linuxPath;
 }
 
+bool abandonsWaitingCalls() {
+  return true;
+}
+
 }  // namespace pimsor::net::test

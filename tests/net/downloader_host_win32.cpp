@@ -45,4 +45,8 @@ std::string programPath(const std::string& linuxPath) {
   return path;
 }
 
+bool abandonsWaitingCalls() {
+  return false;
+}
+
 }  // namespace pimsor::net::test

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -17,6 +18,7 @@
 
 #include "base/failures.h"
 #include "base/files.h"
+#include "net/download_ledger.h"
 #include "net/downloader_host.h"
 
 namespace pimsor::net {
@@ -148,18 +150,26 @@ class DownloaderTest : public ::testing::Test {
   static inline test::PackageHost* host_ = nullptr;
 };
 
-TEST_F(DownloaderTest, CopiesFilesExactlyInAscendingBlocks) {
+// Ranges of at most 2 MiB, one for each connection where the file allows;
+// with one connection they go out in order. With more, an idle connection
+// may take over half of a range in flight, so only the first cut is sure.
+TEST_F(DownloaderTest, CopiesFilesExactlyOverRangesForEveryConnection) {
   struct Case {
     std::string name;
     int connections;
-    std::vector<std::string> ranges;
+    std::vector<std::string> firstCut;
+    bool exact;  // nothing but the first cut was asked
   };
   const Case cases[] = {
-      {"one.bin", 12, {"bytes=0-0"}},
-      {"four.bin", 12, {"bytes=0-2097151", "bytes=2097152-4194303"}},
-      {"five.bin", 12, {"bytes=0-2097151", "bytes=2097152-4194303", "bytes=4194304-5242879"}},
-      {"thirteen.bin", 12, {}},
-      {"five.bin", 1, {"bytes=0-2097151", "bytes=2097152-4194303", "bytes=4194304-5242879"}},
+      {"one.bin", 12, {"bytes=0-0"}, true},
+      {"four.bin", 1, {"bytes=0-2097151", "bytes=2097152-4194303"}, true},
+      {"five.bin", 1, {"bytes=0-2097151", "bytes=2097152-4194303", "bytes=4194304-5242879"}, true},
+      {"five.bin", 3, {"bytes=0-1747626", "bytes=1747627-3495253", "bytes=3495254-5242879"}, false},
+      {"five.bin", 12, {"bytes=0-436906", "bytes=436907-873813", "bytes=4805977-5242879"}, false},
+      {"thirteen.bin",
+       12,
+       {"bytes=0-1135957", "bytes=1135958-2271915", "bytes=12495538-13631487"},
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name + " over " + std::to_string(c.connections));
@@ -168,8 +178,8 @@ TEST_F(DownloaderTest, CopiesFilesExactlyInAscendingBlocks) {
     Text target = host_->outputPath(c.name);
     Recorder recorder;
     Downloader downloader;
-    ASSERT_TRUE(downloader.start(url, target, recorder.callback(), c.connections));
-    EXPECT_EQ(downloader.job(), 1);
+    ASSERT_EQ(downloader.start(url, target, recorder.callback(), c.connections),
+              DownloadStart::began);
     ASSERT_TRUE(recorder.waitForFinal());
     waitReleased(downloader);
 
@@ -184,7 +194,7 @@ TEST_F(DownloaderTest, CopiesFilesExactlyInAscendingBlocks) {
     for (size_t i = 1; i + 1 < reports.size(); ++i) {
       ASSERT_EQ(reports[i].kind, DownloadReport::progress);
       EXPECT_GT(reports[i].received, before);
-      EXPECT_LE(reports[i].received - before, int64_t(kReadSize));
+      EXPECT_LE(reports[i].received - before, kReadSize);
       EXPECT_EQ(reports[i].total, size);
       before = reports[i].received;
     }
@@ -192,26 +202,21 @@ TEST_F(DownloaderTest, CopiesFilesExactlyInAscendingBlocks) {
     EXPECT_TRUE(host_->downloaded(c.name) == source);
 
     auto asked = host_->rangesAsked(pathOf(url));
-    std::vector<std::string> expected = c.ranges;
-    if (expected.empty())
-      for (int64_t first = 0; first < size; first += kBlockSize)
-        expected.push_back("bytes=" + std::to_string(first) + "-" +
-                           std::to_string(std::min(first + kBlockSize, size) - 1));
-    // One connection shows the order; with more, requests may overtake.
-    if (c.connections > 1) {
-      std::sort(asked.begin(), asked.end());
-      std::sort(expected.begin(), expected.end());
+    if (c.exact) {
+      EXPECT_EQ(asked, c.firstCut);
+      continue;
     }
-    EXPECT_EQ(asked, expected);
+    for (const auto& range : c.firstCut)
+      EXPECT_EQ(count(asked, range), 1u) << range << " " << ::testing::PrintToString(asked);
   }
 }
 
 TEST_F(DownloaderTest, EmptyFileIsCreatedWithoutReports) {
   Recorder recorder;
   Downloader downloader;
-  EXPECT_FALSE(downloader.start(host_->url("empty.bin", tagged("")), host_->outputPath("empty.bin"),
-                                recorder.callback(), 12));
-  EXPECT_EQ(downloader.job(), 0);
+  EXPECT_EQ(downloader.start(host_->url("empty.bin", tagged("")), host_->outputPath("empty.bin"),
+                             recorder.callback(), 12),
+            DownloadStart::emptyFile);
   EXPECT_EQ(host_->downloaded("empty.bin"), std::optional<Bytes>(""));
   std::this_thread::sleep_for(100ms);
   EXPECT_TRUE(recorder.reports().empty());
@@ -234,8 +239,8 @@ TEST_F(DownloaderTest, StartFailsWithoutReportsAndWithoutFile) {
     SCOPED_TRACE(c.what);
     Recorder recorder;
     Downloader downloader(quick());
-    EXPECT_FALSE(downloader.start(c.url, host_->outputPath(c.target), recorder.callback(), 12));
-    EXPECT_EQ(downloader.job(), -1);
+    EXPECT_EQ(downloader.start(c.url, host_->outputPath(c.target), recorder.callback(), 12),
+              DownloadStart::failed);
     EXPECT_FALSE(downloader.busy());
     EXPECT_FALSE(host_->downloaded(c.target).has_value());
     std::this_thread::sleep_for(50ms);
@@ -245,7 +250,8 @@ TEST_F(DownloaderTest, StartFailsWithoutReportsAndWithoutFile) {
   std::string url = host_->url("five.bin", tagged("fault=not_found"));
   Recorder recorder;
   Downloader downloader(quick());
-  EXPECT_FALSE(downloader.start(url, host_->outputPath("probe.bin"), recorder.callback(), 12));
+  EXPECT_EQ(downloader.start(url, host_->outputPath("probe.bin"), recorder.callback(), 12),
+            DownloadStart::failed);
   for (int i = 0; i < 100 && host_->requestsTo(pathOf(url)) < 4; ++i)
     std::this_thread::sleep_for(10ms);  // the host logs once it has answered
   EXPECT_EQ(host_->requestsTo(pathOf(url)), 4u);
@@ -254,33 +260,42 @@ TEST_F(DownloaderTest, StartFailsWithoutReportsAndWithoutFile) {
 }
 
 // Each fault makes one answer wrong on every try; the download must fail
-// with exactly one final report once that block has been asked four
-// times, whatever the length of the wrong answer.
+// with exactly one final report once that range has been asked four
+// times, whatever the length of the wrong answer. A fault in the body is
+// shown over one connection (2 MiB ranges): with more, another connection
+// may take over the range's far half, and its holder then never reaches
+// the fault, rightly. A wrong head fails whatever the split; over three
+// connections five.bin is cut at 1747627 and 3495254.
 TEST_F(DownloaderTest, WrongAnswersFailTheDownloadAfterFourTries) {
   struct Case {
     std::string what, name, query;
+    int connections;
     DownloadReport last;
+    std::string start;  // where the wrong range begins: asked four times
   };
   const Case cases[] = {
-      {"range ignored, one block", "two.bin", "fault=ignore_range", DownloadReport::finished},
-      {"range ignored, three blocks", "five.bin", "fault=ignore_range", DownloadReport::failed},
-      {"connection dropped mid-block", "five.bin", "fault=drop&at=2097152", DownloadReport::failed},
-      {"short answer", "five.bin", "fault=short&at=2097152", DownloadReport::failed},
-      {"long answer", "five.bin", "fault=long&at=2097152", DownloadReport::failed},
-      {"long last block", "five.bin", "fault=long&at=4194304", DownloadReport::failed},
-      {"wrong Content-Range, right length", "five.bin", "fault=wrong_range&at=2097152",
-       DownloadReport::failed},
-      {"200 with the range's bytes", "five.bin", "fault=error_page&status=200&at=2097152",
-       DownloadReport::failed},
-      {"error page of the block's length", "two.bin", "fault=error_page&status=503&at=0",
-       DownloadReport::failed},
+      {"range ignored, one range", "one.bin", "fault=ignore_range", 3, DownloadReport::finished},
+      {"range ignored, three ranges", "five.bin", "fault=ignore_range", 3, DownloadReport::failed},
+      {"connection dropped mid-range", "five.bin", "fault=drop&at=2097152", 1,
+       DownloadReport::failed, "2097152"},
+      {"short answer", "five.bin", "fault=short&at=2097152", 1, DownloadReport::failed, "2097152"},
+      {"long answer", "five.bin", "fault=long&at=2097152", 1, DownloadReport::failed, "2097152"},
+      {"long last range", "five.bin", "fault=long&at=4194304", 1, DownloadReport::failed,
+       "4194304"},
+      {"wrong Content-Range, right length", "five.bin", "fault=wrong_range&at=1747627", 3,
+       DownloadReport::failed, "1747627"},
+      {"200 with the range's bytes", "five.bin", "fault=error_page&status=200&at=1747627", 3,
+       DownloadReport::failed, "1747627"},
+      {"error page of the range's length", "two.bin", "fault=error_page&status=503&at=0", 3,
+       DownloadReport::failed, "0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::string url = host_->url(c.name, tagged(c.query));
     Recorder recorder;
     Downloader downloader(quick());
-    ASSERT_TRUE(downloader.start(url, host_->outputPath(c.name), recorder.callback(), 12));
+    ASSERT_EQ(downloader.start(url, host_->outputPath(c.name), recorder.callback(), c.connections),
+              DownloadStart::began);
     ASSERT_TRUE(recorder.waitForFinal());
     waitReleased(downloader);
     expectOneFinal(recorder.reports(), c.last);
@@ -288,62 +303,74 @@ TEST_F(DownloaderTest, WrongAnswersFailTheDownloadAfterFourTries) {
       EXPECT_TRUE(host_->downloaded(c.name) == contents(c.name));
       continue;
     }
-    // The wrong block was asked four times, no block more often.
-    auto asked = host_->rangesAsked(pathOf(url));
+    // Counted by where the asked ranges begin: a split shortens a range.
+    std::vector<std::string> starts;
+    for (const auto& range : host_->rangesAsked(pathOf(url)))
+      starts.push_back(range.substr(0, range.find('-')));
     size_t most = 0;
-    for (const auto& range : asked) most = std::max(most, count(asked, range));
+    for (const auto& start : starts) most = std::max(most, count(starts, start));
     EXPECT_EQ(most, 4u);
+    if (!c.start.empty()) {
+      EXPECT_EQ(count(starts, "bytes=" + c.start), 4u);
+    }
   }
 }
 
-// The same faults, each on the first answer of a block only: the next try,
-// on a new connection, brings the block, and the copy is exact.
-TEST_F(DownloaderTest, ABlockThatFailsOnceIsAskedAgainAndArrives) {
+// The same faults, each on the first answer of a range only: the next try,
+// on a new connection, brings the range, and the copy is exact. A fault in
+// the body is shown over one connection (ranges at 0, 2097152 and
+// 4194304), since a split may rightly take the faulty part away; a wrong
+// or missing head over three (ranges at 0, 1747627 and 3495254).
+TEST_F(DownloaderTest, ARangeThatFailsOnceIsAskedAgainAndArrives) {
   struct Case {
     std::string what, query;
+    int connections;
+    std::string range;
   };
   const Case cases[] = {
-      {"connection dropped mid-block", "fault=drop&at=2097152&times=1"},
-      {"short answer", "fault=short&at=2097152&times=1"},
-      {"long answer", "fault=long&at=4194304&times=1"},
-      {"wrong Content-Range", "fault=wrong_range&at=0&times=1"},
-      {"error page", "fault=error_page&status=503&at=2097152&times=1"},
-      {"stall after 64 KiB", "fault=stall&after=65536&at=2097152&times=1"},
-      {"stall before answering", "fault=stall_head&at=4194304&times=1"},
-      {"three blocks drop at once", "fault=drop&times=3"},
+      {"connection dropped mid-range", "fault=drop&at=2097152&times=1", 1, "2097152-"},
+      {"short answer", "fault=short&at=2097152&times=1", 1, "2097152-"},
+      {"long answer", "fault=long&at=4194304&times=1", 1, "4194304-"},
+      {"stall after 64 KiB", "fault=stall&after=65536&at=2097152&times=1", 1, "2097152-"},
+      {"drip after 64 KiB", "fault=drip&after=65536&at=2097152&times=1", 1, "2097152-"},
+      {"three ranges drop at once", "fault=drop&times=3", 3, "0-"},
+      {"wrong Content-Range", "fault=wrong_range&at=0&times=1", 3, "0-"},
+      {"error page", "fault=error_page&status=503&at=1747627&times=1", 3, "1747627-"},
+      {"stall before answering", "fault=stall_head&at=3495254&times=1", 3, "3495254-"},
+      {"head drips", "fault=drip_head&at=3495254&times=1", 3, "3495254-"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.what == "head drips" && !test::abandonsWaitingCalls()) continue;
     std::string url = host_->url("five.bin", tagged(c.query));
     Recorder recorder;
     Downloader downloader(quick());
-    ASSERT_TRUE(downloader.start(url, host_->outputPath("again.bin"), recorder.callback(), 3));
+    ASSERT_EQ(
+        downloader.start(url, host_->outputPath("again.bin"), recorder.callback(), c.connections),
+        DownloadStart::began);
     ASSERT_TRUE(recorder.waitForFinal());
     waitReleased(downloader);
     auto reports = recorder.reports();
     expectOneFinal(reports, DownloadReport::finished);
     EXPECT_EQ(reports.back().received, int64_t(contents("five.bin").size()));
     EXPECT_TRUE(host_->downloaded("again.bin") == contents("five.bin"));
-    // Blocks stay the 2 MiB blocks, the failed one asked once more.
-    std::vector<std::string> asked = host_->rangesAsked(pathOf(url));
-    std::sort(asked.begin(), asked.end());
-    asked.erase(std::unique(asked.begin(), asked.end()), asked.end());
-    EXPECT_EQ(asked, (std::vector<std::string>{"bytes=0-2097151", "bytes=2097152-4194303",
-                                               "bytes=4194304-5242879"}));
+    EXPECT_NE(failureLog().find("download: range " + c.range), std::string::npos) << failureLog();
     EXPECT_NE(failureLog().find(", try 1 of 4: "), std::string::npos) << failureLog();
   }
 }
 
-// Stalls end by the receive time-out: the download fails within four
-// time-outs and the pauses, with one final report, and the log tells why.
+// Stalls and drips end by the receive time-out: the download fails within
+// four time-outs and the pauses, with one final report, and the log tells
+// why.
 TEST_F(DownloaderTest, StallsAreBoundedByTheTimeOuts) {
   struct Case {
     std::string what, query, target;
     bool began;
   };
   const Case cases[] = {
-      {"a block stalls every time", "fault=stall&after=65536&at=2097152", "stalls.bin", true},
-      {"a block never answers", "fault=stall_head&at=2097152", "silent.bin", true},
+      {"a range stalls every time", "fault=stall&after=65536&at=1747627", "stalls.bin", true},
+      {"a range drips every time", "fault=drip&after=65536&at=1747627", "drips.bin", true},
+      {"a range never answers", "fault=stall_head&at=1747627", "silent.bin", true},
       {"the probe never answers", "fault=stall_head&at=none", "noprobe.bin", false},
   };
   for (const auto& c : cases) {
@@ -352,7 +379,8 @@ TEST_F(DownloaderTest, StallsAreBoundedByTheTimeOuts) {
     Recorder recorder;
     Downloader downloader(quick());
     auto began = std::chrono::steady_clock::now();
-    EXPECT_EQ(downloader.start(url, host_->outputPath(c.target), recorder.callback(), 3), c.began);
+    EXPECT_EQ(downloader.start(url, host_->outputPath(c.target), recorder.callback(), 3),
+              c.began ? DownloadStart::began : DownloadStart::failed);
     if (c.began) {
       ASSERT_TRUE(recorder.waitForFinal());
       waitReleased(downloader);
@@ -376,7 +404,8 @@ TEST_F(DownloaderTest, FailuresAreLoggedWithoutTheAddress) {
   std::string url = host_->url("five.bin", tagged("fault=error_page&status=503&at=2097152"));
   Recorder recorder;
   Downloader downloader(quick());
-  ASSERT_TRUE(downloader.start(url, host_->outputPath("logged.bin"), recorder.callback(), 2));
+  ASSERT_EQ(downloader.start(url, host_->outputPath("logged.bin"), recorder.callback(), 2),
+            DownloadStart::began);
   ASSERT_TRUE(recorder.waitForFinal());
   waitReleased(downloader);
   std::istringstream lines(failureLog());
@@ -384,11 +413,10 @@ TEST_F(DownloaderTest, FailuresAreLoggedWithoutTheAddress) {
   for (std::string line; std::getline(lines, line);) {
     EXPECT_EQ(line.find("five.bin"), std::string::npos) << line;
     EXPECT_EQ(line.find("fault="), std::string::npos) << line;
-    if (line.find("download: block 2097152-4194303, try ") != std::string::npos)
-      blockLines.push_back(line);
+    if (line.find("download: range 2097152-") != std::string::npos) blockLines.push_back(line);
   }
   ASSERT_EQ(blockLines.size(), 4u) << failureLog();
-  EXPECT_NE(blockLines[3].find("try 4 of 4: status 503, not the range asked for"),
+  EXPECT_NE(blockLines[3].find(", try 4 of 4: status 503, not the range asked for"),
             std::string::npos)
       << blockLines[3];
   EXPECT_EQ(blockLines[3][4], '-');  // "YYYY-MM-DD hh:mm:ss download: ..."
@@ -400,8 +428,7 @@ TEST_F(DownloaderTest, FailuresAreLoggedWithoutTheAddress) {
 TEST_F(DownloaderTest, TheFileIsFreeInsideTheFinalReport) {
   const Text part = host_->outputPath("free.bin.part");
   const Text done = host_->outputPath("free.bin");
-  // Two blocks among up to twelve workers: most end together, as the last
-  // one reports.
+  // Up to twelve workers end together, as the last one reports.
   for (int round = 0; round < 30; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     std::mutex lock;
@@ -417,8 +444,9 @@ TEST_F(DownloaderTest, TheFileIsFreeInsideTheFinalReport) {
       reported.notify_all();
     };
     Downloader downloader;
-    ASSERT_TRUE(
-        downloader.start(host_->url("five.bin", tagged("")), part, callback, round % 2 ? 12 : 3));
+    ASSERT_EQ(
+        downloader.start(host_->url("five.bin", tagged("")), part, callback, round % 2 ? 12 : 3),
+        DownloadStart::began);
     {
       std::unique_lock guard(lock);
       ASSERT_TRUE(reported.wait_for(guard, 30s, [&] { return renamed.has_value(); }));
@@ -435,7 +463,8 @@ TEST_F(DownloaderTest, PauseHoldsEveryWorkerUntilResume) {
   std::string url = host_->url("thirteen.bin", tagged("rate=4000000"));
   Recorder recorder;
   Downloader downloader;
-  ASSERT_TRUE(downloader.start(url, host_->outputPath("thirteen.bin"), recorder.callback(), 3));
+  ASSERT_EQ(downloader.start(url, host_->outputPath("thirteen.bin"), recorder.callback(), 3),
+            DownloadStart::began);
   ASSERT_TRUE(recorder.waitForReport(DownloadReport::progress));
   downloader.pause();
   ASSERT_TRUE(recorder.waitForReport(DownloadReport::paused));
@@ -475,12 +504,13 @@ TEST_F(DownloaderTest, StopEndsWithStoppedAndLaterCallsAreHarmless) {
   idle.pause();
   idle.resume();
   EXPECT_TRUE(idle.wait(0ms));
-  ASSERT_TRUE(downloader.start(url, host_->outputPath("stopped.bin"), recorder.callback(), 4));
+  ASSERT_EQ(downloader.start(url, host_->outputPath("stopped.bin"), recorder.callback(), 4),
+            DownloadStart::began);
   ASSERT_TRUE(recorder.waitForReport(DownloadReport::progress));
   // One job at a time: a second start is refused while this one runs.
   Recorder second;
-  EXPECT_FALSE(downloader.start(url, host_->outputPath("second.bin"), second.callback(), 4));
-  EXPECT_EQ(downloader.job(), -1);
+  EXPECT_EQ(downloader.start(url, host_->outputPath("second.bin"), second.callback(), 4),
+            DownloadStart::refused);
   EXPECT_TRUE(downloader.busy());
   std::thread([&] { downloader.stop(); }).join();  // from another thread
   ASSERT_TRUE(recorder.waitForFinal());
@@ -501,46 +531,108 @@ TEST_F(DownloaderTest, StopEndsWithStoppedAndLaterCallsAreHarmless) {
   EXPECT_TRUE(failureLog().empty()) << failureLog();  // a stop is no failure
 }
 
-// A stop reaches requests and reads that wait on a silent server, and a
-// probe under way: libcurl's at once, WinInet's at the latest when the
-// receive time-out ends them (a WinInet call already waiting cannot be cut
-// short), and nothing is tried again after a stop.
-TEST_F(DownloaderTest, StopIsNotHeldUpBySilentServers) {
-  constexpr auto kIdle = 3s;
+// A stop reaches requests and reads that wait on a silent or dripping
+// server, and a probe under way, within a second, long before the receive
+// time-out; nothing is tried again after it. Where the platform cannot cut
+// a waiting call short (Wine), within the receive time-out.
+TEST_F(DownloaderTest, StopEndsWithinASecondWhateverTheServerDoes) {
+  const bool abandons = test::abandonsWaitingCalls();
   DownloadTuning patient;
-  patient.timeouts = Timeouts{10000, int(std::chrono::milliseconds(kIdle).count())};
-  {
-    SCOPED_TRACE("stalled blocks");
-    std::string url = host_->url("five.bin", tagged("fault=stall&after=65536"));
+  patient.timeouts = Timeouts{10000, abandons ? 20000 : 3000};
+  const auto bound = abandons ? 1000ms : 3000ms + 1500ms;
+  const std::string faults[] = {"fault=stall&after=65536", "fault=stall_head&at=0",
+                                "fault=drip_head&every=0.5&at=0"};
+  for (const auto& fault : faults) {
+    SCOPED_TRACE(fault);
+    if (!abandons && fault.find("drip") != std::string::npos) continue;
+    std::string url = host_->url("five.bin", tagged(fault));
     Recorder recorder;
     Downloader downloader(patient);
-    ASSERT_TRUE(downloader.start(url, host_->outputPath("silent.bin"), recorder.callback(), 3));
+    ASSERT_EQ(downloader.start(url, host_->outputPath("silent.bin"), recorder.callback(), 3),
+              DownloadStart::began);
     std::this_thread::sleep_for(500ms);
     auto stopped = std::chrono::steady_clock::now();
     downloader.stop();
-    EXPECT_TRUE(downloader.wait(kIdle + 5s));
-    EXPECT_LT(std::chrono::steady_clock::now() - stopped, kIdle + 1500ms);
+    EXPECT_TRUE(downloader.wait(10s));
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, bound);
     expectOneFinal(recorder.reports(), DownloadReport::stopped);
-    EXPECT_EQ(host_->rangesAsked(pathOf(url)).size(), 3u);
+    auto asked = host_->requestsTo(pathOf(url));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(host_->requestsTo(pathOf(url)), asked);
   }
   {
     SCOPED_TRACE("silent probe");
     std::string url = host_->url("five.bin", tagged("fault=stall_head&at=none"));
     Recorder recorder;
     Downloader downloader(patient);
+    std::chrono::steady_clock::time_point stopped;
     std::thread stopper([&] {
       std::this_thread::sleep_for(500ms);
+      stopped = std::chrono::steady_clock::now();
       downloader.stop();
     });
-    auto began = std::chrono::steady_clock::now();
-    EXPECT_FALSE(downloader.start(url, host_->outputPath("probe.bin"), recorder.callback(), 3));
-    EXPECT_LT(std::chrono::steady_clock::now() - began, kIdle + 1500ms);
+    EXPECT_EQ(downloader.start(url, host_->outputPath("probe.bin"), recorder.callback(), 3),
+              DownloadStart::failed);
+    auto returned = std::chrono::steady_clock::now();
     stopper.join();
+    EXPECT_LT(returned - stopped, bound);
     EXPECT_TRUE(recorder.reports().empty());
     EXPECT_FALSE(host_->downloaded("probe.bin").has_value());
     EXPECT_EQ(host_->requestsTo(pathOf(url)), 1u);
   }
   EXPECT_TRUE(failureLog().empty()) << failureLog();
+}
+
+// A package larger than the limit, or than the free space of its folder's
+// drive, fails at the start: no file, no report, one line naming why.
+TEST_F(DownloaderTest, TooLargeForTheLimitOrTheDriveFailsAtOnce) {
+  struct Case {
+    std::string what;
+    int64_t limit;
+    std::optional<int64_t> free;
+    DownloadStart outcome;
+    std::string line;
+  };
+  const int64_t size = int64_t(contents("five.bin").size());
+  const Case cases[] = {
+      {"above the limit", size - 1, std::nullopt, DownloadStart::failed,
+       "download: 5242880 bytes is above max_package_bytes (5242879)"},
+      {"above the free space", size, size - 1, DownloadStart::failed,
+       "download: 5242880 bytes is above the free space of the target's drive (5242879 bytes)"},
+      {"exactly fits", size, size, DownloadStart::began, ""},
+      {"free space unknown", size, std::nullopt, DownloadStart::began, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    files::removeFile(host_->outputPath("failures.log"));
+    DownloadTuning tuning = quick();
+    tuning.maxPackageBytes = c.limit;
+    std::filesystem::path asked;
+    tuning.freeSpace = [&](const std::filesystem::path& folder) {
+      asked = folder;
+      return c.free;
+    };
+    Recorder recorder;
+    Downloader downloader(tuning);
+    Text target = host_->outputPath("sized.bin");
+    EXPECT_EQ(downloader.start(host_->url("five.bin", tagged("")), target, recorder.callback(), 3),
+              c.outcome);
+    if (c.outcome == DownloadStart::began) {
+      ASSERT_TRUE(recorder.waitForFinal());
+      waitReleased(downloader);
+      EXPECT_TRUE(host_->downloaded("sized.bin") == contents("five.bin"));
+      files::removeFile(target);
+      continue;
+    }
+    EXPECT_FALSE(host_->downloaded("sized.bin").has_value());
+    EXPECT_TRUE(recorder.reports().empty());
+    std::string log = failureLog();
+    EXPECT_NE(log.find(c.line), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    if (c.free) {
+      EXPECT_EQ(asked, files::toNative(target).parent_path());
+    }
+  }
 }
 
 TEST_F(DownloaderTest, FailedThreadCreationReleasesTheJob) {
@@ -552,8 +644,8 @@ TEST_F(DownloaderTest, FailedThreadCreationReleasesTheJob) {
   });
   std::string url = host_->url("five.bin", tagged(""));
   Recorder recorder;
-  EXPECT_FALSE(downloader.start(url, host_->outputPath("threads.bin"), recorder.callback(), 12));
-  EXPECT_EQ(downloader.job(), -1);
+  EXPECT_EQ(downloader.start(url, host_->outputPath("threads.bin"), recorder.callback(), 12),
+            DownloadStart::failed);
   EXPECT_FALSE(downloader.busy());
   EXPECT_FALSE(host_->downloaded("threads.bin").has_value());
   // The two workers that ran saw the stop before taking a block.

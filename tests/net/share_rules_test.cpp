@@ -4,9 +4,12 @@
 
 #include <vector>
 
+#include "base/failures.h"
+#include "base/files.h"
 #include "net/deployment.h"
 #include "net/script_text.h"
 #include "net/share_resolver.h"
+#include "support/temp_dir.h"
 
 using namespace pimsor;
 
@@ -116,22 +119,53 @@ TEST(Deployment, ValuesFromTheSectionOrTheDefault) {
   EXPECT_EQ(deployment::valueIn("", "share_host", "d"), "d");
 }
 
-TEST(Deployment, TimeLimitsOrTheBuiltInOnes) {
+// Limits from 1 s to 10 min, a low speed from 1 byte to 1 MiB, a package
+// limit above 0: anything else takes the built-in value, and the failure
+// log says so once.
+TEST(Deployment, SettingsInRangeOrTheBuiltInOnes) {
+  pimsor::test::TempDir dir;
+  failures::useFile(dir.path() / "pimsor.log");
   struct Case {
     const char* ini;
     int connectMs, idleMs;
+    int64_t lowSpeedBytes, maxPackageBytes;
+    const char* logged;
   } cases[] = {
-      {"", 10000, 20000},
-      {"[deployment]\r\nconnect_timeout_ms=2500\r\nreceive_timeout_ms = 700\r\n", 2500, 700},
-      {"[deployment]\r\nreceive_timeout_ms=0\r\n", 10000, 20000},
-      {"[deployment]\r\nreceive_timeout_ms=-5\r\nconnect_timeout_ms=3s\r\n", 10000, 20000},
-      {"[deployment]\r\nconnect_timeout_ms=99999999999\r\n", 10000, 20000},
-      {"[other]\r\nconnect_timeout_ms=1\r\n", 10000, 20000},
+      {"", 10000, 20000, 1024, int64_t(2) << 30, ""},
+      {"[deployment]\r\nconnect_timeout_ms=2500\r\nreceive_timeout_ms = 1000\r\n"
+       "low_speed_bytes=1\r\nmax_package_bytes=5000000000\r\n",
+       2500, 1000, 1, 5000000000, ""},
+      {"[deployment]\r\nreceive_timeout_ms=600000\r\nlow_speed_bytes=1048576\r\n", 10000, 600000,
+       1048576, int64_t(2) << 30, ""},
+      {"[deployment]\r\nreceive_timeout_ms=999\r\n", 10000, 20000, 1024, int64_t(2) << 30,
+       "deployment.ini: receive_timeout_ms=999 is not within 1000 to 600000; 20000 is used"},
+      {"[deployment]\r\nconnect_timeout_ms=600001\r\n", 10000, 20000, 1024, int64_t(2) << 30,
+       "connect_timeout_ms=600001 is not within"},
+      {"[deployment]\r\nreceive_timeout_ms=-5\r\nconnect_timeout_ms=3s\r\n", 10000, 20000, 1024,
+       int64_t(2) << 30, "connect_timeout_ms=3s is not within"},
+      {"[deployment]\r\nconnect_timeout_ms=99999999999\r\nlow_speed_bytes=0\r\n", 10000, 20000,
+       1024, int64_t(2) << 30, "low_speed_bytes=0 is not within 1 to 1048576; 1024 is used"},
+      {"[deployment]\r\nmax_package_bytes=-1\r\n", 10000, 20000, 1024, int64_t(2) << 30,
+       "max_package_bytes=-1 is not within"},
+      {"[other]\r\nconnect_timeout_ms=1\r\n", 10000, 20000, 1024, int64_t(2) << 30, ""},
   };
   for (const Case& c : cases) {
-    net::Timeouts t = deployment::timeoutsIn(c.ini);
-    EXPECT_EQ(t.connectMs, c.connectMs) << c.ini;
-    EXPECT_EQ(t.idleMs, c.idleMs) << c.ini;
+    SCOPED_TRACE(c.ini);
+    files::removeFile(dir.text("pimsor.log"));
+    for (int twice = 0; twice < 2; ++twice) {
+      net::Timeouts t = deployment::timeoutsIn(c.ini);
+      EXPECT_EQ(t.connectMs, c.connectMs);
+      EXPECT_EQ(t.idleMs, c.idleMs);
+      EXPECT_EQ(t.lowSpeedBytes, c.lowSpeedBytes);
+      EXPECT_EQ(deployment::maxPackageBytesIn(c.ini), c.maxPackageBytes);
+    }
+    std::string log = files::readAll(dir.text("pimsor.log"));
+    if (*c.logged) {
+      EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+      EXPECT_EQ(log.find(c.logged), log.rfind(c.logged)) << "once only: " << log;
+    } else {
+      EXPECT_EQ(log, "");
+    }
   }
 }
 

@@ -26,7 +26,7 @@ def settings_read_by_the_program():
         with open(path, encoding="utf-8") as f:
             text = f.read()
             keys.update(re.findall(r'\bvalue\("([a-z_]+)"', text))
-            keys.update(re.findall(r'\bpositive(?:Ms|Bytes)\([^,]+, "([a-z_]+)"', text))
+            keys.update(re.findall(r'\binRange\([^,]+, "([a-z_]+)"', text))
     return keys
 
 
@@ -37,13 +37,16 @@ def built_in_values():
     with open(os.path.join(ROOT, "build", "win32", "CMakeCache.txt"), encoding="utf-8") as f:
         cache = dict(re.findall(r"^(PIMSOR_[A-Z_]+):[A-Z]+=(.*)$", f.read(), re.M))
     with open(os.path.join(ROOT, "src", "net", "timeouts.h"), encoding="utf-8") as f:
-        limits = dict(re.findall(r"int (\w+) = (\d+);", f.read()))
+        limits = dict(re.findall(r"int(?:64_t)? (\w+) = (\d+);", f.read()))
     with open(os.path.join(ROOT, "src", "net", "deployment.h"), encoding="utf-8") as f:
-        max_inflated = re.search(r"kMaxInflatedBytes = (\d+);", f.read()).group(1)
+        header = f.read()
+    gib = lambda name: str(int(re.search(name + r" = int64_t\((\d+)\) << 30;", header).group(1)) << 30)
     values = {key[len("PIMSOR_"):].lower(): value for key, value in cache.items()}
-    values["max_inflated_bytes"] = max_inflated
+    values["max_inflated_bytes"] = gib("kMaxInflatedBytes")
     values["connect_timeout_ms"] = limits["connectMs"]
     values["receive_timeout_ms"] = limits["idleMs"]
+    values["low_speed_bytes"] = limits["lowSpeedBytes"]
+    values["max_package_bytes"] = gib("kMaxPackageBytes")
     return values
 
 

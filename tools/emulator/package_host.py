@@ -24,6 +24,9 @@ Query switches on any /files/ address (they override "faults"):
                       (default 0) and the connection is held open, silent
   fault=stall_head    nothing is answered at all; the connection is held
                       open, silent
+  fault=drip          after `after` bytes of its body (default 0) the answer
+                      goes on one byte every `every` seconds (default 0.1)
+  fault=drip_head     the answer's head comes one byte every `every` seconds
   at=N                only the ranged answer whose first byte is N
   at=none             only answers to requests without a Range (the probe)
   times=N             only the first N requests the fault would hit, counted
@@ -170,13 +173,25 @@ def make_handler(config, log):
             size = os.path.getsize(path)
             rng = None if fault == "ignore_range" else _parse_range(asked, size)
             at = query.get("at")
-            if fault in ("stall", "stall_head"):
+            if fault in ("stall", "stall_head", "drip_head"):
                 hit = (at is None or (at == "none" and asked is None)
                        or (rng is not None and at != "none" and int(at) == rng[0]))
             else:
                 hit = rng is not None and (at is None or (at != "none" and int(at) == rng[0]))
             hit = hit and counted(self.path, query.get("times"))
             hold = float(query.get("hold", 600))
+            every = float(query.get("every", 0.1))
+            if hit and fault == "drip_head":
+                log(**entry, status=None, length=None, fault="drip_head")
+                head = b"HTTP/1.1 206 Partial Content\r\nContent-Type: application/octet-stream\r\n" * 100
+                try:
+                    for i in range(len(head)):
+                        self.connection.sendall(head[i:i + 1])
+                        time.sleep(every)
+                except OSError:
+                    pass
+                self.close_connection = True
+                return
             if hit and fault == "stall_head":
                 log(**entry, status=None, length=None, fault="stall_head")
                 hold_silent(self.connection, hold)
@@ -207,7 +222,7 @@ def make_handler(config, log):
                 first += 1
             elif hit and fault == "drop":
                 cut = count // 2
-            elif hit and fault == "stall":
+            elif hit and fault in ("stall", "drip"):
                 cut = min(count, int(query.get("after", 0)))
             elif hit and fault == "error_page":
                 status = int(query.get("status", 503))
@@ -232,11 +247,12 @@ def make_handler(config, log):
             if not head_only:
                 try:
                     self.send_body(path, first, length, cut, filler, chunked=fault == "chunked",
-                                   stall=hold if hit and fault == "stall" else None)
+                                   stall=hold if hit and fault == "stall" else None,
+                                   drip=every if hit and fault == "drip" else None)
                 except (BrokenPipeError, ConnectionResetError):
                     self.close_connection = True
 
-        def send_body(self, path, first, length, cut, filler, chunked, stall=None):
+        def send_body(self, path, first, length, cut, filler, chunked, stall=None, drip=None):
             limit = length if cut is None else cut
             sent = 0
             if filler is not None:
@@ -269,6 +285,14 @@ def make_handler(config, log):
                     sent = limit
             if chunked:
                 self.wfile.write(b"0\r\n\r\n")
+            if cut is not None and drip is not None:
+                self.wfile.flush()
+                with open(path, "rb") as f:
+                    f.seek(first + sent)
+                    for _ in range(length - sent):
+                        self.connection.sendall(f.read(1) or b"\0")
+                        time.sleep(drip)
+                return
             if cut is not None and stall is not None:
                 self.wfile.flush()
                 hold_silent(self.connection, stall)
