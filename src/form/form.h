@@ -33,6 +33,7 @@ inline constexpr int32_t rgb(int r, int g, int b) { return r | (g << 8) | (b << 
 enum Flags : unsigned {
   kMultiLine = 1,
   kCentred = 2,
+  kLargeText = 4,  // the page headers' size
 };
 
 // One row of the window's design. Texts are UTF-8 source literals; the

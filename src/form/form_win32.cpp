@@ -159,7 +159,7 @@ void Win32Form::makeFonts() {
 
 // The page headers are the tall labels.
 HFONT Win32Form::fontOf(const ControlDesign& cd) const {
-  const bool header = cd.kind == Kind::Label && cd.height >= 39;
+  const bool header = (cd.kind == Kind::Label && cd.height >= 39) || (cd.flags & kLargeText);
   return header ? res_->headerFont.get() : res_->font.get();
 }
 

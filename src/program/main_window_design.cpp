@@ -39,7 +39,7 @@ const std::array<form::ControlDesign, kControlCount> kControls{{
   {"图片框_更新文档背景1",   Kind::PictureBox,       图片框_首页,        12,  17, 688, 140, true,  false, "", rgb(200, 200, 200), none, 0, nullptr, nullptr, nullptr},
   {"透明标签_首页信息标签1", Kind::TransparentLabel, 图片框_更新文档背景1, 20, 9, 180,  38, true,  true, "HomePage", none, kText, 0, nullptr, nullptr, nullptr},
   {"编辑框_广告位",          Kind::EditBox,          图片框_更新文档背景1, 35, 53, 618, 74, true,  true, "也许这里可以是广告[双击联系]", kWhite, kText, form::kCentred, nullptr, nullptr, nullptr},
-  {"透明标签_失效提示",      Kind::TransparentLabel, 图片框_更新文档背景1, 35, 53, 490, 74, false, true, "", none, kNoticeText, 0, nullptr, nullptr, nullptr},
+  {"透明标签_失效提示",      Kind::TransparentLabel, 图片框_更新文档背景1, 35, 53, 490, 74, false, true, "", none, kNoticeText, form::kLargeText, nullptr, nullptr, nullptr},
   {"图形按钮_重新使用",      Kind::PictureButton,    图片框_更新文档背景1, 533, 70, 120, 40, false, true, "", none, none, 0, PICTURE_BUTTON("reuse_skin")},
   {"图片框_更新文档背景",    Kind::PictureBox,       图片框_首页,        12, 157, 688, 376, true,  false, "", rgb(220, 220, 220), none, 0, nullptr, nullptr, nullptr},
   {"透明标签_首页信息标签",  Kind::TransparentLabel, 图片框_更新文档背景, 20,  9, 180,  31, true,  true, "information", none, kText, 0, nullptr, nullptr, nullptr},

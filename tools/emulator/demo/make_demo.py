@@ -29,7 +29,7 @@ BROKEN = "Ahri2"
 # few seconds, to show the progress and leave time for the × that cancels
 # a download; Annie's skin 3 (64 KiB/s a connection, about four seconds)
 # is the one whose progress the screenshots catch.
-SLOW = {"Ahri3": "400000", "Annie3": "65536"}
+SLOW = {"Ahri3": "40000", "Annie3": "65536"}
 CATALOGUE_ID, CATALOGUE_CODE = "c0catalogue", "pm4c"
 
 
