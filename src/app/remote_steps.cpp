@@ -16,7 +16,10 @@ void loadAnnouncementStep(Program& p) {
                         [&p] { p.form.requestDestroy(); }, [&p] { revealMainWindow(p); }});
 }
 
-void fetchCatalogueStep(Program& p) { p.state.skinCatalogue = remote::fetchSkinCatalogue(); }
+// Read once, when it arrives: every lookup after that searches its entries.
+void fetchCatalogueStep(Program& p) {
+  p.state.skinCatalogue = SkinCatalogue::parse(remote::fetchSkinCatalogue());
+}
 
 void useRemoteSteps(Program& p) {
   p.steps.loadAnnouncement = loadAnnouncementStep;

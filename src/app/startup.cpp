@@ -56,9 +56,12 @@ void bindShellHandlers(Program& p) {
   p.bind(图形按钮_设置, Event::Click, showSettingsPage);
   p.bind(图形按钮_最小化, Event::Click, onMinimiseClicked);
   p.bind(图形按钮_关闭, Event::Click, onCloseClicked);
-  p.bind(透明标签_关闭, Event::LeftDown, onOverlayCloseClicked);
   p.bind(超级按钮_浏览, Event::Click, onBrowseClicked);
-  p.listWritten = onListWritten;
+  p.bind(编辑框_路径选择, Event::TextChanged, onPathTextChanged);
+  p.watch([&p](Change what) {
+    if (what == Change::skinsInUse) showSkinsInUse(p);
+    if (what == Change::updateNotice) showUpdateNotice(p);
+  });
 }
 
 }  // namespace pimsor

@@ -17,8 +17,8 @@ void onThumbnailReleased(Program& p, int k);  // k = 1 to 7
 void onNextPageClicked(Program& p);
 void onPreviousPageClicked(Program& p);
 void onSearchTextChanged(Program& p);
-// Puts the "使用中" mark on the thumbnail of `skinInUse`, or hides it when
-// the page shows no thumbnail of that skin.
+// Puts the "使用中" mark on the thumbnail of the champion's skin in use, or
+// hides it when the page shows no thumbnail of that skin.
 void placeInUseMark(Program& p);
 
 // Picture files of the current champion in `championImageDir`.

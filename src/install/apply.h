@@ -1,82 +1,35 @@
 #pragma once
-// Applying the selected skin and restoring the client's defaults.
-#include <atomic>
+// Applying the selected skin, listing skins again and restoring the
+// client's defaults.
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 
-#include "install/skin_entry.h"
+#include "install/skin_job.h"
 #include "net/downloader.h"
 #include "program/program.h"
 
 namespace pimsor {
 
-// How long a cancel, a restore and the program's end wait for a download
-// to stop.
-inline constexpr std::chrono::milliseconds kStopWait{5000};
-
-// The package being fetched: fixed when the job starts, so that a later
-// change of the selected skin cannot redirect its reports.
-struct PackageDownload {
-  Text package;  // C:\Skin\<skin>.zip, listed once complete
-  Text partial;  // where the bytes arrive until then
-};
-
-// One use of a skin from the click to its end. What may take long runs on
-// the job's own thread, one step after another: checking a package already
-// on the disk, resolving the share and probing the file, and, once the
-// downloader's workers have brought every byte, checking the package. The
-// window stays responsive and the × works meanwhile. Every outcome reaches
-// the GUI thread by pump::post.
-struct SkinJob {
-  SkinJob(PackageDownload download, net::Downloader& downloader)
-      : download(std::move(download)), downloader(downloader) {}
-  // Cancels, and joins the job's thread before anything it uses goes.
-  ~SkinJob();
-  SkinJob(const SkinJob&) = delete;
-  SkinJob& operator=(const SkinJob&) = delete;
-
-  // Runs `step` on the job's thread, once the previous step has ended;
-  // throws when no thread can be started.
-  void run(std::function<void()> step);
-  // Waits at most `limit` for the step under way to end.
-  bool waitStep(std::chrono::milliseconds limit);
-  void joinStep();
-
-  const PackageDownload download;
-  net::Downloader& downloader;  // the installer's, which outlives the job
-  std::atomic<bool> cancelled{false};
-
- private:
-  std::thread thread_;
-  std::mutex lock_;
-  std::condition_variable changed_;
-  bool running_ = false;
-};
-
 // Owns the download job and the downloader, and handles 使用皮肤,
-// 删除所有文件 and the overlay's ×, and lists a skin again for 重新使用.
-// One job runs at a time: a click while one runs changes nothing. Every write of the client's list
-// records the package it names in ini.ini and runs Program::listWritten.
+// 删除所有文件 and the overlay's ×, and lists skins again for 重新使用.
+// One job runs at a time: a click while one runs changes nothing. What it
+// finds goes to the program's state: the job's status, and after every
+// write of the client's list the skins it names, which ini.ini records.
 class Installer {
  public:
   explicit Installer(Program& p) : p_(p) {}
   Installer(const Installer&) = delete;
   Installer& operator=(const Installer&) = delete;
 
-  // Binds the three, the × in place of the shell's plain close (so after
-  // bindShellHandlers).
-  void bind();
+  void bind();                      // the three controls below
   void onUseSkinClicked();          // 图形按钮_使用皮肤
   void onRestoreDefaultsClicked();  // 超级按钮_恢复默认
   void onStatusOverlayClosed();     // 透明标签_关闭: cancels, then closes
-  // Lists the skin's package again, as 使用皮肤 lists one already there,
-  // and never downloads: a package gone or damaged meanwhile is a failure.
-  void reapply(const SkinChoice& skin);
+  // Lists the skins' packages again, as 使用皮肤 lists one already there,
+  // and never downloads: a package gone or damaged meanwhile is left out
+  // and named.
+  void reapply(const SkinList& skins);
   // Cancels the job under way and waits at most `limit` for its threads to
   // end; then deletes its partial file and forgets it. ClientZips.txt is
   // not touched. True when no job runs any more; otherwise the job ends
@@ -95,21 +48,22 @@ class Installer {
 
  private:
   void openOverlay();
-  // Without a share, only a package already on the disk is listed.
-  void startJob(const Text& skinId, const std::optional<ShareEntry>& share);
+  void startJob(JobPlan plan);
   void finish(SkinJob& job);  // checks the complete package off the GUI thread
-  void listPackage(const SkinJob& job);
+  void listPackages(const SkinJob& job);
   void endFailed(const SkinJob& job);
   void endCancelled(const SkinJob& job);
   void forgetJob();
-  void showFailure();
-  void setStatus(const char* utf8Text);
-  void showStatusThenClose(const char* utf8Text);
+  bool writeList(const SkinList& skins);
+  void show(JobStatus status);
+  // Closes the overlay after `ms`, unless it has shown something else since.
+  void closeAfter(int ms);
 
   Program& p_;
   net::Downloader downloader_;
   // Declared after the downloader, which its thread uses.
   std::shared_ptr<SkinJob> job_;
+  unsigned shown_ = 0;  // counts what the overlay has shown
 };
 
 // The progress bar's position for a report: the percentage to the nearest

@@ -1,5 +1,7 @@
 #include "install/client_zips.h"
 
+#include <optional>
+
 #include "base/files.h"
 
 namespace pimsor {
@@ -78,6 +80,14 @@ const std::vector<Text>& builtInClientPackages() {
   return names;
 }
 
+// The skin a line of the skin folder names: <folder>\<id>.zip directly in it.
+std::optional<SkinChoice> skinOfLine(std::string_view afterFolder) {
+  constexpr size_t kZip = 4;  // ".zip"; namesZip made sure of it
+  std::string_view name = afterFolder.substr(0, afterFolder.size() - kZip);
+  if (name.find('\\') != std::string_view::npos) return std::nullopt;
+  return parseSkinId(name);
+}
+
 ClientZipsLines splitClientZips(std::string_view list, std::string_view skinFolder) {
   const Text skinPrefix = Text(skinFolder) + "\\";
   ClientZipsLines lines;
@@ -86,38 +96,37 @@ ClientZipsLines splitClientZips(std::string_view list, std::string_view skinFold
     std::string_view line = list.substr(0, end);
     list.remove_prefix(end == std::string_view::npos ? list.size() : end + 1);
     if (!namesZip(line)) continue;
-    if (startsWithIgnoringCase(line, skinPrefix))
-      lines.skinPackage = Text(line);
-    else
+    if (!startsWithIgnoringCase(line, skinPrefix)) {
       lines.own.emplace_back(line);
+      continue;
+    }
+    if (auto skin = skinOfLine(line.substr(skinPrefix.size())))
+      lines.skins = withSkin(withoutChampion(std::move(lines.skins), skin->champion), *skin);
   }
   if (lines.own.empty()) lines.own = builtInClientPackages();
   return lines;
 }
 
 ClientZipsLines readClientZips(const ClientZipsFile& list) {
-  return splitClientZips(files::readAll(list.path), list.skinFolder);
+  ClientZipsLines lines = splitClientZips(files::readAll(list.path), list.skinFolder);
+  std::erase_if(lines.skins, [&](const SkinChoice& skin) {
+    return !files::exists(list.skinFolder + "\\" + skin.id() + ".zip");
+  });
+  return lines;
 }
 
-Bytes defaultClientZips(const std::vector<Text>& own) {
+Bytes clientZipsBytes(const std::vector<Text>& own, const SkinList& skins,
+                      std::string_view skinFolder) {
   Bytes out;
-  for (size_t i = 0; i < own.size(); ++i) (out += i == 0 ? "" : "\r\n") += own[i];
+  auto add = [&out](std::string_view line) { (out += out.empty() ? "" : "\r\n") += line; };
+  for (const Text& line : own) add(line);
+  for (const SkinChoice& skin : skins) add(Text(skinFolder) + "\\" + skin.id() + ".zip");
   return out;
 }
 
-Bytes appliedClientZips(const std::vector<Text>& own, const Text& packagePath) {
-  Bytes out;
-  for (const Text& line : own) (out += line) += "\r\n";
-  return out + packagePath;
-}
-
-bool writeDefaultClientZips(const ClientZipsFile& list) {
-  return files::replaceAtomically(list.path, defaultClientZips(readClientZips(list).own));
-}
-
-bool writeClientZips(const ClientZipsFile& list, const Text& packagePath) {
-  return files::replaceAtomically(list.path,
-                                  appliedClientZips(readClientZips(list).own, packagePath));
+bool writeClientZips(const ClientZipsFile& list, const SkinList& skins) {
+  return files::replaceAtomically(
+      list.path, clientZipsBytes(readClientZips(list).own, skins, list.skinFolder));
 }
 
 }  // namespace pimsor

@@ -1,10 +1,31 @@
 #include "install/overlay.h"
 
+#include "program/champions.h"
 #include "ui/backdrop.h"
 
 namespace pimsor {
 
 using namespace design;
+
+namespace {
+
+// "九尾妖狐、盖伦"
+Text championNames(const SkinList& skins) {
+  Text names;
+  for (const SkinChoice& s : skins) (names += names.empty() ? "" : gbk("、")) += championName(s.champion);
+  return names;
+}
+
+Text doneText(const JobState& job) {
+  Text text = job.listedAny ? gbk("修改完成，请进入游戏查看！") : Text();
+  if (!job.displaced.empty())
+    text += gbk("已停用与之冲突的") + championNames(job.displaced) + gbk("皮肤。");
+  if (!job.unavailable.empty())
+    text += championNames(job.unavailable) + gbk("的皮肤包已不可用，请重新选择。");
+  return text;
+}
+
+}  // namespace
 
 void makeBlurredBackdrop(Program& p) {
   form::Capture cap = p.form.capture();
@@ -17,6 +38,42 @@ void makeBlurredBackdrop(Program& p) {
   for (int x = 0; x < w; ++x)
     for (int y = 0; y < h; ++y) pixels[x][y] = cap.at(x, y);
   p.c(图片框_提示框).setPicture(ui::encodeBmp24(ui::blurCapture(pixels, w, h), w, h));
+}
+
+Text jobStatusText(const JobState& job) {
+  switch (job.status) {
+    case JobStatus::none:
+      return {};
+    case JobStatus::waiting:
+      return gbk("请稍等");
+    case JobStatus::unsupported:
+      return gbk("不支持该类皮肤，后期将会添加！");
+    case JobStatus::notInCatalogue:
+      return gbk("该皮肤未添加，无法使用！请联系客服。");
+    case JobStatus::defaultRestored:
+      return gbk("已恢复默认皮肤");
+    case JobStatus::downloading:
+      return gbk("正在修改，请勿中途关闭软件！");
+    case JobStatus::done:
+      return doneText(job);
+    case JobStatus::failed:
+      return gbk("修改失败，请到官群反馈该问题。");
+  }
+  return {};
+}
+
+void showJob(Program& p) {
+  const JobState& job = p.state.job;
+  if (job.status == JobStatus::none) {
+    p.c(图片框_提示框).hide();
+    return;
+  }
+  p.c(透明标签_百分比).setText(jobStatusText(job));
+  p.c(透明标签_关闭).show();
+  const bool downloading = job.status == JobStatus::downloading;
+  if (downloading) p.form.setProgress(进度条_下载进度, job.progress);
+  p.form.setVisible(进度条_下载进度, downloading);
+  p.c(图片框_提示框).show();
 }
 
 }  // namespace pimsor

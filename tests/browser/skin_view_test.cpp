@@ -5,7 +5,7 @@
 #include "app/shell.h"
 #include "base/files.h"
 #include "browser/browser.h"
-#include "browser/champions.h"
+#include "program/champions.h"
 #include "form/memory_form.h"
 #include "support/temp_dir.h"
 

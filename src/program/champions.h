@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/text.h"
-#include "program/program.h"
+#include "program/skin_choice.h"
 
 namespace pimsor {
 
@@ -31,10 +31,5 @@ int championIndex(std::string_view identifier);
 // the blank one caption ends in; empty for an unknown identifier.
 Text championName(std::string_view identifier);
 
-// The skin a package's id names, "Ahri3": a champion's identifier in any
-// letter case (file names on Windows ignore it) followed by a skin number
-// from 1, without leading zeros. None for anything else: skin 0 has no
-// package.
-std::optional<SkinChoice> skinOfPackageId(std::string_view id);
 
 }  // namespace pimsor
