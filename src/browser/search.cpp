@@ -10,7 +10,7 @@ void onSearchTextChanged(Program& p) {
   // Filling the thumbnails clears the box while the list is hidden: a
   // hidden list that held the focus would take Enter in the skin view and
   // open another champion.
-  if (p.c(超级列表框_皮肤).visible()) p.c(超级列表框_皮肤).focus();
+  if (p.state.page == Page::championList) p.c(超级列表框_皮肤).focus();
   p.form.selectItem(超级列表框_皮肤, found);
   p.form.makeItemVisible(超级列表框_皮肤, found);
 }

@@ -59,6 +59,7 @@ Text splashPath(const ProgramState& s, int n) {
 }
 
 void onChampionActivated(Program& p) {
+  p.state.page = Page::skinView;
   p.c(图片框_选择皮肤).show();
   p.c(超级列表框_皮肤).hide();
   p.c(超级按钮_返回).show();

@@ -200,7 +200,7 @@ void Installer::show(JobStatus status) {
 
 void Installer::closeAfter(int ms) {
   pump::postAfter(ms, [this, shown = shown_] {
-    if (shown_ != shown || job_) return;
+    if (shown_ != shown || p_.state.job.running) return;
     show(JobStatus::none);
   });
 }
@@ -304,7 +304,7 @@ void Installer::openOverlay() {
 }
 
 void Installer::onUseSkinClicked() {
-  if (job_) return;
+  if (p_.state.job.running) return;
   openOverlay();
   if (!p_.state.previewShown) {
     show(JobStatus::unsupported);
@@ -334,7 +334,7 @@ void Installer::onUseSkinClicked() {
 }
 
 void Installer::reapply(const SkinList& skins) {
-  if (job_ || skins.empty()) return;
+  if (p_.state.job.running || skins.empty()) return;
   openOverlay();
   startJob({skins, std::nullopt, {}, p_.paths});
 }

@@ -16,12 +16,15 @@ Text championNames(const SkinList& skins) {
   return names;
 }
 
+// Each part on a line of its own: the overlay is narrow.
 Text doneText(const JobState& job) {
-  Text text = job.listedAny ? gbk("修改完成，请进入游戏查看！") : Text();
+  Text text;
+  auto add = [&text](const Text& part) { (text += text.empty() ? "" : "\r\n") += part; };
+  if (job.listedAny) add(gbk("修改完成，请进入游戏查看！"));
   if (!job.displaced.empty())
-    text += gbk("已停用与之冲突的") + championNames(job.displaced) + gbk("皮肤。");
+    add(gbk("已停用与之冲突的") + championNames(job.displaced) + gbk("皮肤。"));
   if (!job.unavailable.empty())
-    text += championNames(job.unavailable) + gbk("的皮肤包已不可用，请重新选择。");
+    add(championNames(job.unavailable) + gbk("的皮肤包已不可用，请重新选择。"));
   return text;
 }
 

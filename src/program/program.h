@@ -45,9 +45,13 @@ struct UpdateNotice {
   bool reusable = false;  // some of their packages are sound: 重新使用 is offered
 };
 
+// The page the window shows.
+enum class Page { home, championList, skinView, settings };
+
 // What is true, held in one place: the pages, the skin view and the overlay
 // show it and pass clicks to it; no widget is read back for a value.
 struct ProgramState {
+  Page page = Page::home;
   // Where the list is written: the folder settled at start or by 浏览.
   Text clientFolder;
   Text clientZipsPath;

@@ -175,7 +175,7 @@ TEST_F(SkinInUse, ReuseLeavesOutAndNamesAPackageGoneMeanwhile) {
   waitForTheJob();
   EXPECT_EQ(list(), listOf({{"Ahri", 3}}));
   EXPECT_EQ(form.text(透明标签_百分比),
-            gbk("修改完成，请进入游戏查看！德玛西亚之力的皮肤包已不可用，请重新选择。"));
+            gbk("修改完成，请进入游戏查看！\r\n德玛西亚之力的皮肤包已不可用，请重新选择。"));
   EXPECT_EQ(recorded(), "Ahri3");
 }
 

@@ -12,6 +12,7 @@ class Search : public ::testing::Test {
  protected:
   Search() : program(form) {
     bindBrowserHandlers(program, {});
+    program.state.page = Page::championList;
     form.selectItem(超级列表框_皮肤, 50);
     form.setFocus(编辑框_搜索英雄);
   }

@@ -211,7 +211,7 @@ TEST_F(Apply, SkinsOfSeveralChampionsAreListedTogetherUnlessTheyOverlap) {
 
   use("Ahri", 3);  // overlaps Garen's package, and replaces Ahri's own
   EXPECT_EQ(list(), listOf({{"Annie", 1}, {"Ahri", 3}}));
-  EXPECT_EQ(status(), kDone + gbk("已停用与之冲突的德玛西亚之力皮肤。"));
+  EXPECT_EQ(status(), kDone + gbk("\r\n已停用与之冲突的德玛西亚之力皮肤。"));
   EXPECT_EQ(program.state.skinsInUse, (SkinList{{"Annie", 1}, {"Ahri", 3}}));
   EXPECT_TRUE(files::exists(program.paths.package({"Garen", 2})));  // only unlisted
 
@@ -219,7 +219,7 @@ TEST_F(Apply, SkinsOfSeveralChampionsAreListedTogetherUnlessTheyOverlap) {
   files::removeFile(program.paths.package({"Annie", 1}));
   use("Garen", 2);
   EXPECT_EQ(list(), listOf({{"Garen", 2}}));
-  EXPECT_EQ(status(), kDone + gbk("已停用与之冲突的九尾妖狐皮肤。"));
+  EXPECT_EQ(status(), kDone + gbk("\r\n已停用与之冲突的九尾妖狐皮肤。"));
 }
 
 TEST_F(Apply, ABadPackageOnDiskIsDownloadedAgain) {
