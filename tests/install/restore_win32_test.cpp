@@ -38,7 +38,7 @@ TEST(Restore, ASkinFolderThatCannotBeDeletedIsReported) {
   ASSERT_EQ(form.messages.size(), 1u);
   EXPECT_EQ(form.messages[0].text, gbk("修改失败，请到官群反馈该问题。"));
   EXPECT_EQ(files::readAll(program.state.clientZipsPath),
-            defaultClientZips(builtInClientPackages()));
+            clientZipsBytes(builtInClientPackages(), {}, program.paths.skinFolder));
   EXPECT_TRUE(files::exists(tmp.text("Skin\\Ahri3.zip")));
 
   form.raise(超级按钮_恢复默认, form::Event::Click);  // nothing holds it now
