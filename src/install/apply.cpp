@@ -257,6 +257,10 @@ void Installer::listPackages(const SkinJob& job) {
       show(JobStatus::failed);  // the package stays: the next try lists it at once
       return;
     }
+  } else if (p_.state.updateNotice.reusable) {
+    // Nothing was left to list again: the notice asks for a new choice.
+    p_.state.updateNotice.reusable = false;
+    p_.changed(Change::updateNotice);
   }
   show(JobStatus::done);
   closeAfter(p_.timing.doneHideMs);

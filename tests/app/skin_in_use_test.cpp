@@ -179,6 +179,21 @@ TEST_F(SkinInUse, ReuseLeavesOutAndNamesAPackageGoneMeanwhile) {
   EXPECT_EQ(recorded(), "Ahri3");
 }
 
+// With nothing left to list again, the notice asks for a new choice.
+TEST_F(SkinInUse, ReuseWithEveryPackageGoneAsksForANewChoice) {
+  record("Ahri3");
+  addSoundPackage("Ahri3");
+  start();
+  ASSERT_TRUE(waitUntil([&] { return form.visible(图形按钮_重新使用); }));
+  files::removeFile(program.paths.package({"Ahri", 3}));
+  clickReuse();
+  waitForTheJob();
+  EXPECT_EQ(list(), listOf({}));
+  EXPECT_EQ(form.text(透明标签_百分比), gbk("九尾妖狐的皮肤包已不可用，请重新选择。"));
+  EXPECT_EQ(form.text(透明标签_失效提示), kLostChooseAgain);
+  EXPECT_FALSE(form.visible(图形按钮_重新使用));
+}
+
 TEST_F(SkinInUse, TheNoticeAtStartFollowsTheRecordThePackageAndTheList) {
   struct Case {
     const char* name;
