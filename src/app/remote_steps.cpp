@@ -11,7 +11,7 @@ using namespace design;
 void loadAnnouncementStep(Program& p) {
   remote::Announcement a = remote::loadAnnouncement();
   p.c(编辑框_更新文档).setText(a.text);
-  remote::checkVersion(a.publishedVersion,
+  remote::checkVersion(a.version(),
                        {[&p](const Text& message, const Text& title) { p.form.messageBox(message, title); },
                         [&p] { p.form.requestDestroy(); }, [&p] { revealMainWindow(p); }});
 }
