@@ -15,9 +15,10 @@ void loadAnnouncementStep(Program& p) {
     failures::record("start-up: no version read from " + remote::announcementUrl() +
                      (a.page.empty() ? " (no answer)" : " (no version markers)"));
   p.c(编辑框_更新文档).setText(a.text);
-  remote::checkVersion(a.version(),
-                       {[&p](const Text& message, const Text& title) { p.form.messageBox(message, title); },
-                        [&p] { p.form.requestDestroy(); }, [&p] { revealMainWindow(p); }});
+  remote::checkVersion(
+      a.version(),
+      {[&p](const Text& message, const Text& title) { p.form.messageBox(message, title); },
+       [&p] { p.form.requestDestroy(); }, [&p] { revealMainWindow(p); }});
 }
 
 void fetchCatalogueStep(Program& p) { p.state.skinCatalogue = remote::fetchSkinCatalogue(); }

@@ -12,7 +12,9 @@ using namespace pimsor::design;
 
 namespace {
 
-int find(const char* utf8Text) { return findChampion(gbk(utf8Text)); }
+int find(const char* utf8Text) {
+  return findChampion(gbk(utf8Text));
+}
 
 // The names players say, written once in the table: none empty, none twice,
 // and none that is another champion's caption or identifier, so each finds
@@ -39,7 +41,11 @@ TEST(FindChampion, AnyPartOfATitleANameOrAnIdentifierInAnyCase) {
     int index;
   };
   for (const Case& c : {
-           Case{"阿狸", 3}, Case{"盖伦", 29}, Case{"Ahri", 3}, Case{"ahri", 3}, Case{"AHRI", 3},
+           Case{"阿狸", 3},
+           Case{"盖伦", 29},
+           Case{"Ahri", 3},
+           Case{"ahri", 3},
+           Case{"AHRI", 3},
            Case{"妖狐", 3},           // the middle of a title
            Case{"九", 3},             // a title's start, the first in table order
            Case{"德玛西亚", 29},      // the first of three titles that begin so

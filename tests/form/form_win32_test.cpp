@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/shell.h"
-#include "base/win32/handles.h"
 #include "base/event_pump.h"
+#include "base/win32/handles.h"
 #include "form/form_win32.h"
 #include "form/scaling.h"
 #include "form_refusals.h"
@@ -127,9 +127,11 @@ TEST_F(Win32FormTest, PushButtonCaptionsFitAtEveryScale) {
       if (design.controls[i].kind != form::Kind::PushButton) continue;
       HWND button = hwnd(static_cast<Ctl>(i));
       wchar_t caption[64] = L"";
-      const int length = MultiByteToWideChar(CP_UTF8, 0, design.controls[i].text, -1, caption, 64) - 1;
+      const int length =
+          MultiByteToWideChar(CP_UTF8, 0, design.controls[i].text, -1, caption, 64) - 1;
       pimsor::win32::WindowDc dc(button);
-      pimsor::win32::SelectGuard font(dc.get(), reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0)));
+      pimsor::win32::SelectGuard font(
+          dc.get(), reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0)));
       SIZE text{};
       GetTextExtentPoint32W(dc.get(), caption, length, &text);
       RECT r;

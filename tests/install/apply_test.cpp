@@ -443,8 +443,9 @@ TEST_F(Apply, RestoreAsksFirstAndNoChangesNothing) {
   waitForProgress();
   restoreDefaults(false);
   ASSERT_EQ(form.questions.size(), 1u);
-  EXPECT_EQ(form.questions[0].text, gbk("将删除 ") + program.paths.skinFolder +
-                                        gbk(" 里下载的全部皮肤包，并让客户端恢复默认文件。确定吗？"));
+  EXPECT_EQ(form.questions[0].text,
+            gbk("将删除 ") + program.paths.skinFolder +
+                gbk(" 里下载的全部皮肤包，并让客户端恢复默认文件。确定吗？"));
   EXPECT_EQ(form.questions[0].caption, gbk("提示"));
   EXPECT_TRUE(form.messages.empty());
   EXPECT_TRUE(installer.busy());
@@ -523,7 +524,7 @@ TEST(Progress, DownloadedTextInMegabytesWithOneDecimalRoundedDown) {
       {MB - 1, MB, "已下载 0.9 MB / 1.0 MB"},  // not complete, so not 1.0
       {MB, MB, "已下载 1.0 MB / 1.0 MB"},
       {int64_t{3} << 30, int64_t{3} << 30, "已下载 3072.0 MB / 3072.0 MB"},  // past 32 bits
-      {MB / 2, 0, "已下载 0.5 MB"},  // size unknown
+      {MB / 2, 0, "已下载 0.5 MB"},                                          // size unknown
   };
   for (const Case& c : cases) EXPECT_EQ(utf8(downloadedText(c.received, c.total)), c.text);
 }

@@ -47,7 +47,7 @@ TEST(Announcement, ReadsVersionAndContent) {
        "[Content]first[Content/][Content]second[Content/]",
        "0.1", "first"},
       {"%5BCurrent version%5D0.1%5BCurrent version/%5D", "0.1", ""},  // escaped markers
-      {"[Current version][Current version/]", "", ""},                 // read, and empty
+      {"[Current version][Current version/]", "", ""},                // read, and empty
       {"[Current version/]0.1[Current version]", "", "", false},
       {"[Current version]0.1", "", "", false},
       {"<h1>404 Not Found</h1>", "", "", false},
@@ -72,9 +72,8 @@ TEST(Announcement, VersionGate) {
     std::optional<std::string> version;
     std::string message;  // empty: accepted
   } cases[] = {
-      {"0.1", ""},         {"0.2", outdated},     {"", outdated},
-      {" 0.1", outdated},  {"0.1\r\n", outdated}, {"0.10", outdated},
-      {"0.1 ", outdated},  {std::nullopt, unreachable},
+      {"0.1", ""},           {"0.2", outdated},  {"", outdated},     {" 0.1", outdated},
+      {"0.1\r\n", outdated}, {"0.10", outdated}, {"0.1 ", outdated}, {std::nullopt, unreachable},
   };
   for (const auto& c : cases) {
     const std::string name = c.version ? '"' + *c.version + '"' : "no version";
@@ -92,7 +91,8 @@ TEST(Announcement, VersionGate) {
       EXPECT_EQ(seen, std::vector<std::string>{"reveal"});
     } else {
       EXPECT_FALSE(accepted) << name;
-      EXPECT_EQ(seen, (std::vector<std::string>{"message:" + c.message + "|" + gbk("提示"), "destroy"}))
+      EXPECT_EQ(seen,
+                (std::vector<std::string>{"message:" + c.message + "|" + gbk("提示"), "destroy"}))
           << name;
     }
   }
