@@ -31,7 +31,7 @@ struct ProgramState {
   SkinChoice selectedSkin;
   Text clientZipsPath;
   Text skinCatalogue;
-  int32_t thumbnailPage = 0;
+  int32_t thumbnailPage = 0;  // page n shows skins 7(n - 1) to 7n - 1
   int32_t splashCount = 0;
   // The skin whose package the client's list names, as read at start and
   // after every write of the list; none for the client's default look.
@@ -88,6 +88,8 @@ class Program {
   // Runs after every write of the client's list, so that what the window
   // shows of the skin in use follows the list; set by the app.
   std::function<void(Program&)> listWritten;
+  // Whether the catalogue names a skin (by its id, "Ahri3"); set by the app.
+  std::function<bool(const Text& skinId)> catalogueLists;
 };
 
 }  // namespace pimsor
