@@ -1,6 +1,7 @@
 #include "install/apply.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "base/event_pump.h"
 #include "base/failures.h"
@@ -217,6 +218,24 @@ int progressPosition(int64_t received, int64_t total) {
   return static_cast<int>(hundredths);
 }
 
+namespace {
+
+Text megabytes(int64_t bytes) {
+  char text[32];
+  const int64_t tenths = std::max<int64_t>(bytes, 0) * 10 / (1 << 20);
+  std::snprintf(text, sizeof text, "%lld.%lld MB", static_cast<long long>(tenths / 10),
+                static_cast<long long>(tenths % 10));
+  return text;
+}
+
+}  // namespace
+
+Text downloadedText(int64_t received, int64_t total) {
+  Text line = gbk("已下载 ") + megabytes(received);
+  if (total > 0) line += " / " + megabytes(total);
+  return line;
+}
+
 void Installer::setStatus(const char* utf8Text) {
   p_.c(透明标签_百分比).setText(gbk(utf8Text));
 }
@@ -228,10 +247,21 @@ void Installer::showStatusThenClose(const char* utf8Text) {
   p_.c(图片框_提示框).hide();
 }
 
+void Installer::showProgressLines(bool shown) {
+  p_.form.setVisible(进度条_下载进度, shown);
+  p_.form.setVisible(透明标签_已下载, shown);
+}
+
+void Installer::closeOverlayAfter(int ms) {
+  pump::postAfter(ms, [this, opening = overlayOpenings_] {
+    if (overlayOpenings_ == opening) p_.c(图片框_提示框).hide();
+  });
+}
+
 // The overlay stays, saying why, until the player closes it.
 void Installer::showFailure(Refusal refusal) {
   p_.c(透明标签_关闭).show();
-  p_.c(进度条_下载进度).hide();
+  showProgressLines(false);
   setStatus(refusalText(refusal));
 }
 
@@ -270,12 +300,9 @@ void Installer::listPackage(const SkinJob& job) {
     return;
   }
   p_.c(透明标签_关闭).show();
-  p_.c(进度条_下载进度).hide();
+  showProgressLines(false);
   setStatus("修改完成，请进入游戏查看！");
-  // Unless another job has opened the overlay again meanwhile.
-  pump::postAfter(p_.timing.doneHideMs, [this] {
-    if (!job_) p_.c(图片框_提示框).hide();
-  });
+  closeOverlayAfter(p_.timing.doneHideMs);
 }
 
 void Installer::finish(SkinJob& job) {
@@ -314,6 +341,7 @@ void Installer::onStepDone(const std::weak_ptr<SkinJob>& weak, Outcome outcome) 
 
 // The overlay over a frosted picture of the window, saying "请稍等".
 void Installer::openOverlay() {
+  ++overlayOpenings_;
   makeBlurredBackdrop(p_);
   p_.c(图片框_提示框).show();
   p_.c(透明标签_关闭).show();
@@ -338,7 +366,8 @@ void Installer::onUseSkinClicked() {
   }
   std::optional<ShareEntry> share = lookUpSkinEntry(p_.state.skinCatalogue, choice.id());
   if (!share) {
-    showStatusThenClose("该皮肤未添加，无法使用！请联系客服。");
+    // Stays until the ×: a refusal read in passing is a refusal not read.
+    setStatus("该皮肤未添加，无法使用！请联系客服。");
     return;
   }
   if (unsupportedShares_.count({share->link, share->code})) {
@@ -402,10 +431,11 @@ void Installer::onDownloadProgress(const std::weak_ptr<SkinJob>& weak, net::Down
     return;
   }
   p_.form.setProgress(进度条_下载进度, progressPosition(received, total));
+  p_.c(透明标签_已下载).setText(downloadedText(received, total));
   if (report == DownloadReport::started) {
     p_.form.setChecked(图形按钮_使用皮肤, false);
     p_.c(透明标签_关闭).show();
-    p_.c(进度条_下载进度).show();
+    showProgressLines(true);
     setStatus("正在修改，请勿中途关闭软件！");
     return;
   }
@@ -421,12 +451,25 @@ void Installer::onDownloadProgress(const std::weak_ptr<SkinJob>& weak, net::Down
     endCancelled(*job);
 }
 
+// A × that stops a job says so for a moment, so the player knows nothing
+// was installed; any other × just closes.
 void Installer::onStatusOverlayClosed() {
-  if (job_ && !endJob(kStopWait)) failures::record("cancel: the download did not stop within 5 s");
-  p_.c(图片框_提示框).hide();
+  if (!job_) {
+    p_.c(图片框_提示框).hide();
+    return;
+  }
+  if (!endJob(kStopWait)) failures::record("cancel: the download did not stop within 5 s");
+  showProgressLines(false);
+  setStatus("已取消");
+  closeOverlayAfter(p_.timing.cancelledHideMs);
 }
 
 void Installer::onRestoreDefaultsClicked() {
+  // Every package goes, and a download under way with them: one stray
+  // click must not cost the player all of that.
+  const Text question = gbk("将删除 ") + p_.paths.skinFolder +
+                        gbk(" 里下载的全部皮肤包，并让客户端恢复默认文件。确定吗？");
+  if (!p_.form.askYesNo(question, gbk("提示"))) return;
   // A download under way would bring its package back after the restore.
   if (job_) {
     if (!endJob(kStopWait)) failures::record("restore: the download did not stop within 5 s");

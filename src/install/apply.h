@@ -119,6 +119,9 @@ class Installer {
   void showFailure(Refusal refusal);
   void setStatus(const char* utf8Text);
   void showStatusThenClose(const char* utf8Text);
+  void showProgressLines(bool shown);
+  // Closes the overlay after `ms`, unless it has been opened again meanwhile.
+  void closeOverlayAfter(int ms);
 
   Program& p_;
   // Shares (link, code) whose package this run found in a format the game
@@ -127,10 +130,16 @@ class Installer {
   net::Downloader downloader_;
   // Declared after the downloader, which its thread uses.
   std::shared_ptr<SkinJob> job_;
+  int overlayOpenings_ = 0;
 };
 
 // The progress bar's position for a report: the percentage to the nearest
 // hundredth, halves upward, in single precision, cut to a whole number.
 int progressPosition(int64_t received, int64_t total);
+
+// The line under the bar: "已下载 3.2 MB / 5.0 MB" (MB of 2^20 bytes, one
+// decimal, rounded down so that a download shows its full size only once
+// complete); without the total where the size is unknown.
+Text downloadedText(int64_t received, int64_t total);
 
 }  // namespace pimsor

@@ -33,6 +33,7 @@ TEST(Restore, ASkinFolderThatCannotBeDeletedIsReported) {
   HANDLE held = CreateFileW(files::toNative(tmp.text("Skin\\Ahri3.zip")).c_str(), GENERIC_READ, 0,
                             nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  form.answers = {true, true};
   form.raise(超级按钮_恢复默认, form::Event::Click);
   CloseHandle(held);
 
@@ -68,6 +69,7 @@ TEST(Restore, AListThatCannotBeReplacedDeletesNothing) {
   HANDLE held = CreateFileW(files::toNative(program.state.clientZipsPath).c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  form.answers = {true};
   form.raise(超级按钮_恢复默认, form::Event::Click);
   CloseHandle(held);
 
