@@ -30,7 +30,7 @@ click "$W" 97 177  # 换肤
 xdotool mousemove --window "$W" 538 160 click --repeat 2 --delay 80 1
 expect_colour 874 494 "$(colour Ahri splash 0)" "double-click opens Ahri with her default splash"
 
-# Before any click: the demo catalogue has her skins 1, 2, 3, 7 and 10, so
+# Before any click: the demo catalogue has her skins 1, 2, 3, 5, 7 and 10, so
 # the fifth thumbnail (skin 4) carries the "未收录" band at its foot and the
 # second (skin 1) does not.
 expect_pixel "$W" $((193 + 277 + 4)) 598 "70 70 70" "a skin without a catalogue entry is marked before any click"
