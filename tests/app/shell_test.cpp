@@ -294,7 +294,8 @@ TEST_F(FoundGame, SeveralFoundTheNewestIsUsedAndTheOthersLogged) {
   addGame(gbk("D:\\英雄联盟"), 20);
   auto s = start();
   EXPECT_EQ(storedDirectory(), gbk("D:\\英雄联盟"));
-  EXPECT_NE(log().find("left aside: D:\\WeGameApps\\英雄联盟, from HKCU"), std::string::npos) << log();
+  EXPECT_NE(log().find("left aside: D:\\WeGameApps\\英雄联盟, from HKCU"), std::string::npos)
+      << log();
 }
 
 TEST_F(FoundGame, NothingFoundAsksAndAWrongPickAsksAgainUntilANearMiss) {
@@ -335,7 +336,8 @@ TEST_F(FoundGame, BrowseWalksANearMissToTheGame) {
     s->form.raise(超级按钮_浏览, form::Event::Click);
     EXPECT_EQ(s->form.text(编辑框_路径选择), gbk(pick.shown));
     EXPECT_EQ(storedDirectory(), gbk(pick.shown));
-    EXPECT_EQ(s->form.messages.size(), messages + (std::string_view(pick.pick) == "D:\\Music\\Albums"));
+    EXPECT_EQ(s->form.messages.size(),
+              messages + (std::string_view(pick.pick) == "D:\\Music\\Albums"));
   }
   EXPECT_FALSE(s->form.destroyRequested());
 }
