@@ -128,14 +128,17 @@ class Win32Machine final : public Machine {
     return content;
   }
 
-  // GetDriveType looks at no medium, so an empty card reader costs nothing.
+  // Every letter is asked: GetDriveType looks at no medium, so an empty
+  // card reader costs nothing, and it sees a drive mapped since the session
+  // began, which the mask of GetLogicalDrives may not (Wine keeps it from
+  // its start).
   std::vector<Drive> drives() const override {
     std::vector<Drive> out;
-    const DWORD present = GetLogicalDrives();
-    for (int i = 0; i < 26; ++i) {
-      if (!(present & (1u << i))) continue;
-      const Text root{static_cast<char>('A' + i), ':', '\\'};
-      out.push_back({root, kindOf(GetDriveTypeW(wide(root).c_str()))});
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+      const Text root{letter, ':', '\\'};
+      const UINT type = GetDriveTypeW(wide(root).c_str());
+      if (type == DRIVE_NO_ROOT_DIR || type == DRIVE_UNKNOWN) continue;
+      out.push_back({root, kindOf(type)});
     }
     return out;
   }
