@@ -28,6 +28,7 @@ void rejectChoice(Program& p) {
 // never sees. What it names is the skin in use from then on.
 void useClientDirectory(Program& p, const Text& dir) {
   p.c(编辑框_路径选择).setText(dir);
+  p.state.clientDirectory = dir;
   p.state.clientZipsPath = dir + "\\Game\\ClientZips.txt";
   showSkinInUse(p);
 }
@@ -41,7 +42,7 @@ void storeClientDirectory(Program& p, const Text& dir) {
 // over. None when the player cancels.
 std::optional<game::Found> askForGame(Program& p) {
   for (;;) {
-    const Text pick = p.form.browseForFolder(prompt());
+    const Text pick = p.form.browseForFolder(prompt(), {});
     if (auto found = game::gameFromPick(p.machine, pick)) return found;
     rejectChoice(p);
     if (pick.empty()) return std::nullopt;
@@ -70,9 +71,11 @@ void settleClientDirectory(Program& p) {
   useClientDirectory(p, dir);
 }
 
+// Opens at the client in use: a player changing it usually looks nearby.
 // A pick inside or above the game's folder means the game's folder.
 void onBrowseClicked(Program& p) {
-  auto found = game::gameFromPick(p.machine, p.form.browseForFolder(prompt()));
+  auto found =
+      game::gameFromPick(p.machine, p.form.browseForFolder(prompt(), p.state.clientDirectory));
   if (!found) {
     rejectChoice(p);
     return;

@@ -1,6 +1,7 @@
 #include "install/apply.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "base/event_pump.h"
 #include "base/failures.h"
@@ -34,16 +35,20 @@ void afterListWritten(Program& p, bool written, const Text& skinId) {
   if (p.listWritten) p.listWritten(p);
 }
 
-bool writeApplied(Program& p, const Text& package) {
-  bool written = writeClientZips(clientZips(p), package);
-  afterListWritten(p, written, packageId(package));
+ListWrite writeApplied(Program& p, const Text& package) {
+  const ListWrite written = writeClientZips(clientZips(p), package);
+  afterListWritten(p, written == ListWrite::written, packageId(package));
   return written;
 }
 
-bool writeDefault(Program& p) {
-  bool written = writeDefaultClientZips(clientZips(p));
-  afterListWritten(p, written, {});
+ListWrite writeDefault(Program& p) {
+  const ListWrite written = writeDefaultClientZips(clientZips(p));
+  afterListWritten(p, written == ListWrite::written, {});
   return written;
+}
+
+const char* describe(ListWrite write) {
+  return write == ListWrite::unrecognised ? "is not ANSI text; left as it is" : "cannot be written";
 }
 
 void removeLogged(const Text& path, const char* what) {
@@ -101,6 +106,7 @@ Outcome complete(SkinJob& job) {
   if (const zip::Verdict verdict = checkPackage(job, d.partial); verdict != zip::Verdict::sound) {
     if (verdict == zip::Verdict::cancelled) return Outcome::cancelled;
     failures::record("apply: " + d.partial + ": " + zip::describe(verdict));
+    job.refusal = refusalOf(verdict);
     return Outcome::failed;
   }
   if (!files::renameReplacing(d.partial, d.package)) {
@@ -114,9 +120,9 @@ Outcome complete(SkinJob& job) {
 // otherwise the share is resolved and the download started. Without a
 // share (重新使用) nothing is downloaded. `installer` is only handed on to
 // the GUI thread: this thread reads nothing of it.
-Outcome prepare(SkinJob& job, Installer* installer, const std::weak_ptr<SkinJob>& weak,
-                const std::optional<ShareEntry>& share) {
+Outcome prepare(SkinJob& job, Installer* installer, const std::weak_ptr<SkinJob>& weak) {
   const PackageDownload& d = job.download;
+  const std::optional<ShareEntry>& share = job.share;
   if (files::exists(d.package)) {
     const zip::Verdict verdict = checkPackage(job, d.package);
     if (verdict == zip::Verdict::sound) return Outcome::listable;
@@ -128,7 +134,10 @@ Outcome prepare(SkinJob& job, Installer* installer, const std::weak_ptr<SkinJob>
   } else if (!share) {
     failures::record("apply: " + d.package + " is gone");
   }
-  if (!share) return Outcome::failed;
+  if (!share) {
+    job.packageGone = true;
+    return Outcome::failed;
+  }
   Text address = resolveShareLink(share->link, share->code, [&job] {
                    return job.cancelled.load();
                  }).downloadAddress;
@@ -143,7 +152,9 @@ Outcome prepare(SkinJob& job, Installer* installer, const std::weak_ptr<SkinJob>
   }
   if (job.cancelled) return Outcome::cancelled;
   // An empty file is complete from the start.
-  return start == net::DownloadStart::emptyFile ? complete(job) : Outcome::failed;
+  if (start == net::DownloadStart::emptyFile) return complete(job);
+  job.refusal = refusalOf(start);
+  return Outcome::failed;
 }
 
 // Runs `step` on the job's thread and posts its outcome; nothing escapes
@@ -207,6 +218,24 @@ int progressPosition(int64_t received, int64_t total) {
   return static_cast<int>(hundredths);
 }
 
+namespace {
+
+Text megabytes(int64_t bytes) {
+  char text[32];
+  const int64_t tenths = std::max<int64_t>(bytes, 0) * 10 / (1 << 20);
+  std::snprintf(text, sizeof text, "%lld.%lld MB", static_cast<long long>(tenths / 10),
+                static_cast<long long>(tenths % 10));
+  return text;
+}
+
+}  // namespace
+
+Text downloadedText(int64_t received, int64_t total) {
+  Text line = gbk("已下载 ") + megabytes(received);
+  if (total > 0) line += " / " + megabytes(total);
+  return line;
+}
+
 void Installer::setStatus(const char* utf8Text) {
   p_.c(透明标签_百分比).setText(gbk(utf8Text));
 }
@@ -218,10 +247,22 @@ void Installer::showStatusThenClose(const char* utf8Text) {
   p_.c(图片框_提示框).hide();
 }
 
-void Installer::showFailure() {
+void Installer::showProgressLines(bool shown) {
+  p_.form.setVisible(进度条_下载进度, shown);
+  p_.form.setVisible(透明标签_已下载, shown);
+}
+
+void Installer::closeOverlayAfter(int ms) {
+  pump::postAfter(ms, [this, opening = overlayOpenings_] {
+    if (overlayOpenings_ == opening) p_.c(图片框_提示框).hide();
+  });
+}
+
+// The overlay stays, saying why, until the player closes it.
+void Installer::showFailure(Refusal refusal) {
   p_.c(透明标签_关闭).show();
-  p_.c(进度条_下载进度).hide();
-  setStatus("修改失败，请到官群反馈该问题。");
+  showProgressLines(false);
+  setStatus(refusalText(refusal));
 }
 
 // What every end of a job does: the button goes back.
@@ -232,8 +273,15 @@ void Installer::forgetJob() {
 
 void Installer::endFailed(const SkinJob& job) {
   removeLogged(job.download.partial, "apply");
+  if (job.refusal == Refusal::unsupported && job.share)
+    unsupportedShares_.emplace(job.share->link, job.share->code);
   forgetJob();
-  showFailure();
+  if (job.packageGone && job.whenGone) {
+    p_.c(图片框_提示框).hide();
+    job.whenGone();
+    return;
+  }
+  showFailure(job.refusal);
 }
 
 // A cancelled job that ended after its cancel stopped waiting for it.
@@ -246,18 +294,15 @@ void Installer::endCancelled(const SkinJob& job) {
 void Installer::listPackage(const SkinJob& job) {
   const Text package = job.download.package;
   forgetJob();
-  if (!writeApplied(p_, package)) {
-    failures::record("apply: cannot write " + p_.state.clientZipsPath);
-    showFailure();  // the package stays: the next try lists it at once
+  if (const ListWrite written = writeApplied(p_, package); written != ListWrite::written) {
+    failures::record("apply: " + p_.state.clientZipsPath + " " + describe(written));
+    showFailure(refusalOf(written));  // the package stays: the next try lists it at once
     return;
   }
   p_.c(透明标签_关闭).show();
-  p_.c(进度条_下载进度).hide();
+  showProgressLines(false);
   setStatus("修改完成，请进入游戏查看！");
-  // Unless another job has opened the overlay again meanwhile.
-  pump::postAfter(p_.timing.doneHideMs, [this] {
-    if (!job_) p_.c(图片框_提示框).hide();
-  });
+  closeOverlayAfter(p_.timing.doneHideMs);
 }
 
 void Installer::finish(SkinJob& job) {
@@ -296,6 +341,7 @@ void Installer::onStepDone(const std::weak_ptr<SkinJob>& weak, Outcome outcome) 
 
 // The overlay over a frosted picture of the window, saying "请稍等".
 void Installer::openOverlay() {
+  ++overlayOpenings_;
   makeBlurredBackdrop(p_);
   p_.c(图片框_提示框).show();
   p_.c(透明标签_关闭).show();
@@ -312,15 +358,20 @@ void Installer::onUseSkinClicked() {
   const SkinChoice choice = p_.state.selectedSkin;
   if (choice.number == 0) {
     // A list that could not be written is no success to report.
-    if (writeDefault(p_))
+    if (const ListWrite written = writeDefault(p_); written == ListWrite::written)
       showStatusThenClose("已恢复默认皮肤");
     else
-      showFailure();
+      showFailure(refusalOf(written));
     return;
   }
   std::optional<ShareEntry> share = lookUpSkinEntry(p_.state.skinCatalogue, choice.id());
   if (!share) {
-    showStatusThenClose("该皮肤未添加，无法使用！请联系客服。");
+    // Stays until the ×: a refusal read in passing is a refusal not read.
+    setStatus("该皮肤未添加，无法使用！请联系客服。");
+    return;
+  }
+  if (unsupportedShares_.count({share->link, share->code})) {
+    showFailure(Refusal::unsupported);
     return;
   }
   // The list names the package only once it is complete and sound, so the
@@ -328,22 +379,24 @@ void Installer::onUseSkinClicked() {
   startJob(choice.id(), *share);
 }
 
-void Installer::reapply(const SkinChoice& skin) {
+void Installer::reapply(const SkinChoice& skin, std::function<void()> whenGone) {
   if (job_) return;
   openOverlay();
-  startJob(skin.id(), std::nullopt);
+  startJob(skin.id(), std::nullopt, std::move(whenGone));
 }
 
-void Installer::startJob(const Text& skinId, const std::optional<ShareEntry>& share) {
+void Installer::startJob(const Text& skinId, const std::optional<ShareEntry>& share,
+                         std::function<void()> whenGone) {
   ensureMarkerFile(p_.paths);
   PackageDownload d;
   d.package = p_.paths.package(skinId);
   d.partial = d.package + ".part";
   job_ = std::make_shared<SkinJob>(d, downloader_);
+  job_->share = share;
+  job_->whenGone = std::move(whenGone);
   try {
     std::weak_ptr<SkinJob> weak = job_;
-    runStep(this, job_,
-            [this, weak, share](SkinJob& job) { return prepare(job, this, weak, share); });
+    runStep(this, job_, [this, weak](SkinJob& job) { return prepare(job, this, weak); });
   } catch (...) {
     failures::record("apply: cannot start a thread");
     endFailed(*job_);
@@ -378,10 +431,11 @@ void Installer::onDownloadProgress(const std::weak_ptr<SkinJob>& weak, net::Down
     return;
   }
   p_.form.setProgress(进度条_下载进度, progressPosition(received, total));
+  p_.c(透明标签_已下载).setText(downloadedText(received, total));
   if (report == DownloadReport::started) {
     p_.form.setChecked(图形按钮_使用皮肤, false);
     p_.c(透明标签_关闭).show();
-    p_.c(进度条_下载进度).show();
+    showProgressLines(true);
     setStatus("正在修改，请勿中途关闭软件！");
     return;
   }
@@ -397,26 +451,45 @@ void Installer::onDownloadProgress(const std::weak_ptr<SkinJob>& weak, net::Down
     endCancelled(*job);
 }
 
+// A × that stops a job says so for a moment, so the player knows nothing
+// was installed; any other × just closes.
 void Installer::onStatusOverlayClosed() {
-  if (job_ && !endJob(kStopWait)) failures::record("cancel: the download did not stop within 5 s");
-  p_.c(图片框_提示框).hide();
+  if (!job_) {
+    p_.c(图片框_提示框).hide();
+    return;
+  }
+  if (!endJob(kStopWait)) failures::record("cancel: the download did not stop within 5 s");
+  showProgressLines(false);
+  setStatus("已取消");
+  closeOverlayAfter(p_.timing.cancelledHideMs);
 }
 
 void Installer::onRestoreDefaultsClicked() {
+  // Every package goes, and a download under way with them: one stray
+  // click must not cost the player all of that.
+  const Text question = gbk("将删除 ") + p_.paths.skinFolder +
+                        gbk(" 里下载的全部皮肤包，并让客户端恢复默认文件。确定吗？");
+  if (!p_.form.askYesNo(question, gbk("提示"))) return;
   // A download under way would bring its package back after the restore.
   if (job_) {
     if (!endJob(kStopWait)) failures::record("restore: the download did not stop within 5 s");
     p_.c(图片框_提示框).hide();
   }
-  bool listed = writeDefault(p_);
-  if (!listed) failures::record("restore: cannot write " + p_.state.clientZipsPath);
+  // The packages go only once the list no longer names them: a list that
+  // cannot be replaced (the game holds it, it is read-only) would
+  // otherwise send the game to files that are gone.
+  if (const ListWrite listed = writeDefault(p_); listed != ListWrite::written) {
+    failures::record("restore: " + p_.state.clientZipsPath + " " + describe(listed) +
+                     "; nothing deleted");
+    p_.form.messageBox(gbk(refusalText(refusalOf(listed))), gbk("提示"));
+    return;
+  }
   bool removed = files::removeTree(p_.paths.skinFolder);
   if (!removed) failures::record("restore: cannot delete all of " + p_.paths.skinFolder);
-  // Saying the game is as new when its list could not be written, or when
-  // packages are left, would leave the player with a skin that will not go.
-  p_.form.messageBox(
-      gbk(listed && removed ? "英雄联盟变成了新的一样" : "修改失败，请到官群反馈该问题。"),
-      gbk("提示"));
+  // Saying the game is as new when packages are left would leave the player
+  // with a skin that will not go.
+  p_.form.messageBox(gbk(removed ? "英雄联盟变成了新的一样" : refusalText(Refusal::failed)),
+                     gbk("提示"));
 }
 
 void Installer::bind() {

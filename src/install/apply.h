@@ -7,8 +7,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
+#include <utility>
 
+#include "install/refusal.h"
 #include "install/skin_entry.h"
 #include "net/downloader.h"
 #include "program/program.h"
@@ -50,6 +53,15 @@ struct SkinJob {
   const PackageDownload download;
   net::Downloader& downloader;  // the installer's, which outlives the job
   std::atomic<bool> cancelled{false};
+  // Where the package is shared; none for 重新使用, which never downloads.
+  std::optional<ShareEntry> share;
+  // Run on the GUI thread when 重新使用 finds the package missing or
+  // damaged.
+  std::function<void()> whenGone;
+  // Set by the job's thread before its step ends; read on the GUI thread
+  // once the step is joined.
+  Refusal refusal = Refusal::failed;
+  bool packageGone = false;
 
  private:
   std::thread thread_;
@@ -75,8 +87,9 @@ class Installer {
   void onRestoreDefaultsClicked();  // 超级按钮_恢复默认
   void onStatusOverlayClosed();     // 透明标签_关闭: cancels, then closes
   // Lists the skin's package again, as 使用皮肤 lists one already there,
-  // and never downloads: a package gone or damaged meanwhile is a failure.
-  void reapply(const SkinChoice& skin);
+  // and never downloads. Where the package is gone or damaged meanwhile,
+  // the list stays, the overlay closes and `whenGone` runs.
+  void reapply(const SkinChoice& skin, std::function<void()> whenGone = {});
   // Cancels the job under way and waits at most `limit` for its threads to
   // end; then deletes its partial file and forgets it. ClientZips.txt is
   // not touched. True when no job runs any more; otherwise the job ends
@@ -96,24 +109,37 @@ class Installer {
  private:
   void openOverlay();
   // Without a share, only a package already on the disk is listed.
-  void startJob(const Text& skinId, const std::optional<ShareEntry>& share);
+  void startJob(const Text& skinId, const std::optional<ShareEntry>& share,
+                std::function<void()> whenGone = {});
   void finish(SkinJob& job);  // checks the complete package off the GUI thread
   void listPackage(const SkinJob& job);
   void endFailed(const SkinJob& job);
   void endCancelled(const SkinJob& job);
   void forgetJob();
-  void showFailure();
+  void showFailure(Refusal refusal);
   void setStatus(const char* utf8Text);
   void showStatusThenClose(const char* utf8Text);
+  void showProgressLines(bool shown);
+  // Closes the overlay after `ms`, unless it has been opened again meanwhile.
+  void closeOverlayAfter(int ms);
 
   Program& p_;
+  // Shares (link, code) whose package this run found in a format the game
+  // cannot read: asking again would only bring the same package.
+  std::set<std::pair<Text, Text>> unsupportedShares_;
   net::Downloader downloader_;
   // Declared after the downloader, which its thread uses.
   std::shared_ptr<SkinJob> job_;
+  int overlayOpenings_ = 0;
 };
 
 // The progress bar's position for a report: the percentage to the nearest
 // hundredth, halves upward, in single precision, cut to a whole number.
 int progressPosition(int64_t received, int64_t total);
+
+// The line under the bar: "已下载 3.2 MB / 5.0 MB" (MB of 2^20 bytes, one
+// decimal, rounded down so that a download shows its full size only once
+// complete); without the total where the size is unknown.
+Text downloadedText(int64_t received, int64_t total);
 
 }  // namespace pimsor
