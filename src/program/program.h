@@ -9,6 +9,7 @@
 
 #include "base/text.h"
 #include "form/form.h"
+#include "program/machine.h"
 #include "program/main_window_design.h"
 
 namespace pimsor {
@@ -73,7 +74,9 @@ struct Timing {
 
 class Program {
  public:
-  explicit Program(form::Form& form) : form(form) {}
+  // `machine` is where the game is looked for; tests give one in memory.
+  explicit Program(form::Form& form, const Machine& machine = localMachine())
+      : form(form), machine(machine) {}
   form::ControlRef c(design::Ctl id) { return form::ControlRef(form, id); }
   // Runs `handler` with this program when the control raises `event`.
   void bind(design::Ctl id, form::Event event, void (*handler)(Program&)) {
@@ -82,6 +85,7 @@ class Program {
 
   ProgramState state;
   form::Form& form;
+  const Machine& machine;
   Paths paths;
   StartupSteps steps;
   Timing timing;
