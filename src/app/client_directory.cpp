@@ -2,6 +2,7 @@
 #include "base/files.h"
 #include "base/ini.h"
 #include "install/client_zips.h"
+#include "program/game_folder.h"
 
 namespace pimsor {
 
@@ -19,12 +20,6 @@ Text prompt() {
   return gbk("请选择英雄联盟目录，例如：X:\\英雄联盟");
 }
 
-// An empty path would test the launcher at the current drive's root: no
-// choice is never a client.
-bool isClientDirectory(const Text& dir) {
-  return !dir.empty() && files::exists(dir + "\\TCLS\\Client.exe");
-}
-
 void rejectChoice(Program& p) {
   p.form.messageBox(gbk("目录选择错误！"), gbk("提示："));
 }
@@ -33,7 +28,7 @@ void rejectChoice(Program& p) {
 // writing the previous client's list would report a success the game
 // never sees. What it names is in use from then on.
 void useClientDirectory(Program& p, const Text& dir) {
-  p.state.clientFolder = dir;
+  p.state.clientDirectory = dir;
   p.state.pictureFolder = dir;
   p.c(编辑框_路径选择).setText(dir);
   p.state.clientZipsPath = dir + "\\Game\\ClientZips.txt";
@@ -44,21 +39,35 @@ void storeClientDirectory(Program& p, const Text& dir) {
   ini::writeFileValue(p.paths.iniFile(), section(), key(), dir);
 }
 
+// The game the player points at, asked again after a pick that holds
+// none: ending the program after one misclick would make the player start
+// over. None when the player cancels.
+std::optional<game::Found> askForGame(Program& p) {
+  for (;;) {
+    const Text pick = p.form.browseForFolder(prompt(), {});
+    if (auto found = game::gameFromPick(p.machine, pick)) return found;
+    rejectChoice(p);
+    if (pick.empty()) return std::nullopt;
+  }
+}
+
 }  // namespace
 
-// A stored folder that is empty or has lost its launcher is no choice at
-// all: the list would be written wherever that path leads, so the user is
-// asked again, as on the first start.
+// A stored folder that still holds the game is used as it is. Otherwise
+// the game is looked for where the machine records it, and the player is
+// asked only when it is not found.
 void settleClientDirectory(Program& p) {
   Text dir = ini::readFileValue(p.paths.iniFile(), section(), key());
-  if (!isClientDirectory(dir)) {
-    dir = p.form.browseForFolder(prompt());
+  if (!game::holdsGame(p.machine, dir)) {
     ensureMarkerFile(p.paths);
-    if (!isClientDirectory(dir)) {
-      rejectChoice(p);
+    auto found = game::findGame(p.machine);
+    if (!found) found = askForGame(p);
+    if (!found) {
       p.form.requestDestroy();
       return;
     }
+    game::logFound(*found);
+    dir = found->chosen.root;
     storeClientDirectory(p, dir);
   }
   useClientDirectory(p, dir);
@@ -66,14 +75,18 @@ void settleClientDirectory(Program& p) {
 
 void onPathTextChanged(Program& p) { p.state.pictureFolder = p.c(编辑框_路径选择).text(); }
 
+// Opens at the client in use: a player changing it usually looks nearby.
+// A pick inside or above the game's folder means the game's folder.
 void onBrowseClicked(Program& p) {
-  Text choice = p.form.browseForFolder(prompt());
-  if (!isClientDirectory(choice)) {
+  auto found =
+      game::gameFromPick(p.machine, p.form.browseForFolder(prompt(), p.state.clientDirectory));
+  if (!found) {
     rejectChoice(p);
     return;
   }
-  useClientDirectory(p, choice);
-  storeClientDirectory(p, choice);
+  game::logFound(*found);
+  useClientDirectory(p, found->chosen.root);
+  storeClientDirectory(p, found->chosen.root);
 }
 
 }  // namespace pimsor

@@ -5,14 +5,12 @@ namespace pimsor {
 using namespace design;
 
 void showHomePage(Program& p) {
-  p.state.page = Page::home;
   p.c(图片框_选择英雄).hide();
   p.c(图片框_首页).show();
   p.c(图片框_设置).hide();
 }
 
 void showChampionPage(Program& p) {
-  p.state.page = Page::championList;
   p.c(编辑框_搜索英雄).show();
   p.c(图片框_选择英雄).show();
   p.c(超级列表框_皮肤).show();
@@ -25,7 +23,6 @@ void showChampionPage(Program& p) {
 }
 
 void showSettingsPage(Program& p) {
-  p.state.page = Page::settings;
   p.c(图片框_设置).show();
   p.c(图片框_选择英雄).hide();
   p.c(图片框_首页).hide();

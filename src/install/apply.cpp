@@ -1,12 +1,11 @@
 #include "install/apply.h"
 
-#include <cmath>
-
 #include "base/event_pump.h"
 #include "base/failures.h"
 #include "base/files.h"
 #include "install/client_zips.h"
 #include "install/overlay.h"
+#include "install/refusal.h"
 #include "install/skin_in_use.h"
 #include "install/zip_check.h"
 #include "net/deployment.h"
@@ -24,6 +23,10 @@ using Outcome = Installer::Outcome;
 
 ClientZipsFile clientZips(const Program& p) {
   return {p.state.clientZipsPath, p.paths.skinFolder};
+}
+
+const char* describe(ListWrite write) {
+  return write == ListWrite::unrecognised ? "is not ANSI text; left as it is" : "cannot be written";
 }
 
 void removeLogged(const Text& path, const char* what) {
@@ -104,6 +107,7 @@ Outcome complete(SkinJob& job) {
       verdict != zip::Verdict::sound) {
     if (verdict == zip::Verdict::cancelled) return Outcome::cancelled;
     failures::record("apply: " + partial + ": " + zip::describe(verdict));
+    job.findings.refusal = refusalOf(verdict);
     return Outcome::failed;
   }
   if (!files::renameReplacing(partial, package)) {
@@ -164,7 +168,9 @@ Outcome prepare(SkinJob& job, Installer* installer, const std::weak_ptr<SkinJob>
   }
   if (job.cancelled) return Outcome::cancelled;
   // An empty file is complete from the start.
-  return start == net::DownloadStart::emptyFile ? complete(job) : Outcome::failed;
+  if (start == net::DownloadStart::emptyFile) return complete(job);
+  job.findings.refusal = refusalOf(start);
+  return Outcome::failed;
 }
 
 // Runs `step` on the job's thread and posts its outcome; nothing escapes
@@ -185,17 +191,15 @@ void runStep(Installer* installer, const std::shared_ptr<SkinJob>& job,
 
 }  // namespace
 
-int progressPosition(int64_t received, int64_t total) {
-  if (total <= 0) return 0;
-  double percent = static_cast<double>(received) / static_cast<double>(total) * 100;
-  auto hundredths = static_cast<float>(std::floor(percent * 100 + 0.5) / 100);
-  return static_cast<int>(hundredths);
-}
-
 void Installer::show(JobStatus status) {
   p_.state.job.status = status;
   ++shown_;
   showJob(p_);
+}
+
+void Installer::showRefusal(Refusal refusal) {
+  p_.state.job.refusal = refusal;
+  show(JobStatus::failed);
 }
 
 void Installer::closeAfter(int ms) {
@@ -208,10 +212,11 @@ void Installer::closeAfter(int ms) {
 // Every write of the list goes through here: the record in ini.ini and
 // the state follow what the list names. Whatever was written answers an
 // update's notice.
-bool Installer::writeList(const SkinList& skins) {
-  if (!writeClientZips(clientZips(p_), skins)) {
-    failures::record("apply: cannot write " + p_.state.clientZipsPath);
-    return false;
+ListWrite Installer::writeList(const SkinList& skins) {
+  if (const ListWrite written = writeClientZips(clientZips(p_), skins);
+      written != ListWrite::written) {
+    failures::record("apply: " + p_.state.clientZipsPath + " " + describe(written));
+    return written;
   }
   if (!recordSkins(p_.paths, skins))
     failures::record("apply: cannot record " + joinSkinIds(skins) + " in " + p_.paths.iniFile());
@@ -219,7 +224,7 @@ bool Installer::writeList(const SkinList& skins) {
   p_.state.updateNotice = {};
   p_.changed(Change::skinsInUse);
   p_.changed(Change::updateNotice);
-  return true;
+  return ListWrite::written;
 }
 
 // What every end of a job does: the button goes back.
@@ -229,10 +234,14 @@ void Installer::forgetJob() {
   p_.form.setChecked(图形按钮_使用皮肤, false);
 }
 
+// The overlay stays, saying why, until the player closes it.
 void Installer::endFailed(const SkinJob& job) {
   removeLogged(job.partial(), "apply");
+  const JobPlan& plan = job.plan;
+  if (job.findings.refusal == Refusal::unsupported && plan.share)
+    unsupportedShares_.emplace(plan.share->link, plan.share->code);
   forgetJob();
-  show(JobStatus::failed);
+  showRefusal(job.findings.refusal);
 }
 
 // A cancelled job that ended after its cancel stopped waiting for it.
@@ -253,8 +262,8 @@ void Installer::listPackages(const SkinJob& job) {
     SkinList skins = readClientZips(clientZips(p_)).skins;
     for (const SkinChoice& gone : found.displaced) skins = withoutChampion(skins, gone.champion);
     for (const SkinChoice& skin : found.sound) skins = withSkin(skins, skin);
-    if (!writeList(skins)) {
-      show(JobStatus::failed);  // the package stays: the next try lists it at once
+    if (const ListWrite written = writeList(skins); written != ListWrite::written) {
+      showRefusal(refusalOf(written));  // the package stays: the next try lists it at once
       return;
     }
   } else if (p_.state.updateNotice.reusable) {
@@ -311,15 +320,16 @@ void Installer::onUseSkinClicked() {
   if (p_.state.job.running) return;
   openOverlay();
   if (!p_.state.previewShown) {
-    show(JobStatus::unsupported);
+    show(JobStatus::noPicture);
     return;
   }
   const SkinChoice choice = p_.state.selectedSkin;
   if (choice.number == 0) {
     // Only this champion's line goes. A list that could not be written is
     // no success to report.
-    if (!writeList(withoutChampion(readClientZips(clientZips(p_)).skins, choice.champion))) {
-      show(JobStatus::failed);
+    const SkinList rest = withoutChampion(readClientZips(clientZips(p_)).skins, choice.champion);
+    if (const ListWrite written = writeList(rest); written != ListWrite::written) {
+      showRefusal(refusalOf(written));
       return;
     }
     show(JobStatus::defaultRestored);
@@ -328,8 +338,11 @@ void Installer::onUseSkinClicked() {
   }
   std::optional<ShareEntry> share = lookUpSkinEntry(p_.state.skinCatalogue, choice);
   if (!share) {
-    show(JobStatus::notInCatalogue);
-    closeAfter(p_.timing.statusPauseMs);
+    show(JobStatus::notInCatalogue);  // until the ×: a refusal read in passing is not read
+    return;
+  }
+  if (unsupportedShares_.count({share->link, share->code})) {
+    showRefusal(Refusal::unsupported);
     return;
   }
   // The list names the package only once it is complete and sound, so the
@@ -383,7 +396,8 @@ void Installer::onDownloadProgress(const std::weak_ptr<SkinJob>& weak, net::Down
     if (final) endCancelled(*job);
     return;
   }
-  p_.state.job.progress = progressPosition(received, total);
+  p_.state.job.received = received;
+  p_.state.job.total = total;
   if (report == DownloadReport::started) {
     p_.form.setChecked(图形按钮_使用皮肤, false);
     show(JobStatus::downloading);
@@ -404,26 +418,43 @@ void Installer::onDownloadProgress(const std::weak_ptr<SkinJob>& weak, net::Down
     endCancelled(*job);
 }
 
+// A × that stops a job says so for a moment, so the player knows nothing
+// was installed; any other × just closes.
 void Installer::onStatusOverlayClosed() {
-  if (job_ && !endJob(kStopWait)) failures::record("cancel: the download did not stop within 5 s");
-  show(JobStatus::none);
+  if (!p_.state.job.running) {
+    show(JobStatus::none);
+    return;
+  }
+  if (!endJob(kStopWait)) failures::record("cancel: the download did not stop within 5 s");
+  show(JobStatus::cancelled);
+  closeAfter(p_.timing.cancelledHideMs);
 }
 
 void Installer::onRestoreDefaultsClicked() {
+  // Every package goes, and a download under way with them: one stray
+  // click must not cost the player all of that.
+  const Text question = gbk("将删除 ") + p_.paths.skinFolder +
+                        gbk(" 里下载的全部皮肤包，并让客户端恢复默认文件。确定吗？");
+  if (!p_.form.askYesNo(question, gbk("提示"))) return;
   // A download under way would bring its package back after the restore.
   if (job_) {
     if (!endJob(kStopWait)) failures::record("restore: the download did not stop within 5 s");
     show(JobStatus::none);
   }
-  bool listed = writeList({});
-  if (!listed) failures::record("restore: cannot write " + p_.state.clientZipsPath);
+  // The packages go only once the list no longer names them: a list that
+  // cannot be replaced (the game holds it, it is read-only) would
+  // otherwise send the game to files that are gone.
+  if (const ListWrite listed = writeList({}); listed != ListWrite::written) {
+    failures::record("restore: nothing deleted");
+    p_.form.messageBox(gbk(refusalText(refusalOf(listed))), gbk("提示"));
+    return;
+  }
   bool removed = files::removeTree(p_.paths.skinFolder);
   if (!removed) failures::record("restore: cannot delete all of " + p_.paths.skinFolder);
-  // Saying the game is as new when its list could not be written, or when
-  // packages are left, would leave the player with a skin that will not go.
-  p_.form.messageBox(
-      gbk(listed && removed ? "英雄联盟变成了新的一样" : "修改失败，请到官群反馈该问题。"),
-      gbk("提示"));
+  // Saying the game is as new when packages are left would leave the player
+  // with a skin that will not go.
+  p_.form.messageBox(gbk(removed ? "英雄联盟变成了新的一样" : refusalText(Refusal::failed)),
+                     gbk("提示"));
 }
 
 void Installer::bind() {

@@ -4,7 +4,10 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <set>
+#include <utility>
 
+#include "install/client_zips.h"
 #include "install/skin_job.h"
 #include "net/downloader.h"
 #include "program/program.h"
@@ -54,20 +57,20 @@ class Installer {
   void endFailed(const SkinJob& job);
   void endCancelled(const SkinJob& job);
   void forgetJob();
-  bool writeList(const SkinList& skins);
+  ListWrite writeList(const SkinList& skins);
   void show(JobStatus status);
+  void showRefusal(Refusal refusal);
   // Closes the overlay after `ms`, unless it has shown something else since.
   void closeAfter(int ms);
 
   Program& p_;
+  // Shares (link, code) whose package this run found in a format the game
+  // cannot read: asking again would only bring the same package.
+  std::set<std::pair<Text, Text>> unsupportedShares_;
   net::Downloader downloader_;
   // Declared after the downloader, which its thread uses.
   std::shared_ptr<SkinJob> job_;
   unsigned shown_ = 0;  // counts what the overlay has shown
 };
-
-// The progress bar's position for a report: the percentage to the nearest
-// hundredth, halves upward, in single precision, cut to a whole number.
-int progressPosition(int64_t received, int64_t total);
 
 }  // namespace pimsor

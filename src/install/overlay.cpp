@@ -1,5 +1,10 @@
 #include "install/overlay.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "install/refusal.h"
 #include "program/champions.h"
 #include "ui/backdrop.h"
 
@@ -28,7 +33,28 @@ Text doneText(const JobState& job) {
   return text;
 }
 
+Text megabytes(int64_t bytes) {
+  char text[32];
+  const int64_t tenths = std::max<int64_t>(bytes, 0) * 10 / (1 << 20);
+  std::snprintf(text, sizeof text, "%lld.%lld MB", static_cast<long long>(tenths / 10),
+                static_cast<long long>(tenths % 10));
+  return text;
+}
+
 }  // namespace
+
+int progressPosition(int64_t received, int64_t total) {
+  if (total <= 0) return 0;
+  double percent = static_cast<double>(received) / static_cast<double>(total) * 100;
+  auto hundredths = static_cast<float>(std::floor(percent * 100 + 0.5) / 100);
+  return static_cast<int>(hundredths);
+}
+
+Text downloadedText(int64_t received, int64_t total) {
+  Text line = gbk("已下载 ") + megabytes(received);
+  if (total > 0) line += " / " + megabytes(total);
+  return line;
+}
 
 void makeBlurredBackdrop(Program& p) {
   form::Capture cap = p.form.capture();
@@ -49,7 +75,7 @@ Text jobStatusText(const JobState& job) {
       return {};
     case JobStatus::waiting:
       return gbk("请稍等");
-    case JobStatus::unsupported:
+    case JobStatus::noPicture:
       return gbk("不支持该类皮肤，后期将会添加！");
     case JobStatus::notInCatalogue:
       return gbk("该皮肤未添加，无法使用！请联系客服。");
@@ -60,7 +86,9 @@ Text jobStatusText(const JobState& job) {
     case JobStatus::done:
       return doneText(job);
     case JobStatus::failed:
-      return gbk("修改失败，请到官群反馈该问题。");
+      return gbk(refusalText(job.refusal));
+    case JobStatus::cancelled:
+      return gbk("已取消");
   }
   return {};
 }
@@ -74,8 +102,12 @@ void showJob(Program& p) {
   p.c(透明标签_百分比).setText(jobStatusText(job));
   p.c(透明标签_关闭).show();
   const bool downloading = job.status == JobStatus::downloading;
-  if (downloading) p.form.setProgress(进度条_下载进度, job.progress);
+  if (downloading) {
+    p.form.setProgress(进度条_下载进度, progressPosition(job.received, job.total));
+    p.c(透明标签_已下载).setText(downloadedText(job.received, job.total));
+  }
   p.form.setVisible(进度条_下载进度, downloading);
+  p.form.setVisible(透明标签_已下载, downloading);
   p.c(图片框_提示框).show();
 }
 

@@ -38,6 +38,7 @@ struct JobFindings {
   SkinList sound;        // packages to list
   SkinList unavailable;  // packages gone or damaged, left out
   SkinList displaced;    // listed skins that the new package overlaps
+  Refusal refusal = Refusal::failed;  // why it failed, where it did
 };
 
 // The job's long steps run on its own thread, one after another: checking

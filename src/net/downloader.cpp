@@ -291,14 +291,14 @@ std::optional<int64_t> probe(DownloadJob& job) {
   }
 }
 
-// Whether a file of `size` bytes may be downloaded to `filePath`; the
-// failure log names the reason when not.
-bool fits(const DownloadTuning& tuning, int64_t size, const Text& filePath) {
+// Whether a file of `size` bytes may be downloaded to `filePath` (began);
+// otherwise the limit it is above, which the failure log names too.
+DownloadStart fits(const DownloadTuning& tuning, int64_t size, const Text& filePath) {
   const int64_t limit = tuning.maxPackageBytes.value_or(deployment::maxPackageBytes());
   if (size > limit) {
     failures::record("download: " + std::to_string(size) + " bytes is above max_package_bytes (" +
                      std::to_string(limit) + ")");
-    return false;
+    return DownloadStart::aboveMaxPackage;
   }
   auto folder = files::toNative(filePath).parent_path();
   auto free = tuning.freeSpace ? tuning.freeSpace(folder) : freeSpace(folder);
@@ -306,9 +306,9 @@ bool fits(const DownloadTuning& tuning, int64_t size, const Text& filePath) {
     failures::record("download: " + std::to_string(size) +
                      " bytes is above the free space of the target's drive (" +
                      std::to_string(*free) + " bytes)");
-    return false;
+    return DownloadStart::aboveFreeSpace;
   }
-  return true;
+  return DownloadStart::began;
 }
 
 }  // namespace
@@ -379,7 +379,11 @@ DownloadStart Downloader::open(const std::shared_ptr<DownloadJob>& self, const T
     job.retryPauses = tuning_.retryPauses;
   }
   std::optional<int64_t> totalSize = probe(job);
-  if (!totalSize || !fits(tuning_, *totalSize, filePath)) return dropSource();
+  if (!totalSize) return dropSource();
+  if (DownloadStart room = fits(tuning_, *totalSize, filePath); room != DownloadStart::began) {
+    dropSource();
+    return room;
+  }
   auto file = createMappedFile(files::toNative(filePath));
   if (!file) return dropSource();
   if (*totalSize == 0) {

@@ -10,6 +10,7 @@
 
 #include "base/text.h"
 #include "form/form.h"
+#include "program/machine.h"
 #include "program/main_window_design.h"
 #include "program/skin_catalogue.h"
 #include "program/skin_choice.h"
@@ -20,22 +21,36 @@ namespace pimsor {
 enum class JobStatus {
   none,             // no overlay
   waiting,          // "请稍等": a check, a resolve or a probe under way
-  unsupported,      // the preview holds no picture of the selected skin
+  noPicture,        // the preview holds no picture of the selected skin
   notInCatalogue,   // the catalogue has no share for it
   defaultRestored,  // the champion's skin 0: its line removed
-  downloading,      // with `progress`
+  downloading,      // with `received` and `total`
   done,             // listed; with what it displaced and what was left out
-  failed,
+  failed,           // with `refusal`
+  cancelled,        // the × stopped it
+};
+
+// Why a use of a skin, 重新使用 or a restore did not succeed.
+enum class Refusal {
+  failed,            // a transfer or a step that failed for no reason of the package's
+  damaged,           // a cut or damaged archive
+  expired,           // no archive at all: an expired share answers with a web page
+  unsupported,       // a compression method or an encryption the game cannot read
+  tooLarge,          // above max_package_bytes, max_inflated_bytes or the free space
+  listNotWritable,   // ClientZips.txt cannot be replaced
+  listUnrecognised,  // ClientZips.txt is not ANSI text
 };
 
 // The installer's job as the window shows it.
 struct JobState {
   JobStatus status = JobStatus::none;
   bool running = false;  // a job's thread or download is under way
-  int progress = 0;      // percent
+  int64_t received = 0;  // bytes of the download
+  int64_t total = 0;     // its size; 0 when unknown
+  Refusal refusal = Refusal::failed;
   bool listedAny = false;  // done: a package was listed
-  SkinList displaced;    // skins of other champions whose packages the new one overlaps
-  SkinList unavailable;  // skins 重新使用 left out: their packages are gone or damaged
+  SkinList displaced;      // skins of other champions whose packages the new one overlaps
+  SkinList unavailable;    // skins 重新使用 left out: their packages are gone or damaged
 };
 
 // After a game update rewrote the client's list: the skins it no longer
@@ -45,22 +60,19 @@ struct UpdateNotice {
   bool reusable = false;  // some of their packages are sound: 重新使用 is offered
 };
 
-// The page the window shows.
-enum class Page { home, championList, skinView, settings };
-
 // What is true, held in one place: the pages, the skin view and the overlay
 // show it and pass clicks to it; no widget is read back for a value.
 struct ProgramState {
-  Page page = Page::home;
-  // Where the list is written: the folder settled at start or by 浏览.
-  Text clientFolder;
+  // The game client in use, where the list is written: the folder settled
+  // at start or by 浏览, stored and shown on the settings page.
+  Text clientDirectory;
   Text clientZipsPath;
   // What the path box says, as settled or typed: where pictures are looked
   // for. Typing there does not move the list.
   Text pictureFolder;
   Text championImageDir;
   Text currentChampion;
-  int32_t thumbnailPage = 0;
+  int32_t thumbnailPage = 0;  // page n shows skins 7(n - 1) to 7n - 1
   int32_t splashCount = 0;
   int thumbnailsFilled = 0;   // thumbnails of the page shown that hold a portrait
   bool previewShown = false;  // the preview holds the selected skin's splash
@@ -107,11 +119,14 @@ struct StartupSteps {
 struct Timing {
   int statusPauseMs = 2500;  // a status shown before the overlay closes
   int doneHideMs = 2000;     // "修改完成" after a download
+  int cancelledHideMs = 1500;  // "已取消" after the × stopped a download
 };
 
 class Program {
  public:
-  explicit Program(form::Form& form) : form(form) {}
+  // `machine` is where the game is looked for; tests give one in memory.
+  explicit Program(form::Form& form, const Machine& machine = localMachine())
+      : form(form), machine(machine) {}
   form::ControlRef c(design::Ctl id) { return form::ControlRef(form, id); }
   // Runs `handler` with this program when the control raises `event`.
   void bind(design::Ctl id, form::Event event, void (*handler)(Program&)) {
@@ -120,6 +135,7 @@ class Program {
 
   ProgramState state;
   form::Form& form;
+  const Machine& machine;
   Paths paths;
   StartupSteps steps;
   Timing timing;

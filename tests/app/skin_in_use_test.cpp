@@ -179,19 +179,25 @@ TEST_F(SkinInUse, ReuseLeavesOutAndNamesAPackageGoneMeanwhile) {
   EXPECT_EQ(recorded(), "Ahri3");
 }
 
-// With nothing left to list again, the notice asks for a new choice.
+// With nothing left to list again, the notice asks for a new choice, the
+// button goes and the list stays.
 TEST_F(SkinInUse, ReuseWithEveryPackageGoneAsksForANewChoice) {
   record("Ahri3");
   addSoundPackage("Ahri3");
   start();
   ASSERT_TRUE(waitUntil([&] { return form.visible(图形按钮_重新使用); }));
+  const Text before = list();
   files::removeFile(program.paths.package({"Ahri", 3}));
   clickReuse();
   waitForTheJob();
-  EXPECT_EQ(list(), listOf({}));
+  EXPECT_EQ(list(), before);
   EXPECT_EQ(form.text(透明标签_百分比), gbk("九尾妖狐的皮肤包已不可用，请重新选择。"));
   EXPECT_EQ(form.text(透明标签_失效提示), kLostChooseAgain);
+  EXPECT_TRUE(noticeShown());
   EXPECT_FALSE(form.visible(图形按钮_重新使用));
+  EXPECT_FALSE(form.enabled(图片框_更新文档背景1));
+  EXPECT_EQ(recorded(), "Ahri3");
+  EXPECT_TRUE(form.messages.empty());
 }
 
 TEST_F(SkinInUse, TheNoticeAtStartFollowsTheRecordThePackageAndTheList) {
@@ -298,6 +304,7 @@ TEST_F(SkinInUse, TheRecordFollowsEveryWriteOfTheListAndKeepsTheFolder) {
   useSkin({"Ahri", 3});
   form.setVisible(图片框_选择英雄, false);
   form.setVisible(图片框_设置, true);
+  form.answers = {true};
   form.raise(超级按钮_恢复默认, Event::Click);
   EXPECT_EQ(list(), listOf({}));
   EXPECT_EQ(recorded(), "");

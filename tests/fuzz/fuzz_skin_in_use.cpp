@@ -33,7 +33,8 @@ void check(std::string_view id) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view list(reinterpret_cast<const char*>(data), size);
   check(list);
-  for (const pimsor::SkinChoice& skin : pimsor::splitClientZips(list, "C:\\Skin").skins) check(skin.id());
+  const pimsor::ClientZipsFile where{"C:\\LOL\\Game\\ClientZips.txt", "C:\\Skin"};
+  for (const pimsor::SkinChoice& skin : pimsor::splitClientZips(list, where).skins) check(skin.id());
   // One skin per champion, whatever the ids repeat.
   auto skins = pimsor::parseSkinIds(list);
   for (size_t i = 0; i < skins.size(); ++i)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <regex>
 
 #include "base/event_pump.h"
 #include "base/failures.h"
@@ -10,6 +11,7 @@
 #include "form/memory_form.h"
 #include "install/apply.h"
 #include "install/client_zips.h"
+#include "install/overlay.h"
 #include "net/deployment.h"
 #include "support/disk_calls.h"
 #include "support/fixture_emulator.h"
@@ -25,6 +27,12 @@ namespace {
 const Text kDone = gbk("修改完成，请进入游戏查看！");
 const Text kFailed = gbk("修改失败，请到官群反馈该问题。");
 const Text kDownloading = gbk("正在修改，请勿中途关闭软件！");
+const Text kExpired = gbk("皮肤包已失效，请到官群反馈该问题。");
+const Text kUnsupported = gbk("皮肤包的格式不受支持，请到官群反馈该问题。");
+const Text kListNotWritable =
+    gbk("修改失败：无法写入 ClientZips.txt，请关闭游戏，并确认该文件不是只读的。");
+const Text kListUnrecognised =
+    gbk("修改失败：无法识别 ClientZips.txt 的格式，请到官群反馈该问题。");
 
 class Apply : public ::testing::Test {
  protected:
@@ -34,7 +42,7 @@ class Apply : public ::testing::Test {
 
   Apply() : program(form) {
     program.paths.skinFolder = tmp.text("Skin");
-    program.timing = {20, 20};
+    program.timing = {20, 20, 20};
     tmp.writeFile("client\\Game\\ClientZips.txt", "previous list");
     program.state.clientZipsPath = tmp.text("client\\Game\\ClientZips.txt");
     form.captureImage = {2, 1, {0xFFFFFF, 0x000000}};
@@ -69,8 +77,9 @@ class Apply : public ::testing::Test {
     form.setVisible(图片框_选择皮肤, true);
     form.raise(图形按钮_使用皮肤, form::Event::Click);
   }
-  void restoreDefaults() {
+  void restoreDefaults(bool answer = true) {
     showPage(图片框_设置);
+    form.answers = {answer};
     form.raise(超级按钮_恢复默认, form::Event::Click);
   }
   void showPage(Ctl page) {
@@ -99,9 +108,7 @@ class Apply : public ::testing::Test {
   }
   // Handles events until the status text is one of the final ones.
   void waitForTheEnd() {
-    EXPECT_TRUE(waitUntil([&] {
-      return !installer.busy() && (status().starts_with(kDone) || status() == kFailed);
-    }));
+    EXPECT_TRUE(waitUntil([&] { return !installer.busy() && status() != gbk("请稍等"); }));
     pump::waitProcessingEvents(60);
   }
   // Until the download runs and some of it has arrived.
@@ -148,8 +155,13 @@ TEST_F(Apply, ASkinMissingFromTheCatalogueIsRefused) {
   select("Garen", 2);
   click();
   EXPECT_EQ(status(), gbk("该皮肤未添加，无法使用！请联系客服。"));
-  EXPECT_TRUE(waitUntil([&] { return !form.visible(图片框_提示框); }));
   EXPECT_EQ(list(), "previous list");
+  // It stays until the player closes it.
+  pump::waitProcessingEvents(100);
+  EXPECT_TRUE(form.visible(图片框_提示框));
+  EXPECT_EQ(status(), gbk("该皮肤未添加，无法使用！请联系客服。"));
+  form.raise(透明标签_关闭, form::Event::LeftDown);
+  EXPECT_FALSE(form.visible(图片框_提示框));
 }
 
 TEST_F(Apply, ASoundPackageOnDiskIsListedWithoutADownload) {
@@ -293,7 +305,7 @@ TEST_F(Apply, AWebPageInsteadOfAPackageIsAFailure) {
   click();
   waitForTheEnd();
   EXPECT_GT(packageRequests("Ahri8.zip"), 0u);
-  EXPECT_EQ(status(), gbk("修改失败，请到官群反馈该问题。"));
+  EXPECT_EQ(status(), kExpired);
   EXPECT_FALSE(files::exists(program.paths.package({"Ahri", 8})));
   EXPECT_FALSE(files::exists(program.paths.package({"Ahri", 8}) + ".part"));
   EXPECT_EQ(list(), "previous list");
@@ -371,9 +383,19 @@ TEST_F(Apply, TheCrossCancelsADownload) {
   click();
   waitForProgress();
   EXPECT_TRUE(form.visible(透明标签_关闭));  // the × stays during the download
+  EXPECT_TRUE(form.visible(透明标签_已下载));
+  EXPECT_TRUE(std::regex_match(utf8(form.text(透明标签_已下载)),
+                               std::regex("已下载 [0-9]+\\.[0-9] MB / 5\\.[0-9] MB")))
+      << utf8(form.text(透明标签_已下载));
   auto pressed = std::chrono::steady_clock::now();
   form.raise(透明标签_关闭, form::Event::LeftDown);
   EXPECT_LT(std::chrono::steady_clock::now() - pressed, 3s);
+  // The overlay says so for a moment, then closes.
+  EXPECT_TRUE(form.visible(图片框_提示框));
+  EXPECT_EQ(status(), gbk("已取消"));
+  EXPECT_FALSE(form.visible(进度条_下载进度));
+  EXPECT_FALSE(form.visible(透明标签_已下载));
+  pump::waitProcessingEvents(100);
   EXPECT_FALSE(form.visible(图片框_提示框));
   EXPECT_FALSE(installer.busy());
   EXPECT_FALSE(installer.downloader().busy());
@@ -400,9 +422,10 @@ TEST_F(Apply, TheCrossCancelsWhileTheShareIsResolved) {
   click();
   pump::waitProcessingEvents(100);
   form.raise(透明标签_关闭, form::Event::LeftDown);
-  EXPECT_FALSE(form.visible(图片框_提示框));
+  EXPECT_EQ(status(), gbk("已取消"));
   EXPECT_FALSE(installer.busy());
   pump::waitProcessingEvents(300);
+  EXPECT_FALSE(form.visible(图片框_提示框));
   EXPECT_FALSE(partialLeft("Ahri7"));
   EXPECT_FALSE(files::exists(program.paths.package({"Ahri", 7})));
   EXPECT_EQ(list(), "previous list");
@@ -461,6 +484,26 @@ TEST_F(Apply, TheProgramsEndStopsADownload) {
   EXPECT_EQ(list(), "previous list");
 }
 
+// No leaves everything as it was, a download under way included.
+TEST_F(Apply, RestoreAsksFirstAndNoChangesNothing) {
+  catalogue("Ahri6", "c0ahri6", "ab12");
+  tmp.writeFile("Skin\\Ahri3.zip", "x");
+  select("Ahri", 6);
+  click();
+  waitForProgress();
+  restoreDefaults(false);
+  ASSERT_EQ(form.questions.size(), 1u);
+  EXPECT_EQ(form.questions[0].text,
+            gbk("将删除 ") + program.paths.skinFolder +
+                gbk(" 里下载的全部皮肤包，并让客户端恢复默认文件。确定吗？"));
+  EXPECT_EQ(form.questions[0].caption, gbk("提示"));
+  EXPECT_TRUE(form.messages.empty());
+  EXPECT_TRUE(installer.busy());
+  EXPECT_EQ(list(), "previous list");
+  EXPECT_EQ(files::readAll(tmp.text("Skin\\Ahri3.zip")), "x");
+  form.raise(透明标签_关闭, form::Event::LeftDown);
+}
+
 TEST_F(Apply, RestoreWritesTheDefaultsAndDeletesTheSkinFolder) {
   tmp.writeFile("Skin\\Ahri3.zip", "x");
   tmp.writeFile("Skin\\sub\\deeper\\file", "y");
@@ -483,27 +526,81 @@ TEST_F(Apply, RestoreWritesTheDefaultsAndDeletesTheSkinFolder) {
 TEST_F(Apply, AListThatCannotBeWrittenIsReportedAsAFailure) {
   catalogue("Ahri3", "c0ahri3", "ab12");
   program.state.clientZipsPath = tmp.text("no-such-client\\Game\\ClientZips.txt");
-  const Text failed = gbk("修改失败，请到官群反馈该问题。");
 
   select("Ahri", 0);  // the defaults
   click();
-  EXPECT_EQ(status(), failed);
+  EXPECT_EQ(status(), kListNotWritable);
   EXPECT_TRUE(form.visible(图片框_提示框));
 
   select("Ahri", 3);  // a download that completes
   click();
   waitForTheEnd();
-  EXPECT_EQ(status(), failed);
-  EXPECT_NE(log().find("apply: cannot write "), std::string::npos) << log();
+  EXPECT_EQ(status(), kListNotWritable);
+  EXPECT_NE(log().find("apply: " + program.state.clientZipsPath + " cannot be written"),
+            std::string::npos)
+      << log();
   EXPECT_TRUE(files::exists(program.paths.package({"Ahri", 3})));  // kept for the next try
 
   click();  // the package on disk
   waitForTheEnd();
-  EXPECT_EQ(status(), failed);
+  EXPECT_EQ(status(), kListNotWritable);
 
+  // The packages stay while no list could be told to forget them.
   restoreDefaults();
   ASSERT_EQ(form.messages.size(), 1u);
-  EXPECT_EQ(form.messages[0].text, failed);
+  EXPECT_EQ(form.messages[0].text, kListNotWritable);
+  EXPECT_TRUE(files::exists(program.paths.package({"Ahri", 3})));
+}
+
+// A list in another encoding is never rewritten, by either way in, and
+// restore then deletes nothing either.
+TEST_F(Apply, AListThatIsNotAnsiTextIsLeftAndNothingDeleted) {
+  const Bytes utf16(
+      "\xFF\xFE"
+      "A\0z\0i\0r\0.\0z\0i\0p\0",
+      18);
+  files::writeAll(program.state.clientZipsPath, utf16);
+  tmp.writeFile("Skin\\Ahri3.zip", test::makeZip({{"DATA/Ahri.skn", "already here", true}}));
+  catalogue("Ahri3", "c0ahri3", "ab12");
+
+  select("Ahri", 0);
+  click();
+  EXPECT_EQ(status(), kListUnrecognised);
+  select("Ahri", 3);
+  click();
+  waitForTheEnd();
+  EXPECT_EQ(status(), kListUnrecognised);
+  restoreDefaults();
+  ASSERT_EQ(form.messages.size(), 1u);
+  EXPECT_EQ(form.messages[0].text, kListUnrecognised);
+  EXPECT_EQ(list(), utf16);
+  EXPECT_TRUE(files::exists(program.paths.package({"Ahri", 3})));
+}
+
+// A package the game cannot read is no fault of the transfer: the share
+// gives the same package every time, so the next click answers at once
+// and asks nothing of any service.
+TEST_F(Apply, AnUnsupportedPackageIsRefusedOnceAndRemembered) {
+  catalogue("Ahri9", "c0ahri9", "gh78");
+  select("Ahri", 9);
+  click();
+  waitForTheEnd();
+  EXPECT_EQ(status(), kUnsupported);
+  EXPECT_GT(packageRequests("Ahri9.zip"), 0u);
+  EXPECT_FALSE(files::exists(program.paths.package({"Ahri", 9})));
+  EXPECT_FALSE(partialLeft("Ahri9"));
+  EXPECT_EQ(list(), "previous list");
+
+  form.raise(透明标签_关闭, form::Event::LeftDown);
+  const Bytes requests = files::readAll(test::emulatorFile("log.jsonl"));
+  click();
+  EXPECT_FALSE(installer.busy());
+  EXPECT_EQ(status(), kUnsupported);
+  EXPECT_TRUE(form.visible(图片框_提示框));
+  EXPECT_TRUE(form.visible(透明标签_关闭));
+  pump::waitProcessingEvents(300);
+  EXPECT_EQ(status(), kUnsupported);
+  EXPECT_EQ(files::readAll(test::emulatorFile("log.jsonl")), requests);
 }
 
 TEST(Progress, PositionRoundsToHundredthsThenCuts) {
@@ -514,6 +611,26 @@ TEST(Progress, PositionRoundsToHundredthsThenCuts) {
                {100, 100, 100},     {1, 3, 33},          {5, 0, 0}};
   for (const Case& c : cases)
     EXPECT_EQ(progressPosition(c.received, c.total), c.position) << c.received << "/" << c.total;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Progress, DownloadedTextInMegabytesWithOneDecimalRoundedDown) {
+  constexpr int64_t MB = 1 << 20;
+  struct Case {
+    int64_t received, total;
+    const char* text;
+  } cases[] = {
+      {MB * 13 / 4, MB * 5, "已下载 3.2 MB / 5.0 MB"},  // 3.25
+      {0, 3 * MB + 1000, "已下载 0.0 MB / 3.0 MB"},
+      {MB - 1, MB, "已下载 0.9 MB / 1.0 MB"},  // not complete, so not 1.0
+      {MB, MB, "已下载 1.0 MB / 1.0 MB"},
+      {int64_t{3} << 30, int64_t{3} << 30, "已下载 3072.0 MB / 3072.0 MB"},  // past 32 bits
+      {MB / 2, 0, "已下载 0.5 MB"},                                          // size unknown
+  };
+  for (const Case& c : cases) EXPECT_EQ(utf8(downloadedText(c.received, c.total)), c.text);
 }
 
 }  // namespace

@@ -71,6 +71,10 @@ TEST(ClientZips, OwnLinesAndTheSkinLines) {
        {"Kaisa.zip", "Datas.zip"},
        {}},
       {"lines kept as written", " Kaisa.zip\r\nDATAS.Zip", {" Kaisa.zip", "DATAS.Zip"}, {}},
+      {"trailing blanks on every line",
+       "Datas.zip \r\nAzir.zip\t\r\nC:\\Skin\\Ahri3.zip \r\n",
+       {"Datas.zip ", "Azir.zip\t"},
+       {ahri3}},
       {"a sibling of the skin folder is the client's",
        "C:\\SkinOld\\Ahri3.zip\r\nC:\\Skin.zip",
        {"C:\\SkinOld\\Ahri3.zip", "C:\\Skin.zip"},
@@ -81,7 +85,7 @@ TEST(ClientZips, OwnLinesAndTheSkinLines) {
        {}},
       {"a missing file", std::nullopt, builtIn, {}},
       {"an empty file", "", builtIn, {}},
-      {"only garbage", Bytes("\0\0\x7F\r\nnotes.txt", 14), builtIn, {}},
+      {"only garbage", "\x7F\x01\r\nnotes.txt", builtIn, {}},
       {"only a skin line", "C:\\Skin\\Ahri3.zip", builtIn, {ahri3}},
   };
   for (const Case& c : cases) {
@@ -102,12 +106,12 @@ TEST(ClientZips, OwnLinesAndTheSkinLines) {
     EXPECT_EQ(lines.own, own) << c.name;
     EXPECT_EQ(lines.skins, c.skins) << c.name;
 
-    ASSERT_TRUE(writeClientZips(file, {annie1, ahri3})) << c.name;
+    ASSERT_EQ(writeClientZips(file, {annie1, ahri3}), ListWrite::written) << c.name;
     EXPECT_EQ(files::readAll(file.path),
               joined(own, "\r\n") + "\r\n" + file.skinFolder + "\\Annie1.zip\r\n" +
                   file.skinFolder + "\\Ahri3.zip")
         << c.name;
-    ASSERT_TRUE(writeClientZips(file, {})) << c.name;
+    ASSERT_EQ(writeClientZips(file, {}), ListWrite::written) << c.name;
     EXPECT_EQ(files::readAll(file.path), joined(own, "\r\n")) << c.name;
   }
 }
@@ -116,6 +120,7 @@ TEST(ClientZips, OwnLinesAndTheSkinLines) {
 TEST(ClientZips, SeveralSkins) {
   const std::vector<Text> own{"Aatrox.zip", "Kaisa.zip"};
   auto list = [&](const SkinList& skins) { return clientZipsBytes(own, skins, "C:\\Skin"); };
+  const ClientZipsFile where{"C:\\LOL\\Game\\ClientZips.txt", "C:\\Skin"};
   struct Case {
     const char* name;
     SkinList before;
@@ -136,19 +141,115 @@ TEST(ClientZips, SeveralSkins) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Bytes before = list(c.before);
-    EXPECT_EQ(splitClientZips(before, "C:\\Skin").skins, c.before);
-    EXPECT_EQ(list(c.change(splitClientZips(before, "C:\\Skin").skins)), c.after);
+    EXPECT_EQ(splitClientZips(before, where).skins, c.before);
+    EXPECT_EQ(list(c.change(splitClientZips(before, where).skins)), c.after);
   }
 }
 
-// A double-byte character whose second byte is a capital letter's is not
-// the character whose second byte is the small letter.
-TEST(ClientZips, SkinFolderCaseIgnoresOnlyLetters) {
-  const Text folder = "D:\\\xB0\x41";  // one double-byte character
-  EXPECT_EQ(splitClientZips("D:\\\xB0\x41\\Ahri3.zip", folder).skins, SkinList{ahri3});
-  ClientZipsLines other = splitClientZips("d:\\\xB0\x61\\Ahri3.zip", folder);
+// Whether a line names a package, and whether that package lies in the
+// skin folder, for clients in several places.
+TEST(ClientZips, OneRuleForALine) {
+  const Text client = gbk("C:\\英雄联盟");
+  const Text otherDrive = gbk("D:\\Games\\英雄联盟");
+  // A folder whose name's second byte is a backslash's.
+  const Text trailSlash = "C:\\\x95\x5C";
+  struct Case {
+    Text client;
+    Text line;
+    ListLine kind;
+  } cases[] = {
+      {client, "Datas.zip", ListLine::clientPackage},
+      {client, "Datas.zip ", ListLine::clientPackage},
+      {client, "Azir.zip\t", ListLine::clientPackage},
+      {client, "Azir.zip\x01", ListLine::clientPackage},
+      {client, "  DATA\\Patch 2.ZIP  ", ListLine::clientPackage},
+      {client, "C:\\Skin\\Ahri3.zip", ListLine::skinPackage},
+      {client, "C:\\Skin\\Ahri3.zip \t ", ListLine::skinPackage},
+      {client, "c:/skin/Garen2.zip", ListLine::skinPackage},
+      {client, "C:\\Skin/Ahri3.zip", ListLine::skinPackage},
+      {client, " C:\\Skin\\Ahri3.zip", ListLine::skinPackage},
+      {client, "C:\\SKIN\\AHRI3.ZIP", ListLine::skinPackage},
+      {client, "C:\\Skin\\.\\Ahri3.zip", ListLine::skinPackage},
+      {client, "C:\\Skin\\\\Ahri3.zip", ListLine::skinPackage},
+      {client, "C:\\Skin\\old\\deeper\\Ahri3.zip", ListLine::skinPackage},
+      {client, "C:\\Other\\..\\Skin\\Ahri3.zip", ListLine::skinPackage},
+      {client, "..\\..\\Skin\\Garen2.zip", ListLine::skinPackage},
+      {client, "..\\..\\..\\..\\Skin\\Garen2.zip", ListLine::skinPackage},
+      {client, "\\Skin\\Garen2.zip", ListLine::skinPackage},
+      {client, "C:..\\..\\Skin\\Garen2.zip", ListLine::skinPackage},
+      {client, "C:\\Skin\\..\\Extra.zip", ListLine::clientPackage},
+      {client, "C:\\Skin\\sub\\..\\..\\Extra.zip", ListLine::clientPackage},
+      {client, "..\\Skin\\Garen2.zip", ListLine::clientPackage},
+      {client, "Skin\\Garen2.zip", ListLine::clientPackage},
+      {client, "C:\\Skin.zip", ListLine::clientPackage},
+      {client, "C:\\SkinOld\\Ahri3.zip", ListLine::clientPackage},
+      {client, "D:\\Skin\\Ahri3.zip", ListLine::clientPackage},
+      {client, "\\\\server\\Skin\\Ahri3.zip", ListLine::clientPackage},
+      {otherDrive, "..\\..\\..\\Skin\\Garen2.zip", ListLine::clientPackage},
+      {otherDrive, "\\Skin\\Garen2.zip", ListLine::clientPackage},
+      {otherDrive, "C:\\Skin\\Garen2.zip", ListLine::skinPackage},
+      {otherDrive, "C:Skin\\Garen2.zip", ListLine::skinPackage},
+      {trailSlash, "..\\..\\Skin\\Ahri3.zip", ListLine::skinPackage},
+      {trailSlash, "C:\\\x95\x5C..\\Skin\\Ahri3.zip", ListLine::clientPackage},
+      {client, "", ListLine::other},
+      {client, " \t ", ListLine::other},
+      {client, ".zip", ListLine::other},
+      {client, "C:\\Skin\\readme.txt", ListLine::other},
+      {client, "bad\x01name.zip", ListLine::other},
+      {client, "Datas.zip.bak", ListLine::other},
+  };
+  for (const Case& c : cases) {
+    const ClientZipsFile file{c.client + "\\Game\\ClientZips.txt", "C:\\Skin"};
+    EXPECT_EQ(classifyLine(c.line, file), c.kind) << utf8(c.client) << " | " << c.line;
+  }
+}
+
+// A skin line in any spelling names its skin when the package lies right in
+// the skin folder; and a double-byte character whose second byte is a
+// capital letter's is not the character whose second byte is the small
+// letter.
+TEST(ClientZips, TheSkinOfALineInAnySpelling) {
+  const ClientZipsFile file{"C:\\LOL\\Game\\ClientZips.txt", "C:\\Skin"};
+  EXPECT_EQ(splitClientZips("c:/skin/Garen2.zip \r\n C:\\Skin/ahri3.ZIP", file).skins,
+            (SkinList{garen2, ahri3}));
+  EXPECT_EQ(splitClientZips("..\\..\\SKIN\\Garen2.zip", file).skins, SkinList{garen2});
+  EXPECT_EQ(splitClientZips("..\\..\\SKIN\\sub\\Ahri3.zip", file).skins, SkinList{});
+
+  const ClientZipsFile wide{"C:\\LOL\\Game\\ClientZips.txt", "D:\\\xB0\x41"};
+  EXPECT_EQ(splitClientZips("D:\\\xB0\x41\\Ahri3.zip", wide).skins, SkinList{ahri3});
+  ClientZipsLines other = splitClientZips("d:\\\xB0\x61\\Ahri3.zip", wide);
   EXPECT_EQ(other.skins, SkinList{});
   EXPECT_EQ(other.own, std::vector<Text>{"d:\\\xB0\x61\\Ahri3.zip"});
+}
+
+// A list in another encoding is never rewritten: its lines could not be
+// kept, and the 33 built-in names would drop the client's own.
+TEST(ClientZips, AListThatIsNotAnsiTextIsLeftAsItIs) {
+  const Bytes utf16le(
+      "\xFF\xFE"
+      "A\0z\0i\0r\0.\0z\0i\0p\0",
+      18);
+  const Bytes utf16be(
+      "\xFE\xFF"
+      "\0A\0z\0i\0r\0.\0z\0i\0p",
+      18);
+  const Bytes withNul("Azir.zip\r\nDa\0tas.zip", 20);
+  for (const Bytes& present : {utf16le, utf16be, withNul}) {
+    test::TempDir tmp;
+    const ClientZipsFile file{tmp.text("Game\\ClientZips.txt"), "C:\\Skin"};
+    tmp.writeFile("Game\\ClientZips.txt", present);
+    EXPECT_FALSE(readClientZips(file).recognised);
+    EXPECT_EQ(writeClientZips(file, {ahri3}), ListWrite::unrecognised);
+    EXPECT_EQ(writeClientZips(file, {}), ListWrite::unrecognised);
+    EXPECT_EQ(files::readAll(file.path), present);
+  }
+}
+
+TEST(ClientZips, AListThatCannotBeReplacedSaysSo) {
+  test::TempDir tmp;
+  const ClientZipsFile file{tmp.text("no-client\\Game\\ClientZips.txt"), "C:\\Skin"};
+  EXPECT_EQ(writeClientZips(file, {ahri3}), ListWrite::notWritable);
+  EXPECT_EQ(writeClientZips(file, {}), ListWrite::notWritable);
 }
 
 }  // namespace

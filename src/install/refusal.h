@@ -1,0 +1,21 @@
+#pragma once
+// What the player reads about a refusal (the state's `Refusal`), and the
+// refusal of each cause: one table from each cause to its text.
+#include "install/client_zips.h"
+#include "install/zip_check.h"
+#include "net/downloader.h"
+#include "program/program.h"
+
+namespace pimsor {
+
+// The text, in UTF-8.
+const char* refusalText(Refusal refusal);
+
+// The refusal of a package the check did not find sound.
+Refusal refusalOf(zip::Verdict verdict);
+// The refusal of a download that did not begin.
+Refusal refusalOf(net::DownloadStart start);
+// The refusal of a list that was not written.
+Refusal refusalOf(ListWrite write);
+
+}  // namespace pimsor
