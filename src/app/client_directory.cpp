@@ -73,7 +73,9 @@ void settleClientDirectory(Program& p) {
   useClientDirectory(p, dir);
 }
 
-void onPathTextChanged(Program& p) { p.state.pictureFolder = p.c(编辑框_路径选择).text(); }
+void onPathTextChanged(Program& p) {
+  p.state.pictureFolder = p.c(编辑框_路径选择).text();
+}
 
 // Opens at the client in use: a player changing it usually looks nearby.
 // A pick inside or above the game's folder means the game's folder.

@@ -59,7 +59,8 @@ void showSkinsInUse(Program& p) {
 Text updateNoticeText(const UpdateNotice& notice) {
   if (notice.lost.empty()) return {};
   Text whose = championName(notice.lost.front().champion);
-  if (notice.lost.size() > 1) whose += gbk("等 ") + std::to_string(notice.lost.size()) + gbk(" 个英雄");
+  if (notice.lost.size() > 1)
+    whose += gbk("等 ") + std::to_string(notice.lost.size()) + gbk(" 个英雄");
   return gbk("游戏更新后，") + whose +
          gbk(notice.reusable ? "的皮肤已失效。" : "的皮肤已失效，请重新选择。");
 }
@@ -102,10 +103,9 @@ void ReuseOffer::start() {
     try {
       for (const Text& package : packages) {
         if (cancelled_) break;
-        anySound = anySound ||
-                   (files::exists(package) &&
-                    zip::checkFile(package, {deployment::maxInflatedBytes(), &cancelled_}) ==
-                        zip::Verdict::sound);
+        anySound = anySound || (files::exists(package) &&
+                                zip::checkFile(package, {deployment::maxInflatedBytes(),
+                                                         &cancelled_}) == zip::Verdict::sound);
       }
     } catch (...) {
     }

@@ -190,9 +190,9 @@ void placeUnlistedMarks(Program& p) {
   const bool arrived = !p.state.skinCatalogue.empty();
   for (int k = 1; k <= kThumbnails; ++k) {
     const SkinChoice skin{p.state.currentChampion, skinOfThumbnail(p.state, k)};
-    const bool shown =
-        k <= p.state.thumbnailsFilled &&
-        marksUnlisted(skin.number, arrived, lookUpSkinEntry(p.state.skinCatalogue, skin).has_value());
+    const bool shown = k <= p.state.thumbnailsFilled &&
+                       marksUnlisted(skin.number, arrived,
+                                     lookUpSkinEntry(p.state.skinCatalogue, skin).has_value());
     p.form.setVisible(unlistedMark(k), shown);
   }
 }

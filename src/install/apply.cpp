@@ -160,8 +160,8 @@ Outcome prepare(SkinJob& job, Installer* installer, const std::weak_ptr<SkinJob>
   if (job.cancelled) return Outcome::cancelled;
   if (!resolved) return Outcome::noAddress;
   files::removeFile(job.partial());
-  const net::DownloadStart start = job.downloader.start(
-      resolved.downloadAddress, job.partial(), reportsTo(installer, weak), kConnections);
+  const net::DownloadStart start = job.downloader.start(resolved.downloadAddress, job.partial(),
+                                                        reportsTo(installer, weak), kConnections);
   if (start == net::DownloadStart::began) {
     if (job.cancelled) job.downloader.stop();  // a cancel that came during the start
     return Outcome::began;

@@ -17,7 +17,8 @@ namespace {
 // "九尾妖狐、盖伦"
 Text championNames(const SkinList& skins) {
   Text names;
-  for (const SkinChoice& s : skins) (names += names.empty() ? "" : gbk("、")) += championName(s.champion);
+  for (const SkinChoice& s : skins)
+    (names += names.empty() ? "" : gbk("、")) += championName(s.champion);
   return names;
 }
 

@@ -35,9 +35,9 @@ struct JobPlan {
 // What the job's thread found, read on the GUI thread once its step is
 // joined.
 struct JobFindings {
-  SkinList sound;        // packages to list
-  SkinList unavailable;  // packages gone or damaged, left out
-  SkinList displaced;    // listed skins that the new package overlaps
+  SkinList sound;                     // packages to list
+  SkinList unavailable;               // packages gone or damaged, left out
+  SkinList displaced;                 // listed skins that the new package overlaps
   Refusal refusal = Refusal::failed;  // why it failed, where it did
 };
 

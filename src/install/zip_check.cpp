@@ -534,7 +534,8 @@ std::optional<std::vector<Text>> entryNames(const Text& path) {
   if (!source.open()) return std::nullopt;
   End end;
   std::vector<Entry> entries;
-  if (findEnd(source, end) != Verdict::sound || readDirectory(source, end, entries) != Verdict::sound)
+  if (findEnd(source, end) != Verdict::sound ||
+      readDirectory(source, end, entries) != Verdict::sound)
     return std::nullopt;
   std::vector<Text> names;
   for (Entry& e : entries) names.push_back(std::move(e.name));

@@ -117,8 +117,8 @@ struct StartupSteps {
 
 // The pauses the user sees after a status message; tests shorten them.
 struct Timing {
-  int statusPauseMs = 2500;  // a status shown before the overlay closes
-  int doneHideMs = 2000;     // "修改完成" after a download
+  int statusPauseMs = 2500;    // a status shown before the overlay closes
+  int doneHideMs = 2000;       // "修改完成" after a download
   int cancelledHideMs = 1500;  // "已取消" after the × stopped a download
 };
 

@@ -18,7 +18,8 @@ bool isDoubleByteLead(char c) {
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if ((isLetter(a[i]) ? a[i] | 0x20 : a[i]) != (isLetter(b[i]) ? b[i] | 0x20 : b[i])) return false;
+    if ((isLetter(a[i]) ? a[i] | 0x20 : a[i]) != (isLetter(b[i]) ? b[i] | 0x20 : b[i]))
+      return false;
   return true;
 }
 
@@ -76,8 +77,8 @@ SkinCatalogue SkinCatalogue::parse(std::string_view text) {
     if (found == 0) break;
     const size_t markerAt = static_cast<size_t>(found) - 1, codeAt = markerAt + marker.size();
     int next = findMarker(text, marker, static_cast<int>(codeAt) + 1, false);
-    std::string_view rest =
-        text.substr(codeAt, next == 0 ? std::string_view::npos : static_cast<size_t>(next) - 1 - codeAt);
+    std::string_view rest = text.substr(
+        codeAt, next == 0 ? std::string_view::npos : static_cast<size_t>(next) - 1 - codeAt);
     std::string_view before = text.substr(from, markerAt - from);
     Opening opening = findOpening(before, rest);
     from = codeAt;

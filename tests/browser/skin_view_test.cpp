@@ -5,8 +5,8 @@
 #include "app/shell.h"
 #include "base/files.h"
 #include "browser/browser.h"
-#include "program/champions.h"
 #include "form/memory_form.h"
+#include "program/champions.h"
 #include "support/temp_dir.h"
 
 using namespace pimsor;

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "program/champions.h"
 #include "install/client_zips.h"
+#include "program/champions.h"
 
 namespace {
 
@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view list(reinterpret_cast<const char*>(data), size);
   check(list);
   const pimsor::ClientZipsFile where{"C:\\LOL\\Game\\ClientZips.txt", "C:\\Skin"};
-  for (const pimsor::SkinChoice& skin : pimsor::splitClientZips(list, where).skins) check(skin.id());
+  for (const pimsor::SkinChoice& skin : pimsor::splitClientZips(list, where).skins)
+    check(skin.id());
   // One skin per champion, whatever the ids repeat.
   auto skins = pimsor::parseSkinIds(list);
   for (size_t i = 0; i < skins.size(); ++i)

@@ -203,11 +203,12 @@ TEST_F(Apply, TheClientsOwnLinesOutliveApplyAndRestore) {
 TEST_F(Apply, SkinsOfSeveralChampionsAreListedTogetherUnlessTheyOverlap) {
   for (const char* id : {"Garen2", "Annie1", "Ahri3", "Ahri5"}) catalogue(id, "c0none", "ab12");
   tmp.writeFile("Skin\\Garen2.zip", test::makeZip({{"DATA/Characters/Garen/Garen.dds", "g", true},
-                                                    {"DATA/Shared/ring.dds", "r", true}}));
-  tmp.writeFile("Skin\\Annie1.zip", test::makeZip({{"DATA/Characters/Annie/Annie.dds", "a", true}}));
+                                                   {"DATA/Shared/ring.dds", "r", true}}));
+  tmp.writeFile("Skin\\Annie1.zip",
+                test::makeZip({{"DATA/Characters/Annie/Annie.dds", "a", true}}));
   tmp.writeFile("Skin\\Ahri5.zip", test::makeZip({{"DATA/Characters/Ahri/Ahri.dds", "5", true}}));
   tmp.writeFile("Skin\\Ahri3.zip", test::makeZip({{"data\\characters\\ahri\\ahri.dds", "3", true},
-                                                   {"Data\\SHARED\\Ring.dds", "r", true}}));
+                                                  {"Data\\SHARED\\Ring.dds", "r", true}}));
   auto use = [&](const Text& champion, int number) {
     select(champion, number);
     click();

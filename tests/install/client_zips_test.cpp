@@ -50,17 +50,24 @@ TEST(ClientZips, OwnLinesAndTheSkinLines) {
   } cases[] = {
       {"the 33 names", defaults, builtIn, {}},
       {"an earlier skin line", defaults + "\r\nC:\\Skin\\Ahri3.zip", builtIn, {ahri3}},
-      {"the id in another case", defaults + "\r\nc:\\SKIN\\ahri3.ZIP", builtIn,
-       {ahri3}},
+      {"the id in another case", defaults + "\r\nc:\\SKIN\\ahri3.ZIP", builtIn, {ahri3}},
       {"skins of several champions, in their order",
-       defaults + "\r\nC:\\Skin\\Garen2.zip\r\nC:\\Skin\\Ahri3.zip", builtIn, {garen2, ahri3}},
+       defaults + "\r\nC:\\Skin\\Garen2.zip\r\nC:\\Skin\\Ahri3.zip",
+       builtIn,
+       {garen2, ahri3}},
       {"a later line of a champion wins, in its place",
-       "C:\\Skin\\Ahri5.zip\r\nC:\\Skin\\Garen2.zip\r\nC:\\Skin\\Ahri3.zip", builtIn,
+       "C:\\Skin\\Ahri5.zip\r\nC:\\Skin\\Garen2.zip\r\nC:\\Skin\\Ahri3.zip",
+       builtIn,
        {garen2, ahri3}},
       {"skin-folder lines that name no skin",
-       "C:\\Skin\\Ahri0.zip\r\nC:\\Skin\\Nobody3.zip\r\nC:\\Skin\\old\\Ahri3.zip\r\nC:\\Skin\\x.zip",
-       builtIn, {}},
-      {"a package deleted by hand", "C:\\Skin\\Annie1.zip\r\nC:\\Skin\\Garen2.zip", builtIn, {garen2}},
+       "C:\\Skin\\Ahri0.zip\r\nC:\\Skin\\Nobody3.zip\r\nC:\\Skin\\old\\Ahri3.zip\r\nC:\\Skin\\x."
+       "zip",
+       builtIn,
+       {}},
+      {"a package deleted by hand",
+       "C:\\Skin\\Annie1.zip\r\nC:\\Skin\\Garen2.zip",
+       builtIn,
+       {garen2}},
       {"extra client lines, in their order", joined(withExtras(), "\r\n"), withExtras(), {}},
       {"extra lines and a skin line amid them",
        "Kaisa.zip\r\nC:\\Skin\\Garen2.zip\r\nDatas.zip\r\n",
@@ -92,10 +99,13 @@ TEST(ClientZips, OwnLinesAndTheSkinLines) {
     test::TempDir tmp;
     const ClientZipsFile file{tmp.text("Game\\ClientZips.txt"), tmp.text("Skin")};
     files::createFolder(tmp.text("Game"));
-    for (const char* id : {"Ahri3", "Ahri5", "Garen2", "Ahri0", "x"}) tmp.writeFile(Text("Skin\\") + id + ".zip", "z");
+    for (const char* id : {"Ahri3", "Ahri5", "Garen2", "Ahri0", "x"})
+      tmp.writeFile(Text("Skin\\") + id + ".zip", "z");
     auto local = [&](Bytes list) {
-      for (size_t at; (at = list.find("C:\\Skin\\")) != Bytes::npos;) list.replace(at, 7, file.skinFolder);
-      for (size_t at; (at = list.find("c:\\SKIN\\")) != Bytes::npos;) list.replace(at, 7, file.skinFolder);
+      for (size_t at; (at = list.find("C:\\Skin\\")) != Bytes::npos;)
+        list.replace(at, 7, file.skinFolder);
+      for (size_t at; (at = list.find("c:\\SKIN\\")) != Bytes::npos;)
+        list.replace(at, 7, file.skinFolder);
       return list;
     };
     if (c.present) tmp.writeFile("Game\\ClientZips.txt", local(*c.present));
@@ -107,9 +117,8 @@ TEST(ClientZips, OwnLinesAndTheSkinLines) {
     EXPECT_EQ(lines.skins, c.skins) << c.name;
 
     ASSERT_EQ(writeClientZips(file, {annie1, ahri3}), ListWrite::written) << c.name;
-    EXPECT_EQ(files::readAll(file.path),
-              joined(own, "\r\n") + "\r\n" + file.skinFolder + "\\Annie1.zip\r\n" +
-                  file.skinFolder + "\\Ahri3.zip")
+    EXPECT_EQ(files::readAll(file.path), joined(own, "\r\n") + "\r\n" + file.skinFolder +
+                                             "\\Annie1.zip\r\n" + file.skinFolder + "\\Ahri3.zip")
         << c.name;
     ASSERT_EQ(writeClientZips(file, {}), ListWrite::written) << c.name;
     EXPECT_EQ(files::readAll(file.path), joined(own, "\r\n")) << c.name;
@@ -127,15 +136,25 @@ TEST(ClientZips, SeveralSkins) {
     SkinList (*change)(SkinList);
     Bytes after;
   } cases[] = {
-      {"add", {ahri3}, [](SkinList s) { return withSkin(s, garen2); },
+      {"add",
+       {ahri3},
+       [](SkinList s) { return withSkin(s, garen2); },
        "Aatrox.zip\r\nKaisa.zip\r\nC:\\Skin\\Ahri3.zip\r\nC:\\Skin\\Garen2.zip"},
-      {"replace", {ahri5, garen2}, [](SkinList s) { return withSkin(s, ahri3); },
+      {"replace",
+       {ahri5, garen2},
+       [](SkinList s) { return withSkin(s, ahri3); },
        "Aatrox.zip\r\nKaisa.zip\r\nC:\\Skin\\Ahri3.zip\r\nC:\\Skin\\Garen2.zip"},
-      {"remove one", {ahri3, garen2}, [](SkinList s) { return withoutChampion(s, "Ahri"); },
+      {"remove one",
+       {ahri3, garen2},
+       [](SkinList s) { return withoutChampion(s, "Ahri"); },
        "Aatrox.zip\r\nKaisa.zip\r\nC:\\Skin\\Garen2.zip"},
-      {"remove the last", {ahri3}, [](SkinList s) { return withoutChampion(s, "Ahri"); },
+      {"remove the last",
+       {ahri3},
+       [](SkinList s) { return withoutChampion(s, "Ahri"); },
        "Aatrox.zip\r\nKaisa.zip"},
-      {"remove all", {ahri3, garen2, annie1}, [](SkinList) { return SkinList{}; },
+      {"remove all",
+       {ahri3, garen2, annie1},
+       [](SkinList) { return SkinList{}; },
        "Aatrox.zip\r\nKaisa.zip"},
   };
   for (const Case& c : cases) {

@@ -89,7 +89,6 @@ using Transport = Emulator;
 using PageFetch = Emulator;
 using Resolver = Emulator;
 
-
 Bytes get(const Text& url) {
   return httpRequest({.url = url}).body;
 }

@@ -30,8 +30,8 @@ TEST(SkinCatalogue, Cases) {
       // An id inside another entry's link no longer hides its own entry.
       {"an id inside another entry", "Garen1xAhri3y" + pw + "zGaren1 Ahri3L" + pw + "CAhri3",
        "Ahri3", "L", "C"},
-      {"the first entry of an id wins", "Ahri3L1" + pw + "C1Ahri3 Ahri3L2" + pw + "C2Ahri3", "Ahri3",
-       "L1", "C1"},
+      {"the first entry of an id wins", "Ahri3L1" + pw + "C1Ahri3 Ahri3L2" + pw + "C2Ahri3",
+       "Ahri3", "L1", "C1"},
       {"remarks between entries", gbk("九尾妖狐 皮肤：\r\n") + "Ahri3L" + pw + "CAhri3\r\n--\r\n",
        "Ahri3", "L", "C"},
       {"code cut at its own id", "Ahri3L" + pw + "xAhri3yAhri3", "Ahri3", "L", "x"},

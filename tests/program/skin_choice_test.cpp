@@ -53,7 +53,9 @@ TEST(SkinsInUse, TheRecordedForm) {
   } reads[] = {
       {"blanks around ids", " Ahri3 , Garen2\t", {ahri3, garen2}},
       {"letter case of the file names", "ahri3,GAREN2", {ahri3, garen2}},
-      {"empty pieces and garbage passed over", ",Ahri3,,Nobody4,Garen0,Annie01,Garen2,", {ahri3, garen2}},
+      {"empty pieces and garbage passed over",
+       ",Ahri3,,Nobody4,Garen0,Annie01,Garen2,",
+       {ahri3, garen2}},
       {"a later skin of a champion wins", "Ahri5,Garen2,Ahri3", {garen2, ahri3}},
   };
   for (const Read& r : reads) EXPECT_EQ(parseSkinIds(r.recorded), r.skins) << r.name;
