@@ -211,11 +211,12 @@ void Installer::closeAfter(int ms) {
 
 // Every write of the list goes through here: the record in ini.ini and
 // the state follow what the list names. Whatever was written answers an
-// update's notice.
-ListWrite Installer::writeList(const SkinList& skins) {
+// update's notice. A failure is logged under `what`, with `consequence`.
+ListWrite Installer::writeList(const SkinList& skins, const char* what, const char* consequence) {
   if (const ListWrite written = writeClientZips(clientZips(p_), skins);
       written != ListWrite::written) {
-    failures::record("apply: " + p_.state.clientZipsPath + " " + describe(written));
+    failures::record(Text(what) + ": " + p_.state.clientZipsPath + " " + describe(written) +
+                     consequence);
     return written;
   }
   if (!recordSkins(p_.paths, skins))
@@ -444,8 +445,8 @@ void Installer::onRestoreDefaultsClicked() {
   // The packages go only once the list no longer names them: a list that
   // cannot be replaced (the game holds it, it is read-only) would
   // otherwise send the game to files that are gone.
-  if (const ListWrite listed = writeList({}); listed != ListWrite::written) {
-    failures::record("restore: nothing deleted");
+  if (const ListWrite listed = writeList({}, "restore", "; nothing deleted");
+      listed != ListWrite::written) {
     p_.form.messageBox(gbk(refusalText(refusalOf(listed))), gbk("提示"));
     return;
   }

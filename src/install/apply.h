@@ -57,7 +57,8 @@ class Installer {
   void endFailed(const SkinJob& job);
   void endCancelled(const SkinJob& job);
   void forgetJob();
-  ListWrite writeList(const SkinList& skins);
+  ListWrite writeList(const SkinList& skins, const char* what = "apply",
+                      const char* consequence = "");
   void show(JobStatus status);
   void showRefusal(Refusal refusal);
   // Closes the overlay after `ms`, unless it has shown something else since.

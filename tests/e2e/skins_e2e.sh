@@ -102,6 +102,9 @@ overlay_closes
 
 click "$W" 97 219                                        # 设置
 click "$W" 641 151                                       # 删除所有文件
+M=$(wait_window '^提示$' 50) || fail "no question after 删除所有文件"
+xdotool mousemove --window "$M" 20 20 key y               # Yes
+sleep 1
 wait_window '^提示$' 50 >/dev/null || fail "no message after 删除所有文件"
 xdotool key Return
 poll 50 expect_list '' || fail "删除所有文件 left more than the client's own lines"
