@@ -113,6 +113,13 @@ void setConnectTimeout(CURL* c, const Timeouts& limits) {
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectMs));
 }
 
+// The proxy list names http only, so https goes direct; "" also keeps
+// curl from taking a proxy from the environment.
+void useProxy(CURL* c, const std::optional<Text>& proxy, bool secure) {
+  Text address = proxy && !secure ? "http://" + *proxy : Text();
+  curl_easy_setopt(c, CURLOPT_PROXY, address.c_str());
+}
+
 Text failureText(int code) {
   switch (code) {
     case CURLE_OK:
@@ -189,10 +196,7 @@ TransportResult exchange(const TransportRequest& r) {
     curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");  // switches the cookie engine on
   }
 
-  // The proxy list names http only, so https goes direct; "" also keeps
-  // curl from taking a proxy from the environment.
-  Text proxy = r.proxy && !secure ? "http://" + *r.proxy : Text();
-  curl_easy_setopt(c, CURLOPT_PROXY, proxy.c_str());
+  useProxy(c, r.proxy, secure);
 
   setConnectTimeout(c, r.timeouts);
 
