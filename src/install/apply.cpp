@@ -1,5 +1,6 @@
 #include "install/apply.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/event_pump.h"
@@ -237,8 +238,8 @@ void Installer::endFailed(const SkinJob& job) {
 }
 
 // A cancelled job that ended after its cancel stopped waiting for it.
-void Installer::endCancelled(const SkinJob& job) {
-  downloader_.wait(kStopWait);
+void Installer::endCancelled(SkinJob& job) {
+  job.downloader.wait(kStopWait);
   removeLogged(job.download.partial, "cancel");
   forgetJob();
 }
@@ -269,8 +270,26 @@ void Installer::finish(SkinJob& job) {
   }
 }
 
+bool Installer::leaving(const std::shared_ptr<SkinJob>& job) const {
+  return std::find(leaving_.begin(), leaving_.end(), job) != leaving_.end();
+}
+
+void Installer::endLeaving(const std::shared_ptr<SkinJob>& job) {
+  job->joinStep();
+  job->downloader.wait(kStopWait);
+  removeLogged(job->download.partial, "cancel");
+  leaving_.erase(std::find(leaving_.begin(), leaving_.end(), job));
+}
+
+bool Installer::downloading() const {
+  if (job_ && job_->downloader.busy()) return true;
+  return std::any_of(leaving_.begin(), leaving_.end(),
+                     [](const auto& job) { return job->downloader.busy(); });
+}
+
 void Installer::onStepDone(const std::weak_ptr<SkinJob>& weak, Outcome outcome) {
   auto job = weak.lock();
+  if (job && leaving(job) && outcome != Outcome::began) endLeaving(job);
   if (!job || job != job_) return;
   // Its reports take it from here. Not joined here: a quick download's
   // last report may already have started the next step.
@@ -339,7 +358,7 @@ void Installer::startJob(const Text& skinId, const std::optional<ShareEntry>& sh
   PackageDownload d;
   d.package = p_.paths.package(skinId);
   d.partial = d.package + ".part";
-  job_ = std::make_shared<SkinJob>(d, downloader_);
+  job_ = std::make_shared<SkinJob>(d);
   try {
     std::weak_ptr<SkinJob> weak = job_;
     runStep(this, job_,
@@ -355,12 +374,12 @@ bool Installer::endJob(std::chrono::milliseconds limit) {
   if (!job) return true;
   auto deadline = std::chrono::steady_clock::now() + limit;
   job->cancelled = true;
-  downloader_.stop();
+  job->downloader.stop();
   if (!job->waitStep(limit)) return false;
-  downloader_.stop();  // in case the start came after the first
+  job->downloader.stop();  // in case the start came after the first
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
       deadline - std::chrono::steady_clock::now());
-  if (!downloader_.wait(std::max(left, std::chrono::milliseconds(0)))) return false;
+  if (!job->downloader.wait(std::max(left, std::chrono::milliseconds(0)))) return false;
   job->joinStep();
   removeLogged(job->download.partial, "cancel");
   forgetJob();
@@ -371,8 +390,9 @@ void Installer::onDownloadProgress(const std::weak_ptr<SkinJob>& weak, net::Down
                                    int64_t received, int64_t total) {
   using net::DownloadReport;
   auto job = weak.lock();
-  if (!job || job != job_) return;
   const bool final = net::isFinal(report);
+  if (job && final && leaving(job)) endLeaving(job);
+  if (!job || job != job_) return;
   if (job->cancelled) {
     if (final) endCancelled(*job);
     return;
@@ -388,7 +408,7 @@ void Installer::onDownloadProgress(const std::weak_ptr<SkinJob>& weak, net::Down
   if (!final) return;
   // The download ended; its last thread is joined (it has reported
   // already, so this is a matter of moments).
-  downloader_.wait(kStopWait);
+  job->downloader.wait(kStopWait);
   if (report == DownloadReport::finished)
     finish(*job);  // the overlay keeps its text while the package is checked
   else if (report == DownloadReport::failed)
@@ -397,8 +417,13 @@ void Installer::onDownloadProgress(const std::weak_ptr<SkinJob>& weak, net::Down
     endCancelled(*job);
 }
 
+// A job that does not end at once (under Wine a request already waiting
+// runs on to its time-out) ends by itself, and 使用皮肤 works meanwhile.
 void Installer::onStatusOverlayClosed() {
-  if (job_ && !endJob(kStopWait)) failures::record("cancel: the download did not stop within 5 s");
+  if (job_ && !endJob(kCancelWait)) {
+    leaving_.push_back(job_);
+    forgetJob();
+  }
   p_.c(图片框_提示框).hide();
 }
 

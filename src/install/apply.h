@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "install/skin_entry.h"
 #include "net/downloader.h"
@@ -15,9 +16,11 @@
 
 namespace pimsor {
 
-// How long a cancel, a restore and the program's end wait for a download
-// to stop.
+// How long a restore and the program's end wait for a download to stop.
 inline constexpr std::chrono::milliseconds kStopWait{5000};
+// How long the overlay's × waits for a job to end before it lets the job
+// end by itself: a stop reaches every request within about that.
+inline constexpr std::chrono::milliseconds kCancelWait{1000};
 
 // The package being fetched: fixed when the job starts, so that a later
 // change of the selected skin cannot redirect its reports.
@@ -33,8 +36,7 @@ struct PackageDownload {
 // window stays responsive and the × works meanwhile. Every outcome reaches
 // the GUI thread by pump::post.
 struct SkinJob {
-  SkinJob(PackageDownload download, net::Downloader& downloader)
-      : download(std::move(download)), downloader(downloader) {}
+  explicit SkinJob(PackageDownload download) : download(std::move(download)) {}
   // Cancels, and joins the job's thread before anything it uses goes.
   ~SkinJob();
   SkinJob(const SkinJob&) = delete;
@@ -48,7 +50,9 @@ struct SkinJob {
   void joinStep();
 
   const PackageDownload download;
-  net::Downloader& downloader;  // the installer's, which outlives the job
+  // The job's own: a cancelled job that is still ending holds nothing the
+  // next one needs.
+  net::Downloader downloader;
   std::atomic<bool> cancelled{false};
 
  private:
@@ -83,7 +87,8 @@ class Installer {
   // later by itself and its last report deletes the partial file.
   bool endJob(std::chrono::milliseconds limit);
   bool busy() const { return bool(job_); }
-  const net::Downloader& downloader() const { return downloader_; }
+  // Whether a download runs, the job's or one still ending after a ×.
+  bool downloading() const;
 
   // What the job's thread hands back, on the GUI thread.
   enum class Outcome { began, listable, noAddress, failed, cancelled };
@@ -100,16 +105,19 @@ class Installer {
   void finish(SkinJob& job);  // checks the complete package off the GUI thread
   void listPackage(const SkinJob& job);
   void endFailed(const SkinJob& job);
-  void endCancelled(const SkinJob& job);
+  void endCancelled(SkinJob& job);
   void forgetJob();
+  // A cancelled job that outlived the ×'s wait ends by itself; then its
+  // partial file goes.
+  bool leaving(const std::shared_ptr<SkinJob>& job) const;
+  void endLeaving(const std::shared_ptr<SkinJob>& job);
   void showFailure();
   void setStatus(const char* utf8Text);
   void showStatusThenClose(const char* utf8Text);
 
   Program& p_;
-  net::Downloader downloader_;
-  // Declared after the downloader, which its thread uses.
   std::shared_ptr<SkinJob> job_;
+  std::vector<std::shared_ptr<SkinJob>> leaving_;
 };
 
 // The progress bar's position for a report: the percentage to the nearest

@@ -261,7 +261,7 @@ void fetchRanges(DownloadJob& job, int worker) {
     }
     std::string why;
     Try outcome = fetchRange(job, worker, *connection, next, carried, toTheEnd, why);
-    carried = false;
+    carried = toTheEnd = false;
     guard.lock();
     if (outcome == Try::written) {
       job.ledger->written(worker);

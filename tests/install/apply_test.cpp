@@ -331,7 +331,7 @@ TEST_F(Apply, TheCrossCancelsADownload) {
   EXPECT_LT(std::chrono::steady_clock::now() - pressed, 3s);
   EXPECT_FALSE(form.visible(图片框_提示框));
   EXPECT_FALSE(installer.busy());
-  EXPECT_FALSE(installer.downloader().busy());
+  EXPECT_FALSE(installer.downloading());
   EXPECT_FALSE(partialLeft("Ahri6"));
   EXPECT_FALSE(files::exists(program.paths.package("Ahri6")));
   EXPECT_EQ(list(), "previous list");
@@ -411,7 +411,7 @@ TEST_F(Apply, TheProgramsEndStopsADownload) {
   auto closed = std::chrono::steady_clock::now();
   EXPECT_TRUE(installer.endJob(kStopWait));
   EXPECT_LT(std::chrono::steady_clock::now() - closed, kStopWait);
-  EXPECT_FALSE(installer.downloader().busy());
+  EXPECT_FALSE(installer.downloading());
   EXPECT_FALSE(partialLeft("Ahri6"));
   EXPECT_EQ(list(), "previous list");
 }
