@@ -364,6 +364,28 @@ TEST_F(Apply, TheCrossCancelsWhileTheShareIsResolved) {
   EXPECT_TRUE(form.messages.empty());
 }
 
+// A share service that drips holds 请稍等 no longer than the ×: it ends
+// the job at once, and the next 使用皮肤 works.
+TEST_F(Apply, TheCrossEndsAJobWhoseShareDripsAndTheNextClickWorks) {
+  catalogue("Ahri9", "c0ahri9", "ab12");
+  catalogue("Ahri3", "c0ahri3", "ab12");
+  select("Ahri", 9);
+  click();
+  pump::waitProcessingEvents(300);
+  auto pressed = std::chrono::steady_clock::now();
+  form.raise(透明标签_关闭, form::Event::LeftDown);
+  EXPECT_LT(std::chrono::steady_clock::now() - pressed, kCancelWait + 500ms);
+  EXPECT_FALSE(form.visible(图片框_提示框));
+  EXPECT_FALSE(installer.busy());
+  select("Ahri", 3);
+  click();
+  EXPECT_TRUE(installer.busy());
+  waitForTheEnd();
+  EXPECT_EQ(status(), kDone);
+  EXPECT_FALSE(partialLeft("Ahri9"));
+  EXPECT_EQ(list(), appliedClientZips(builtInClientPackages(), program.paths.package("Ahri3")));
+}
+
 // While a download runs, 使用皮肤 starts nothing else, whatever is selected.
 TEST_F(Apply, ASecondClickWhileADownloadRunsChangesNothing) {
   catalogue("Ahri6", "c0ahri6", "ab12");

@@ -30,7 +30,8 @@ cat > "$dir/config.json" <<JSON
     {"id": "c0ahri5", "code": "zq9x7", "file": "Ahri3.zip", "fail": ["no_downloadurl"]},
     {"id": "c0ahri6", "code": "ab12", "file": "Ahri6.zip"},
     {"id": "c0ahri7", "code": "ab12", "file": "Ahri3.zip", "delay": 0.7},
-    {"id": "c0ahri8", "code": "ef56", "file": "Ahri8.zip"}]},
+    {"id": "c0ahri8", "code": "ef56", "file": "Ahri8.zip"},
+    {"id": "c0ahri9", "code": "ab12", "file": "Ahri3.zip", "drip": "unlock"}]},
   "packages": {"port": 0, "root": "files", "file_faults": {
     "Ahri4.zip": {"fault": "drop"},
     "Ahri6.zip": {"rate": "300000"}}}
