@@ -33,6 +33,7 @@ void rejectChoice(Program& p) {
 // never sees. What it names is the skin in use from then on.
 void useClientDirectory(Program& p, const Text& dir) {
   p.c(编辑框_路径选择).setText(dir);
+  p.state.clientDirectory = dir;
   p.state.clientZipsPath = dir + "\\Game\\ClientZips.txt";
   showSkinInUse(p);
 }
@@ -49,7 +50,7 @@ void storeClientDirectory(Program& p, const Text& dir) {
 void settleClientDirectory(Program& p) {
   Text dir = ini::readFileValue(p.paths.iniFile(), section(), key());
   if (!isClientDirectory(dir)) {
-    dir = p.form.browseForFolder(prompt());
+    dir = p.form.browseForFolder(prompt(), {});
     ensureMarkerFile(p.paths);
     if (!isClientDirectory(dir)) {
       rejectChoice(p);
@@ -61,8 +62,9 @@ void settleClientDirectory(Program& p) {
   useClientDirectory(p, dir);
 }
 
+// Opens at the client in use: a player changing it usually looks nearby.
 void onBrowseClicked(Program& p) {
-  Text choice = p.form.browseForFolder(prompt());
+  Text choice = p.form.browseForFolder(prompt(), p.state.clientDirectory);
   if (!isClientDirectory(choice)) {
     rejectChoice(p);
     return;

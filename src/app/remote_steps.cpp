@@ -1,6 +1,7 @@
 #include "app/remote_steps.h"
 
 #include "app/shell.h"
+#include "base/failures.h"
 #include "remote/announcement.h"
 #include "remote/catalogue.h"
 
@@ -10,10 +11,14 @@ using namespace design;
 
 void loadAnnouncementStep(Program& p) {
   remote::Announcement a = remote::loadAnnouncement();
+  if (!a.versionFound)
+    failures::record("start-up: no version read from " + remote::announcementUrl() +
+                     (a.page.empty() ? " (no answer)" : " (no version markers)"));
   p.c(编辑框_更新文档).setText(a.text);
-  remote::checkVersion(a.publishedVersion,
-                       {[&p](const Text& message, const Text& title) { p.form.messageBox(message, title); },
-                        [&p] { p.form.requestDestroy(); }, [&p] { revealMainWindow(p); }});
+  remote::checkVersion(
+      a.version(),
+      {[&p](const Text& message, const Text& title) { p.form.messageBox(message, title); },
+       [&p] { p.form.requestDestroy(); }, [&p] { revealMainWindow(p); }});
 }
 
 void fetchCatalogueStep(Program& p) { p.state.skinCatalogue = remote::fetchSkinCatalogue(); }

@@ -12,6 +12,7 @@ void bindBrowserHandlers(Program& p, const Bytes& iconStrip) {
   p.bind(图形按钮_下一页, Event::Click, onNextPageClicked);
   p.bind(图形按钮_上一页, Event::Click, onPreviousPageClicked);
   p.bind(编辑框_搜索英雄, Event::TextChanged, onSearchTextChanged);
+  p.bind(编辑框_搜索英雄, Event::Enter, onSearchEnter);
   for (int k = 1; k <= 7; ++k) p.form.on(thumbnail(k), Event::LeftUp, [&p, k] { onThumbnailReleased(p, k); });
 }
 

@@ -17,6 +17,7 @@ void onThumbnailReleased(Program& p, int k);  // k = 1 to 7
 void onNextPageClicked(Program& p);
 void onPreviousPageClicked(Program& p);
 void onSearchTextChanged(Program& p);
+void onSearchEnter(Program& p);  // Enter in the search box
 // Puts the "使用中" mark on the thumbnail of `skinInUse`, or hides it when
 // the page shows no thumbnail of that skin.
 void placeInUseMark(Program& p);

@@ -13,6 +13,7 @@ namespace pimsor {
 
 struct Champion {
   const char* caption;     // UTF-8 source text; gbk() gives the program text
+  const char* spokenName;  // the name players say (阿狸 for 九尾妖狐), UTF-8
   const char* identifier;  // used exactly as written ("VI" included)
 };
 
@@ -23,6 +24,13 @@ std::span<const Champion, kChampionCount> championTable();
 
 // The captions as program texts, in table order.
 std::vector<Text> championCaptions();
+
+// The champion a search text finds, -1 when none: the text anywhere in a
+// caption, a spoken name or an identifier, ASCII letters in any case and
+// never across a character. A whole field beats a field's start, which
+// beats its middle; among equals the table's order decides. Blanks around
+// the text are ignored; no text finds the first champion.
+int findChampion(const Text& search);
 
 // Table number of an identifier (exact match), -1 when unknown.
 int championIndex(std::string_view identifier);

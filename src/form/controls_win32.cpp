@@ -307,6 +307,16 @@ LRESULT CALLBACK progressProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, 
   return DefSubclassProc(w, msg, wp, lp);
 }
 
+LRESULT CALLBACK singleLineEditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+  if (msg == WM_KEYDOWN && wp == VK_RETURN) {
+    raiseSafely(dataOf(w), Event::Enter);
+    return 0;
+  }
+  // The character Enter leaves behind would only beep.
+  if (msg == WM_CHAR && wp == L'\r') return 0;
+  return DefSubclassProc(w, msg, wp, lp);
+}
+
 namespace {
 
 // An icon of the executable at the system's size for `metric`; shared

@@ -46,6 +46,7 @@ inline constexpr wchar_t kPictureBoxClass[] = L"PimsorPictureBox";
 inline constexpr wchar_t kPictureButtonClass[] = L"PimsorPictureButton";
 inline constexpr wchar_t kLabelClass[] = L"PimsorLabel";
 inline constexpr UINT_PTR kProgressSubclass = 1;
+inline constexpr UINT_PTR kEditSubclass = 2;
 
 std::wstring wide(const Text& gbkText);
 Text fromWide(const std::wstring& w);
@@ -67,6 +68,8 @@ void registerClass(const wchar_t* name, WNDPROC proc, int icon = 0);
 // The classes of the picture boxes, picture buttons and labels, once.
 void registerControlClasses();
 LRESULT CALLBACK progressProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR);
+// Single-line edit boxes: Enter raises Event::Enter instead of a beep.
+LRESULT CALLBACK singleLineEditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR);
 
 POINT centredOnPrimaryScreen(int width, int height);
 

@@ -15,11 +15,20 @@ void Win32Form::messageBox(const Text& text, const Text& caption) {
   MessageBoxW(owner, wide(text).c_str(), wide(caption).c_str(), MB_OK);
 }
 
+// No is the default: Enter pressed out of habit must not delete anything.
+bool Win32Form::askYesNo(const Text& text, const Text& caption) {
+  HWND owner = GetActiveWindow();
+  if (!owner && windowVisible()) owner = window_;
+  return MessageBoxW(owner, wide(text).c_str(), wide(caption).c_str(),
+                     MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
 namespace {
 
 // The folder browser's edit field: what the user typed there wins over the
 // tree's selection (Wine returns only the selection).
 struct BrowseState {
+  std::wstring start;
   std::wstring typed;
 };
 
@@ -36,8 +45,11 @@ LRESULT CALLBACK browseDialogProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_P
 }
 
 int CALLBACK browseCallback(HWND w, UINT msg, LPARAM, LPARAM data) {
-  if (msg == BFFM_INITIALIZED)
-    SetWindowSubclass(w, browseDialogProc, 1, static_cast<DWORD_PTR>(data));
+  if (msg != BFFM_INITIALIZED) return 0;
+  SetWindowSubclass(w, browseDialogProc, 1, static_cast<DWORD_PTR>(data));
+  const auto* st = reinterpret_cast<const BrowseState*>(data);
+  if (!st->start.empty())
+    SendMessageW(w, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(st->start.c_str()));
   return 0;
 }
 
@@ -48,8 +60,9 @@ bool isFullPath(const std::wstring& p) {
 
 }  // namespace
 
-Text Win32Form::browseForFolder(const Text& prompt) {
+Text Win32Form::browseForFolder(const Text& prompt, const Text& startFolder) {
   BrowseState state;
+  state.start = wide(startFolder);
   std::wstring title = wide(prompt);
   BROWSEINFOW bi{};
   bi.hwndOwner = GetActiveWindow();

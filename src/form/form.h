@@ -25,7 +25,8 @@ enum class Kind {
   ProgressBar,
 };
 
-enum class Event { Click, LeftDown, LeftUp, TextChanged, ItemActivated };
+// Enter: the Enter key in a single-line edit box.
+enum class Event { Click, LeftDown, LeftUp, TextChanged, ItemActivated, Enter };
 
 constexpr int32_t kNoColour = -1;
 inline constexpr int32_t rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
@@ -99,9 +100,6 @@ class Form {
   virtual void setListItems(int id, const std::vector<Text>& captions, const Bytes& iconStrip) = 0;
   virtual int selectedIndex(int id) const = 0;  // -1 when none
   virtual Text itemCaption(int id, int index) const = 0;
-  // First item whose caption begins with `prefix` (ASCII letters without
-  // case), -1 when none.
-  virtual int findItemByPrefix(int id, const Text& prefix) const = 0;
   virtual void selectItem(int id, int index) = 0;  // selected and focused, the only one
   virtual void makeItemVisible(int id, int index) = 0;
 
@@ -115,7 +113,10 @@ class Form {
   virtual void requestDestroy() = 0;
   virtual bool destroyRequested() const = 0;
   virtual void messageBox(const Text& text, const Text& caption) = 0;
-  virtual Text browseForFolder(const Text& prompt) = 0;
+  // A question with Yes and No; true for Yes.
+  virtual bool askYesNo(const Text& text, const Text& caption) = 0;
+  // Opens at `startFolder` where it names one; empty when cancelled.
+  virtual Text browseForFolder(const Text& prompt, const Text& startFolder) = 0;
   virtual Capture capture() = 0;
 
   // Events: one handler per control and kind.
@@ -141,12 +142,8 @@ class Form {
   std::map<std::pair<int, Event>, std::function<void()>> handlers_;
 };
 
-// Caption prefix test shared by the adapters: byte-wise over GBK, with
-// ASCII letters compared without case and never inside a character.
-bool captionStartsWith(std::string_view caption, std::string_view prefix);
-// The list-view rules both adapters keep over their captions.
+// The list-view rule both adapters keep over their captions.
 Text captionAt(const std::vector<Text>& captions, int index);  // empty when out of range
-int findByPrefix(const std::vector<Text>& captions, const Text& prefix);  // -1 when none
 
 }  // namespace pimsor::form
 

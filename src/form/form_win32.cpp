@@ -252,6 +252,8 @@ void Win32Form::createControls() {
       ListView_SetTextBkColor(w, colour(cd.background));
       ListView_SetTextColor(w, colour(cd.foreground));
     }
+    if (cd.kind == Kind::EditBox && !(cd.flags & kMultiLine))
+      SetWindowSubclass(w, singleLineEditProc, kEditSubclass, 0);
     if (cd.kind == Kind::ProgressBar) {
       SendMessageW(w, PBM_SETRANGE32, 0, 100);
       SetWindowSubclass(w, progressProc, kProgressSubclass, 0);
@@ -451,10 +453,6 @@ int Win32Form::selectedIndex(int id) const {
 }
 
 Text Win32Form::itemCaption(int id, int index) const { return captionAt(data(id).items, index); }
-
-int Win32Form::findItemByPrefix(int id, const Text& prefix) const {
-  return findByPrefix(data(id).items, prefix);
-}
 
 void Win32Form::selectItem(int id, int index) {
   HWND lv = data(id).window;

@@ -45,7 +45,6 @@ class Win32Form : public Form {
   void setListItems(int id, const std::vector<Text>& captions, const Bytes& iconStrip) override;
   int selectedIndex(int id) const override;
   Text itemCaption(int id, int index) const override;
-  int findItemByPrefix(int id, const Text& prefix) const override;
   void selectItem(int id, int index) override;
   void makeItemVisible(int id, int index) override;
 
@@ -56,7 +55,8 @@ class Win32Form : public Form {
   void requestDestroy() override;
   bool destroyRequested() const override { return destroyRequested_; }
   void messageBox(const Text& text, const Text& caption) override;
-  Text browseForFolder(const Text& prompt) override;
+  bool askYesNo(const Text& text, const Text& caption) override;
+  Text browseForFolder(const Text& prompt, const Text& startFolder) override;
   Capture capture() override;
 
   // A picture button's normal, hover and pressed pictures, made for the

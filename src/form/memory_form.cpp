@@ -69,8 +69,10 @@ void MemoryForm::restore() {
 }
 
 void MemoryForm::pressEnter() {
-  if (focus_ >= 0 && design_.controls[static_cast<size_t>(focus_)].kind == Kind::ListView)
-    raise(focus_, Event::ItemActivated);
+  if (focus_ < 0) return;
+  const ControlDesign& d = design_.controls[static_cast<size_t>(focus_)];
+  if (d.kind == Kind::ListView) raise(focus_, Event::ItemActivated);
+  if (d.kind == Kind::EditBox && !(d.flags & kMultiLine)) raise(focus_, Event::Enter);
 }
 
 bool MemoryForm::takesEvent(int id, Event event) const {
@@ -96,10 +98,6 @@ void MemoryForm::setListItems(int id, const std::vector<Text>& captions, const B
 
 Text MemoryForm::itemCaption(int id, int index) const { return captionAt(c(id).items, index); }
 
-int MemoryForm::findItemByPrefix(int id, const Text& prefix) const {
-  return findByPrefix(c(id).items, prefix);
-}
-
 void MemoryForm::selectItem(int id, int index) {
   if (index >= 0 && static_cast<size_t>(index) < c(id).items.size()) c(id).selected = index;
 }
@@ -108,8 +106,17 @@ void MemoryForm::messageBox(const Text& text, const Text& caption) {
   messages.push_back({text, caption});
 }
 
-Text MemoryForm::browseForFolder(const Text& prompt) {
+bool MemoryForm::askYesNo(const Text& text, const Text& caption) {
+  questions.push_back({text, caption});
+  if (answers.empty()) return false;
+  const bool yes = answers.front();
+  answers.erase(answers.begin());
+  return yes;
+}
+
+Text MemoryForm::browseForFolder(const Text& prompt, const Text& startFolder) {
   folderPrompts.push_back(prompt);
+  folderStarts.push_back(startFolder);
   if (folderAnswers.empty()) return {};
   Text answer = folderAnswers.front();
   folderAnswers.erase(folderAnswers.begin());

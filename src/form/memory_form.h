@@ -44,7 +44,6 @@ class MemoryForm : public Form {
   void setListItems(int id, const std::vector<Text>& captions, const Bytes& iconStrip) override;
   int selectedIndex(int id) const override { return c(id).selected; }
   Text itemCaption(int id, int index) const override;
-  int findItemByPrefix(int id, const Text& prefix) const override;
   void selectItem(int id, int index) override;
   void makeItemVisible(int id, int index) override { c(id).visibleItem = index; }
 
@@ -55,7 +54,8 @@ class MemoryForm : public Form {
   void requestDestroy() override { destroyRequested_ = true; }
   bool destroyRequested() const override { return destroyRequested_; }
   void messageBox(const Text& text, const Text& caption) override;
-  Text browseForFolder(const Text& prompt) override;
+  bool askYesNo(const Text& text, const Text& caption) override;
+  Text browseForFolder(const Text& prompt, const Text& startFolder) override;
   Capture capture() override { return captureImage; }
 
   // Test-facing state.
@@ -72,14 +72,18 @@ class MemoryForm : public Form {
   bool minimised() const { return minimised_; }
   // The user restores the window from the taskbar, which activates it.
   void restore();
-  // The user presses Enter: it goes to the control that has the focus.
+  // The user presses Enter: it goes to the control that has the focus, an
+  // activation for a list, Enter for a single-line edit box.
   void pressEnter();
 
   struct Message {
     Text text, caption;
   };
   std::vector<Message> messages;        // every message box shown, in order
+  std::vector<Message> questions;       // every yes/no question asked, in order
+  std::vector<bool> answers;            // answers given in order; none left = No
   std::vector<Text> folderPrompts;      // every folder browser shown
+  std::vector<Text> folderStarts;       // the folder each opened at
   std::vector<Text> folderAnswers;      // answers given in order; empty = cancel
   Capture captureImage;
 

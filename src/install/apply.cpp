@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "base/event_pump.h"
 #include "base/failures.h"
@@ -208,6 +209,24 @@ int progressPosition(int64_t received, int64_t total) {
   return static_cast<int>(hundredths);
 }
 
+namespace {
+
+Text megabytes(int64_t bytes) {
+  char text[32];
+  const int64_t tenths = std::max<int64_t>(bytes, 0) * 10 / (1 << 20);
+  std::snprintf(text, sizeof text, "%lld.%lld MB", static_cast<long long>(tenths / 10),
+                static_cast<long long>(tenths % 10));
+  return text;
+}
+
+}  // namespace
+
+Text downloadedText(int64_t received, int64_t total) {
+  Text line = gbk("已下载 ") + megabytes(received);
+  if (total > 0) line += " / " + megabytes(total);
+  return line;
+}
+
 void Installer::setStatus(const char* utf8Text) {
   p_.c(透明标签_百分比).setText(gbk(utf8Text));
 }
@@ -219,9 +238,20 @@ void Installer::showStatusThenClose(const char* utf8Text) {
   p_.c(图片框_提示框).hide();
 }
 
+void Installer::showProgressLines(bool shown) {
+  p_.form.setVisible(进度条_下载进度, shown);
+  p_.form.setVisible(透明标签_已下载, shown);
+}
+
+void Installer::closeOverlayAfter(int ms) {
+  pump::postAfter(ms, [this, opening = overlayOpenings_] {
+    if (overlayOpenings_ == opening) p_.c(图片框_提示框).hide();
+  });
+}
+
 void Installer::showFailure() {
   p_.c(透明标签_关闭).show();
-  p_.c(进度条_下载进度).hide();
+  showProgressLines(false);
   setStatus("修改失败，请到官群反馈该问题。");
 }
 
@@ -253,12 +283,9 @@ void Installer::listPackage(const SkinJob& job) {
     return;
   }
   p_.c(透明标签_关闭).show();
-  p_.c(进度条_下载进度).hide();
+  showProgressLines(false);
   setStatus("修改完成，请进入游戏查看！");
-  // Unless another job has opened the overlay again meanwhile.
-  pump::postAfter(p_.timing.doneHideMs, [this] {
-    if (!job_) p_.c(图片框_提示框).hide();
-  });
+  closeOverlayAfter(p_.timing.doneHideMs);
 }
 
 void Installer::finish(SkinJob& job) {
@@ -315,6 +342,7 @@ void Installer::onStepDone(const std::weak_ptr<SkinJob>& weak, Outcome outcome) 
 
 // The overlay over a frosted picture of the window, saying "请稍等".
 void Installer::openOverlay() {
+  ++overlayOpenings_;
   makeBlurredBackdrop(p_);
   p_.c(图片框_提示框).show();
   p_.c(透明标签_关闭).show();
@@ -339,7 +367,8 @@ void Installer::onUseSkinClicked() {
   }
   std::optional<ShareEntry> share = lookUpSkinEntry(p_.state.skinCatalogue, choice.id());
   if (!share) {
-    showStatusThenClose("该皮肤未添加，无法使用！请联系客服。");
+    // Stays until the ×: a refusal read in passing is a refusal not read.
+    setStatus("该皮肤未添加，无法使用！请联系客服。");
     return;
   }
   // The list names the package only once it is complete and sound, so the
@@ -398,10 +427,11 @@ void Installer::onDownloadProgress(const std::weak_ptr<SkinJob>& weak, net::Down
     return;
   }
   p_.form.setProgress(进度条_下载进度, progressPosition(received, total));
+  p_.c(透明标签_已下载).setText(downloadedText(received, total));
   if (report == DownloadReport::started) {
     p_.form.setChecked(图形按钮_使用皮肤, false);
     p_.c(透明标签_关闭).show();
-    p_.c(进度条_下载进度).show();
+    showProgressLines(true);
     setStatus("正在修改，请勿中途关闭软件！");
     return;
   }
@@ -417,17 +447,30 @@ void Installer::onDownloadProgress(const std::weak_ptr<SkinJob>& weak, net::Down
     endCancelled(*job);
 }
 
-// A job that does not end at once (under Wine a request already waiting
-// runs on to its time-out) ends by itself, and 使用皮肤 works meanwhile.
+// A × that stops a job says so for a moment, so the player knows nothing
+// was installed; any other × just closes. A job that does not end at once
+// (under Wine a request already waiting runs on to its time-out) ends by
+// itself, and 使用皮肤 works meanwhile.
 void Installer::onStatusOverlayClosed() {
-  if (job_ && !endJob(kCancelWait)) {
+  if (!job_) {
+    p_.c(图片框_提示框).hide();
+    return;
+  }
+  if (!endJob(kCancelWait)) {
     leaving_.push_back(job_);
     forgetJob();
   }
-  p_.c(图片框_提示框).hide();
+  showProgressLines(false);
+  setStatus("已取消");
+  closeOverlayAfter(p_.timing.cancelledHideMs);
 }
 
 void Installer::onRestoreDefaultsClicked() {
+  // Every package goes, and a download under way with them: one stray
+  // click must not cost the player all of that.
+  const Text question = gbk("将删除 ") + p_.paths.skinFolder +
+                        gbk(" 里下载的全部皮肤包，并让客户端恢复默认文件。确定吗？");
+  if (!p_.form.askYesNo(question, gbk("提示"))) return;
   // A download under way would bring its package back after the restore.
   if (job_) {
     if (!endJob(kStopWait)) failures::record("restore: the download did not stop within 5 s");

@@ -114,14 +114,23 @@ class Installer {
   void showFailure();
   void setStatus(const char* utf8Text);
   void showStatusThenClose(const char* utf8Text);
+  void showProgressLines(bool shown);
+  // Closes the overlay after `ms`, unless it has been opened again meanwhile.
+  void closeOverlayAfter(int ms);
 
   Program& p_;
   std::shared_ptr<SkinJob> job_;
   std::vector<std::shared_ptr<SkinJob>> leaving_;
+  int overlayOpenings_ = 0;
 };
 
 // The progress bar's position for a report: the percentage to the nearest
 // hundredth, halves upward, in single precision, cut to a whole number.
 int progressPosition(int64_t received, int64_t total);
+
+// The line under the bar: "已下载 3.2 MB / 5.0 MB" (MB of 2^20 bytes, one
+// decimal, rounded down so that a download shows its full size only once
+// complete); without the total where the size is unknown.
+Text downloadedText(int64_t received, int64_t total);
 
 }  // namespace pimsor

@@ -20,6 +20,7 @@ constexpr int32_t kThumbBack = rgb(170, 170, 170);
 constexpr int32_t kMarkerBack = rgb(230, 120, 30);
 constexpr int32_t kInUseBack = rgb(40, 140, 70);
 constexpr int32_t kNoticeText = rgb(170, 30, 30);
+constexpr int32_t kHeaderNotice = rgb(255, 196, 110);
 
 // Button pictures are BMP: the button animation loads them through OLE.
 #define PICTURE_BUTTON(name) name ".bmp", name "_hover.bmp", name "_pressed.bmp"
@@ -47,6 +48,7 @@ const std::array<form::ControlDesign, kControlCount> kControls{{
   {"图片框_选择英雄",        Kind::PictureBox,       图片框_背景,       192,  72, 712, 546, false, true, "", rgb(200, 200, 200), none, 0, nullptr, nullptr, nullptr},
   {"标签_无用1",             Kind::Label,            图片框_选择英雄,     0,   0, 712,  40, true,  true, " Select Character", kHeaderBack, kHeaderText, 0, nullptr, nullptr, nullptr},
   {"编辑框_搜索英雄",        Kind::EditBox,          图片框_选择英雄,   615,  12,  86,  18, true,  true, "", kWhite, kText, form::kCentred, nullptr, nullptr, nullptr},
+  {"标签_未找到",            Kind::Label,            图片框_选择英雄,   511,  12, 100,  18, false, true, "未找到该英雄", kHeaderBack, kHeaderNotice, form::kCentred, nullptr, nullptr, nullptr},
   {"超级按钮_返回",          Kind::PictureButton,    图片框_选择英雄,   665,  11,  40,  20, false, true, "", none, none, 0, PICTURE_BUTTON("back")},
   {"超级列表框_皮肤",        Kind::ListView,         图片框_选择英雄,     6,  58, 695, 471, true,  true, "", rgb(200, 200, 200), rgb(100, 100, 100), 0, nullptr, nullptr, nullptr},
   {"图片框_选择皮肤",        Kind::PictureBox,       图片框_选择英雄,     0,  40, 712, 506, true,  true, "", rgb(200, 200, 200), none, 0, nullptr, nullptr, nullptr},
@@ -69,7 +71,7 @@ const std::array<form::ControlDesign, kControlCount> kControls{{
   {"透明标签_目录",          Kind::TransparentLabel, 图片框_设置,        12,  67,  75,  24, true,  true, "客户端目录：", none, kText, 0, nullptr, nullptr, nullptr},
   {"编辑框_路径选择",        Kind::EditBox,          图片框_设置,        90,  68, 280,  21, true,  true, "", kWhite, kText, 0, nullptr, nullptr, nullptr},
   {"超级按钮_浏览",          Kind::PushButton,       图片框_设置,       377,  68,  32,  21, true,  true, "浏览", none, none, 0, nullptr, nullptr, nullptr},
-  {"超级按钮_恢复默认",      Kind::PushButton,       图片框_设置,       417,  68,  63,  21, true,  true, "删除所有文件", none, none, 0, nullptr, nullptr, nullptr},
+  {"超级按钮_恢复默认",      Kind::PushButton,       图片框_设置,       417,  68,  92,  21, true,  true, "删除所有文件", none, none, 0, nullptr, nullptr, nullptr},
   {"标签_无用2",             Kind::Label,            图片框_设置,         0, 144, 712,  39, true,  true, "  Other Features", kHeaderBack, kHeaderText, 0, nullptr, nullptr, nullptr},
   {"透明标签_当前使用",      Kind::TransparentLabel, 图片框_设置,        12, 195, 400,  24, true,  true, "当前使用：默认皮肤", none, kText, 0, nullptr, nullptr, nullptr},
   {"图形按钮_出血特效",      Kind::PictureButton,    图片框_设置,         0, 183, 712, 312, false, true, "", none, none, 0, "effect.jpg", "effect_hover.jpg", "effect_pressed.jpg"},
@@ -77,6 +79,7 @@ const std::array<form::ControlDesign, kControlCount> kControls{{
   {"图片框_内提示框",        Kind::PictureBox,       图片框_提示框,     331, 244, 256, 139, true,  true, "", kWhite, none, 0, "overlay_box.png", nullptr, nullptr},
   {"透明标签_百分比",        Kind::TransparentLabel, 图片框_内提示框,    12,  63, 231,  13, true,  true, "稍等片刻...", none, kText, form::kCentred, nullptr, nullptr, nullptr},
   {"进度条_下载进度",        Kind::ProgressBar,      图片框_内提示框,    68,  84, 120,   3, false, true, "", none, none, 0, nullptr, nullptr, nullptr},
+  {"透明标签_已下载",        Kind::TransparentLabel, 图片框_内提示框,    12,  95, 231,  13, false, true, "", none, kText, form::kCentred, nullptr, nullptr, nullptr},
   {"透明标签_关闭",          Kind::TransparentLabel, 图片框_内提示框,   242,   4,  10,  10, true,  true, "×", none, kText, 0, nullptr, nullptr, nullptr},
 }};
 // clang-format on

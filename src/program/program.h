@@ -23,6 +23,8 @@ struct SkinChoice {
 };
 
 struct ProgramState {
+  // The game client in use: checked, stored and shown on the settings page.
+  Text clientDirectory;
   Text championImageDir;
   Text currentChampion;
   // The skin the preview and the marker show, which 使用皮肤 installs.
@@ -66,6 +68,7 @@ struct StartupSteps {
 struct Timing {
   int statusPauseMs = 2500;  // a status shown before the overlay closes
   int doneHideMs = 2000;     // "修改完成" after a download
+  int cancelledHideMs = 1500;  // "已取消" after the × stopped a download
 };
 
 class Program {

@@ -42,6 +42,8 @@ Announcement readAnnouncement(const Text& fetchedPage) {
   Announcement a;
   a.page = decodePageText(fetchedPage);
   a.publishedVersion = textBetween(a.page, "[Current version]", "[Current version/]");
+  const int opening = findMarker(a.page, "[Current version]", 1, false);
+  a.versionFound = opening > 0 && findMarker(a.page, "[Current version/]", opening, false) > 0;
   a.text = textBetween(a.page, "[Content]", "[Content/]");
   return a;
 }
@@ -52,13 +54,20 @@ Text outdatedVersionMessage() {
       "7：00无法接受加群处理\r\n测试群号：580314926");
 }
 
+Text unreachableMessage() {
+  return gbk("无法连接服务器，请检查网络后重新打开程序。");
+}
+
 Text outdatedVersionTitle() {
   return gbk("提示");
 }
 
-bool checkVersion(const Text& publishedVersion, const VersionGateActions& actions) {
+// Telling a player whose network is down that the program is out of date
+// would send them after a new version that fails the same way.
+bool checkVersion(const std::optional<Text>& publishedVersion, const VersionGateActions& actions) {
   if (publishedVersion != kProgramVersion) {
-    if (actions.showMessage) actions.showMessage(outdatedVersionMessage(), outdatedVersionTitle());
+    const Text message = publishedVersion ? outdatedVersionMessage() : unreachableMessage();
+    if (actions.showMessage) actions.showMessage(message, outdatedVersionTitle());
     if (actions.destroyMainWindow) actions.destroyMainWindow();
     return false;
   }

@@ -3,6 +3,7 @@
 // carries the published version and the text shown on the home page; a
 // version other than the program's own ends the program.
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,12 @@ struct Announcement {
   Text page;              // announcementPage: the whole page, decoded
   Text publishedVersion;  // between "[Current version]" and "[Current version/]"
   Text text;              // announcementText: between "[Content]" and "[Content/]"
+  // The page carries both version markers. Without them nothing was read:
+  // the site did not answer, or answered with an error page.
+  bool versionFound = false;
+  std::optional<Text> version() const {
+    return versionFound ? std::optional<Text>(publishedVersion) : std::nullopt;
+  }
 };
 
 // The addresses, from the deployment's host names.
@@ -45,11 +52,14 @@ struct VersionGateActions {
 };
 
 Text outdatedVersionMessage();
+Text unreachableMessage();
 Text outdatedVersionTitle();
 
-// A published version other than "0.1" (byte for byte, empty included)
-// shows the outdated message, then destroys the main window; otherwise the
-// main window is revealed. Returns whether the version was accepted.
-bool checkVersion(const Text& publishedVersion, const VersionGateActions& actions);
+// No version read (the page could not be fetched or lacks the markers)
+// shows the connection message; a version other than "0.1" (byte for byte,
+// empty included) the outdated message. Either then destroys the main
+// window; otherwise the main window is revealed. Returns whether the
+// version was accepted.
+bool checkVersion(const std::optional<Text>& publishedVersion, const VersionGateActions& actions);
 
 }  // namespace pimsor::remote

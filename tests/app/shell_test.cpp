@@ -215,6 +215,12 @@ TEST_F(Shell, BrowseAcceptsOrRejectsAndTheListFollowsTheChoice) {
   EXPECT_EQ(form.messages.back().text, gbk("目录选择错误！"));
   EXPECT_EQ(form.text(编辑框_路径选择), second);
   EXPECT_FALSE(form.destroyRequested());
+
+  // The browser opens at the client in use, never at what the box holds
+  // after a refusal or an edit; the first start has none to open at.
+  form.setText(编辑框_路径选择, tmp.text("typed"));
+  form.raise(超级按钮_浏览, form::Event::Click);
+  EXPECT_EQ(form.folderStarts, (std::vector<Text>{"", first, second, second}));
 }
 
 // Which of the three pages and which half of the champion page are shown.

@@ -236,6 +236,7 @@ TEST_F(SkinInUse, TheRecordFollowsEveryWriteOfTheListAndKeepsTheFolder) {
   useSkin(3);
   form.setVisible(图片框_选择英雄, false);
   form.setVisible(图片框_设置, true);
+  form.answers = {true};
   form.raise(超级按钮_恢复默认, Event::Click);
   EXPECT_EQ(list(), defaultClientZips(builtInClientPackages()));
   EXPECT_EQ(recorded(), "");

@@ -135,6 +135,13 @@ class BrowserWindow : public ::testing::Test {
     return item.top >= client.top && item.bottom <= client.bottom;
   }
 
+  // Typed into the search box, then Enter there.
+  void openBySearch(const char* utf8Text) {
+    f.setFocus(编辑框_搜索英雄);
+    f.setText(编辑框_搜索英雄, gbk(utf8Text));
+    test::pressKey(VK_RETURN);
+  }
+
   void pressAndRelease(Ctl id, int x, int y) {
     SendMessageW(hwnd(id), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
     SendMessageW(hwnd(id), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
@@ -194,34 +201,38 @@ TEST_F(BrowserWindow, TheChampionListHasItsDesignedLook) {
   EXPECT_EQ(blackPixels, 0);
 }
 
-TEST_F(BrowserWindow, SearchSelectsFocusesAndScrollsTheList) {
+// The focus stays in the box, so typed keys keep reaching it.
+TEST_F(BrowserWindow, SearchSelectsAndScrollsTheListAndKeepsTheFocus) {
   f.setFocus(编辑框_搜索英雄);
   f.setText(编辑框_搜索英雄, gbk("海兽祭司"));
   settle();
   EXPECT_EQ(f.selectedIndex(超级列表框_皮肤), 126);
   EXPECT_EQ(ListView_GetSelectedCount(list()), 1u);
   EXPECT_EQ(ListView_GetItemState(list(), 126, LVIS_FOCUSED), static_cast<UINT>(LVIS_FOCUSED));
-  EXPECT_EQ(GetFocus(), list());
+  EXPECT_EQ(GetFocus(), hwnd(编辑框_搜索英雄));
   EXPECT_TRUE(itemShown(126));
   EXPECT_FALSE(itemShown(0));
-
-  // Latin text finds nothing and leaves everything as it was.
-  f.setFocus(编辑框_搜索英雄);
-  f.setText(编辑框_搜索英雄, "Illaoi");
-  EXPECT_EQ(f.selectedIndex(超级列表框_皮肤), 126);
-  EXPECT_EQ(GetFocus(), hwnd(编辑框_搜索英雄));
 
   f.setText(编辑框_搜索英雄, "");
   settle();
   EXPECT_EQ(f.selectedIndex(超级列表框_皮肤), 0);
   EXPECT_TRUE(itemShown(0));
+  EXPECT_FALSE(f.visible(标签_未找到));
+
+  // Typed key by key; then a key too many finds nothing and says so.
+  for (WORD key : {'I', 'L', 'L', 'A', 'O', 'I'}) test::pressKey(key);
+  EXPECT_EQ(f.text(编辑框_搜索英雄), "illaoi");
+  EXPECT_EQ(f.selectedIndex(超级列表框_皮肤), 126);
+  EXPECT_EQ(GetFocus(), hwnd(编辑框_搜索英雄));
+  test::pressKey('X');
+  EXPECT_TRUE(f.visible(标签_未找到));
+  EXPECT_EQ(f.selectedIndex(超级列表框_皮肤), 126);
+  test::pressKey(VK_BACK);
+  EXPECT_FALSE(f.visible(标签_未找到));
 }
 
 TEST_F(BrowserWindow, EnterOpensTheFoundChampionAndItsPicturesFillTheirBoxes) {
-  f.setText(编辑框_搜索英雄, gbk("德玛西亚"));
-  ASSERT_EQ(GetFocus(), list());
-  SendMessageW(list(), WM_KEYDOWN, VK_RETURN, 0);
-  SendMessageW(list(), WM_KEYUP, VK_RETURN, 0);
+  openBySearch("德玛西亚");
   settle();
   ASSERT_EQ(program.state.currentChampion, "Garen");
   EXPECT_TRUE(f.visible(图片框_选择皮肤));
@@ -248,9 +259,7 @@ TEST_F(BrowserWindow, EnterOpensTheFoundChampionAndItsPicturesFillTheirBoxes) {
 }
 
 TEST_F(BrowserWindow, EnterInTheSkinViewKeepsTheOpenedChampion) {
-  f.setText(编辑框_搜索英雄, gbk("九尾"));
-  ASSERT_EQ(GetFocus(), list());
-  test::pressKey(VK_RETURN);
+  openBySearch("九尾");
   ASSERT_EQ(program.state.currentChampion, "Ahri");
   EXPECT_NE(GetFocus(), list());
   test::pressKey(VK_RETURN);
@@ -262,8 +271,7 @@ TEST_F(BrowserWindow, EnterInTheSkinViewKeepsTheOpenedChampion) {
 }
 
 TEST_F(BrowserWindow, AClickOnAnEmptyThumbnailLocksNothing) {
-  f.setText(编辑框_搜索英雄, gbk("九尾"));
-  test::pressKey(VK_RETURN);
+  openBySearch("九尾");
   ASSERT_EQ(program.state.splashCount, 3);
   test::clickMiddleOf(hwnd(thumbnail(4)));
   test::clickMiddleOf(hwnd(thumbnail(5)));
@@ -271,8 +279,7 @@ TEST_F(BrowserWindow, AClickOnAnEmptyThumbnailLocksNothing) {
   EXPECT_TRUE(IsWindowEnabled(hwnd(thumbnail(4))));
 
   showChampionPage(program);
-  f.setText(编辑框_搜索英雄, gbk("德玛西亚"));
-  test::pressKey(VK_RETURN);
+  openBySearch("德玛西亚");
   ASSERT_EQ(program.state.currentChampion, "Garen");
   test::clickMiddleOf(hwnd(thumbnail(4)));
   EXPECT_EQ(program.state.selectedSkin.id(), "Garen3");

@@ -130,7 +130,7 @@ TEST_F(SkinView, EnterInTheSkinViewKeepsTheOpenedChampion) {
   // Opened by Enter after a search, and by a double-click.
   form.setFocus(编辑框_搜索英雄);
   form.setText(编辑框_搜索英雄, gbk("九尾"));
-  ASSERT_EQ(form.focus(), 超级列表框_皮肤);
+  ASSERT_EQ(form.focus(), 编辑框_搜索英雄);
   form.pressEnter();
   ASSERT_EQ(state.currentChampion, "Ahri");
   form.pressEnter();

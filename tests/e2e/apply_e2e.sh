@@ -49,6 +49,7 @@ sleep 1
 [ ! -e "$DRIVE_C/Skin/Ahri3.zip" ] || fail "a cancelled download left a package"
 [ "$(cat "$zips")" = "the list before" ] || fail "a cancelled download changed the client's list"
 pass "the × cancels a download and deletes its partial file"
+sleep 1   # "已取消" stays a moment
 
 # Skin 3 again: downloaded, listed, the same bytes as the host's.
 use_skin
@@ -57,9 +58,24 @@ cmp -s "$DRIVE_C/Skin/Ahri3.zip" "$PIMSOR_BUILD/demo-services/packages/Ahri3.zip
 pass "skin 3 is downloaded intact and listed"
 sleep 3   # the overlay closes by itself
 
-# 删除所有文件: the defaults, C:\Skin gone, the message dismissed.
+# 删除所有文件 asks first: No (also what Enter answers) changes nothing.
+skin_files() { find "$DRIVE_C/Skin" -type f -printf '%P %s\n' | sort; }
+files_before=$(skin_files)
 click "$W" 97 219                                        # 设置
 click "$W" 641 151                                       # 删除所有文件
+M=$(wait_window '^提示$' 50) || fail "no question after 删除所有文件"
+xdotool mousemove --window "$M" 20 20 key Return
+sleep 1
+find_window '^提示$' >/dev/null && fail "the question stayed after No"
+expect_list 'C:\Skin\Ahri3.zip' || fail "删除所有文件 answered No changed ClientZips.txt"
+[ "$(skin_files)" = "$files_before" ] || fail "删除所有文件 answered No changed C:\Skin"
+pass "删除所有文件 answered No leaves the list and C:\Skin as they were"
+
+# Yes: the defaults, C:\Skin gone, the message dismissed.
+click "$W" 641 151                                       # 删除所有文件
+M=$(wait_window '^提示$' 50) || fail "no question after 删除所有文件"
+xdotool mousemove --window "$M" 20 20 key y
+sleep 1
 M=$(wait_window '^提示$' 50) || fail "no message after 删除所有文件"
 xdotool key Return
 poll 50 expect_list '' || fail "ClientZips.txt is not the default list"

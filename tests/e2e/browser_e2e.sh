@@ -34,21 +34,43 @@ expect_colour 874 494 "$(colour Ahri splash 0)" "double-click opens Ahri with he
 click "$W" $((193 + 139 + 34)) 554
 expect_colour 874 494 "$(colour Ahri splash 2)" "thumbnail 3 shows splash 2"
 
-# Back to the list; search for 德玛西亚 and open what it selects with Enter.
-# A player gets Chinese text into the box in one piece, pasted or
-# committed by an input method; typed key by key, the first character's
-# match would already move the focus to the list. So it is pasted into the
-# focused search box: only the program's search can select Garen, the list
-# never sees the text.
+# Back to the list; search and open what the search finds with Enter in
+# the box. A player gets Chinese text into the box in one piece, pasted or
+# committed by an input method, so it is pasted here.
+paste_search() {  # TEXT
+  click "$W" 97 177
+  printf '%s' "$1" | xclip -quiet -selection clipboard >/dev/null 2>&1 &
+  E2E_PIDS+=($!)
+  sleep 1   # Wine takes the clipboard over from X
+  click "$W" 848 94
+  xdotool key ctrl+v
+  sleep 0.5
+  xdotool key Return
+}
+paste_search '德玛西亚'
+expect_colour 874 494 "$(colour Garen splash 0)" "pasting 德玛西亚 into the search box and Enter opens 德玛西亚之力 (Garen)"
+
+# Latin letters typed one by one: the focus stays in the box, so each
+# reaches it, and Enter opens her.
 click "$W" 97 177
-printf '德玛西亚' | xclip -quiet -selection clipboard >/dev/null 2>&1 &
-E2E_PIDS+=($!)
-sleep 1   # Wine takes the clipboard over from X
 click "$W" 848 94
-xdotool key ctrl+v
-sleep 0.5
+xdotool type --delay 60 'Ahri'
+sleep 0.3
 xdotool key Return
-expect_colour 874 494 "$(colour Garen splash 0)" "pasting 德玛西亚 into the search box selects 德玛西亚之力 (Garen)"
+expect_colour 874 494 "$(colour Ahri splash 0)" "typing Ahri into the search box and Enter opens 九尾妖狐"
+
+# A text that finds nobody says so beside the box and opens nothing.
+click "$W" 97 177
+click "$W" 848 94
+xdotool type --delay 60 'qq'
+sleep 0.5
+screenshot "$W" "$E2E_WORK/notice.png"
+# The line's warm text on the header's grey.
+notice=$(/usr/bin/python3 -c 'import sys; from PIL import Image; im=Image.open(sys.argv[1]).convert("RGB"); print(sum(1 for x in range(704,804) for y in range(85,103) if im.getpixel((x,y))[0] > 200 and im.getpixel((x,y))[2] < 160))' "$E2E_WORK/notice.png")
+[ "$notice" -gt 20 ] || fail "no 未找到该英雄 beside the search box ($notice pixels)"
+xdotool key Return
+expect_pixel "$W" 874 494 "200 200 200" "a search that finds nobody says 未找到该英雄, and Enter opens nothing"
+xdotool key BackSpace BackSpace
 
 # Thumbnail k (1 to 7) in window coordinates.
 thumb_x() { echo $((193 + ($1 - 1) * 69 + 34)); }
@@ -73,3 +95,7 @@ open_item 8
 expect_colour 874 494 "$(colour Ashe splash 0)" "double-click opens Ashe"
 click "$W" "$(thumb_x 2)" 554
 expect_colour 874 494 "$(colour Ashe splash 1)" "after a click on an empty slot, the slot still selects skin 1"
+
+# 阿狸, the name players say, pasted: her skin view.
+paste_search '阿狸'
+expect_colour 874 494 "$(colour Ahri splash 0)" "pasting 阿狸 into the search box and Enter opens 九尾妖狐"

@@ -85,11 +85,18 @@ rm -f "$reports"/crash-*
 pass "a crash report is told of once, after the main window shows"
 
 # An outdated version, then no services at all: the message, never the
-# main window, and the program ends once it is dismissed.
-gate() {  # WHAT
+# main window, and the program ends once it is dismissed. The version
+# message has three lines, the connection message one, so their boxes
+# differ in height.
+log="$reports/pimsor.log"
+mkdir -p "$PIMSOR_BUILD/screenshots"
+rm -f "$log"
+gate() {  # WHAT -> GATE_HEIGHT
   launch
-  M=$(wait_window '^提示$' 300) || fail "$1: no version message"
+  M=$(wait_window '^提示$' 300) || fail "$1: no message"
   find_window '^Pimsor' >/dev/null && fail "$1: the main window was shown"
+  read -r _ _ _ GATE_HEIGHT < <(geometry "$M")
+  import -window root "$PIMSOR_BUILD/screenshots/gate-${1// /-}.png" 2>/dev/null || true
   xdotool mousemove --window "$M" 20 20
   xdotool key Return
   wait_exit 100 || fail "$1: the program did not end"
@@ -98,5 +105,11 @@ gate() {  # WHAT
 stop_demo_services
 DEMO_VERSION=0.2 start_services
 gate "published version 0.2"
+outdated_height=$GATE_HEIGHT
+grep -q 'no version read' "$log" 2>/dev/null && fail "a version that was read is logged as none"
 stop_demo_services
 gate "services unreachable"
+[ "$GATE_HEIGHT" -lt "$outdated_height" ] ||
+  fail "the services down show a box as tall as the version message ($GATE_HEIGHT, $outdated_height)"
+grep -q 'start-up: no version read from .* (no answer)' "$log" || fail "no log line for the unreachable announcement"
+pass "the services down: the connection message, not the version message"

@@ -9,6 +9,7 @@
 
 #include "app/shell.h"
 #include "base/event_pump.h"
+#include "base/win32/handles.h"
 #include "form/form_win32.h"
 #include "form/scaling.h"
 #include "form_refusals.h"
@@ -113,6 +114,34 @@ TEST_F(Win32FormTest, AChangeOfDpiLaysEverythingOutAgainAtTheSuggestedRectangle)
   EXPECT_EQ(changes, 3);
 }
 
+// A button's caption is cut off at both ends where it is wider than the
+// button: each must fit, with room for the button's edges, at 100 to 200 %.
+TEST_F(Win32FormTest, PushButtonCaptionsFitAtEveryScale) {
+  HWND window = static_cast<HWND>(f.windowHandle());
+  const auto& design = mainWindow();
+  for (int dpi : {96, 120, 144, 168, 192}) {
+    SCOPED_TRACE(dpi);
+    RECT suggested{0, 0, scale(918, dpi), scale(627, dpi)};
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    for (size_t i = 0; i < design.controls.size(); ++i) {
+      if (design.controls[i].kind != form::Kind::PushButton) continue;
+      HWND button = hwnd(static_cast<Ctl>(i));
+      wchar_t caption[64] = L"";
+      const int length =
+          MultiByteToWideChar(CP_UTF8, 0, design.controls[i].text, -1, caption, 64) - 1;
+      pimsor::win32::WindowDc dc(button);
+      pimsor::win32::SelectGuard font(
+          dc.get(), reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0)));
+      SIZE text{};
+      GetTextExtentPoint32W(dc.get(), caption, length, &text);
+      RECT r;
+      GetClientRect(button, &r);
+      EXPECT_LE(text.cx + scale(6, dpi), r.right) << design.controls[i].name;
+      EXPECT_LE(text.cy, r.bottom) << design.controls[i].name;
+    }
+  }
+}
+
 TEST_F(Win32FormTest, TextChangedComesOncePerSetAndPerUserEdit) {
   count(编辑框_搜索英雄, Event::TextChanged);
   f.setText(编辑框_搜索英雄, gbk("九尾"));
@@ -122,6 +151,23 @@ TEST_F(Win32FormTest, TextChangedComesOncePerSetAndPerUserEdit) {
 
   SendMessageW(hwnd(编辑框_搜索英雄), WM_CHAR, L'x', 0);
   EXPECT_EQ(seen(编辑框_搜索英雄, Event::TextChanged), 3);
+}
+
+// Enter in the search box is the box's own event and makes no beep; the
+// multi-line announcement box keeps it as a line break.
+TEST_F(Win32FormTest, EnterInASingleLineEditBoxRaisesEnter) {
+  count(编辑框_搜索英雄, Event::Enter);
+  count(编辑框_搜索英雄, Event::TextChanged);
+  f.setText(编辑框_搜索英雄, "Ahri");
+  SendMessageW(hwnd(编辑框_搜索英雄), WM_KEYDOWN, VK_RETURN, 0);
+  SendMessageW(hwnd(编辑框_搜索英雄), WM_CHAR, L'\r', 0);
+  EXPECT_EQ(seen(编辑框_搜索英雄, Event::Enter), 1);
+  EXPECT_EQ(seen(编辑框_搜索英雄, Event::TextChanged), 1);
+  EXPECT_EQ(f.text(编辑框_搜索英雄), "Ahri");
+
+  count(编辑框_更新文档, Event::Enter);
+  SendMessageW(hwnd(编辑框_更新文档), WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_EQ(seen(编辑框_更新文档, Event::Enter), 0);
 }
 
 TEST_F(Win32FormTest, ClicksReachTheirHandlers) {
@@ -162,12 +208,9 @@ TEST_F(Win32FormTest, PropertiesRoundTrip) {
   EXPECT_TRUE(f.picture(图片框_浏览大皮肤).empty());
 }
 
-TEST_F(Win32FormTest, ListViewFindsSelectsAndActivates) {
+TEST_F(Win32FormTest, ListViewSelectsAndActivates) {
   f.setListItems(超级列表框_皮肤, {gbk("暗裔剑魔"), gbk("九尾妖狐"), gbk("德玛西亚之力"), gbk("德玛西亚皇子")}, {});
   EXPECT_EQ(f.selectedIndex(超级列表框_皮肤), -1);
-  EXPECT_EQ(f.findItemByPrefix(超级列表框_皮肤, gbk("德玛西亚")), 2);
-  EXPECT_EQ(f.findItemByPrefix(超级列表框_皮肤, ""), 0);
-  EXPECT_EQ(f.findItemByPrefix(超级列表框_皮肤, "Ahri"), -1);
   f.selectItem(超级列表框_皮肤, 3);
   f.selectItem(超级列表框_皮肤, 1);
   EXPECT_EQ(f.selectedIndex(超级列表框_皮肤), 1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <regex>
 
 #include "base/event_pump.h"
 #include "base/failures.h"
@@ -34,7 +35,7 @@ class Apply : public ::testing::Test {
 
   Apply() : program(form) {
     program.paths.skinFolder = tmp.text("Skin");
-    program.timing = {20, 20};
+    program.timing = {20, 20, 20};
     tmp.writeFile("client\\Game\\ClientZips.txt", "previous list");
     program.state.clientZipsPath = tmp.text("client\\Game\\ClientZips.txt");
     form.captureImage = {2, 1, {0xFFFFFF, 0x000000}};
@@ -65,8 +66,9 @@ class Apply : public ::testing::Test {
     form.setVisible(图片框_选择皮肤, true);
     form.raise(图形按钮_使用皮肤, form::Event::Click);
   }
-  void restoreDefaults() {
+  void restoreDefaults(bool answer = true) {
     showPage(图片框_设置);
+    form.answers = {answer};
     form.raise(超级按钮_恢复默认, form::Event::Click);
   }
   void showPage(Ctl page) {
@@ -140,8 +142,13 @@ TEST_F(Apply, ASkinMissingFromTheCatalogueIsRefused) {
   select("Garen", 2);
   click();
   EXPECT_EQ(status(), gbk("该皮肤未添加，无法使用！请联系客服。"));
-  EXPECT_FALSE(form.visible(图片框_提示框));
   EXPECT_EQ(list(), "previous list");
+  // It stays until the player closes it.
+  pump::waitProcessingEvents(100);
+  EXPECT_TRUE(form.visible(图片框_提示框));
+  EXPECT_EQ(status(), gbk("该皮肤未添加，无法使用！请联系客服。"));
+  form.raise(透明标签_关闭, form::Event::LeftDown);
+  EXPECT_FALSE(form.visible(图片框_提示框));
 }
 
 TEST_F(Apply, ASoundPackageOnDiskIsListedWithoutADownload) {
@@ -326,9 +333,19 @@ TEST_F(Apply, TheCrossCancelsADownload) {
   click();
   waitForProgress();
   EXPECT_TRUE(form.visible(透明标签_关闭));  // the × stays during the download
+  EXPECT_TRUE(form.visible(透明标签_已下载));
+  EXPECT_TRUE(std::regex_match(utf8(form.text(透明标签_已下载)),
+                               std::regex("已下载 [0-9]+\\.[0-9] MB / 5\\.[0-9] MB")))
+      << utf8(form.text(透明标签_已下载));
   auto pressed = std::chrono::steady_clock::now();
   form.raise(透明标签_关闭, form::Event::LeftDown);
   EXPECT_LT(std::chrono::steady_clock::now() - pressed, 3s);
+  // The overlay says so for a moment, then closes.
+  EXPECT_TRUE(form.visible(图片框_提示框));
+  EXPECT_EQ(status(), gbk("已取消"));
+  EXPECT_FALSE(form.visible(进度条_下载进度));
+  EXPECT_FALSE(form.visible(透明标签_已下载));
+  pump::waitProcessingEvents(100);
   EXPECT_FALSE(form.visible(图片框_提示框));
   EXPECT_FALSE(installer.busy());
   EXPECT_FALSE(installer.downloading());
@@ -355,9 +372,10 @@ TEST_F(Apply, TheCrossCancelsWhileTheShareIsResolved) {
   click();
   pump::waitProcessingEvents(100);
   form.raise(透明标签_关闭, form::Event::LeftDown);
-  EXPECT_FALSE(form.visible(图片框_提示框));
+  EXPECT_EQ(status(), gbk("已取消"));
   EXPECT_FALSE(installer.busy());
   pump::waitProcessingEvents(300);
+  EXPECT_FALSE(form.visible(图片框_提示框));
   EXPECT_FALSE(partialLeft("Ahri7"));
   EXPECT_FALSE(files::exists(program.paths.package("Ahri7")));
   EXPECT_EQ(list(), "previous list");
@@ -375,7 +393,7 @@ TEST_F(Apply, TheCrossEndsAJobWhoseShareDripsAndTheNextClickWorks) {
   auto pressed = std::chrono::steady_clock::now();
   form.raise(透明标签_关闭, form::Event::LeftDown);
   EXPECT_LT(std::chrono::steady_clock::now() - pressed, kCancelWait + 500ms);
-  EXPECT_FALSE(form.visible(图片框_提示框));
+  EXPECT_EQ(status(), gbk("已取消"));
   EXPECT_FALSE(installer.busy());
   select("Ahri", 3);
   click();
@@ -438,6 +456,26 @@ TEST_F(Apply, TheProgramsEndStopsADownload) {
   EXPECT_EQ(list(), "previous list");
 }
 
+// No leaves everything as it was, a download under way included.
+TEST_F(Apply, RestoreAsksFirstAndNoChangesNothing) {
+  catalogue("Ahri6", "c0ahri6", "ab12");
+  tmp.writeFile("Skin\\Ahri3.zip", "x");
+  select("Ahri", 6);
+  click();
+  waitForProgress();
+  restoreDefaults(false);
+  ASSERT_EQ(form.questions.size(), 1u);
+  EXPECT_EQ(form.questions[0].text,
+            gbk("将删除 ") + program.paths.skinFolder +
+                gbk(" 里下载的全部皮肤包，并让客户端恢复默认文件。确定吗？"));
+  EXPECT_EQ(form.questions[0].caption, gbk("提示"));
+  EXPECT_TRUE(form.messages.empty());
+  EXPECT_TRUE(installer.busy());
+  EXPECT_EQ(list(), "previous list");
+  EXPECT_EQ(files::readAll(tmp.text("Skin\\Ahri3.zip")), "x");
+  form.raise(透明标签_关闭, form::Event::LeftDown);
+}
+
 TEST_F(Apply, RestoreWritesTheDefaultsAndDeletesTheSkinFolder) {
   tmp.writeFile("Skin\\Ahri3.zip", "x");
   tmp.writeFile("Skin\\sub\\deeper\\file", "y");
@@ -491,6 +529,26 @@ TEST(Progress, PositionRoundsToHundredthsThenCuts) {
                {100, 100, 100},     {1, 3, 33},          {5, 0, 0}};
   for (const Case& c : cases)
     EXPECT_EQ(progressPosition(c.received, c.total), c.position) << c.received << "/" << c.total;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Progress, DownloadedTextInMegabytesWithOneDecimalRoundedDown) {
+  constexpr int64_t MB = 1 << 20;
+  struct Case {
+    int64_t received, total;
+    const char* text;
+  } cases[] = {
+      {MB * 13 / 4, MB * 5, "已下载 3.2 MB / 5.0 MB"},  // 3.25
+      {0, 3 * MB + 1000, "已下载 0.0 MB / 3.0 MB"},
+      {MB - 1, MB, "已下载 0.9 MB / 1.0 MB"},  // not complete, so not 1.0
+      {MB, MB, "已下载 1.0 MB / 1.0 MB"},
+      {int64_t{3} << 30, int64_t{3} << 30, "已下载 3072.0 MB / 3072.0 MB"},  // past 32 bits
+      {MB / 2, 0, "已下载 0.5 MB"},                                          // size unknown
+  };
+  for (const Case& c : cases) EXPECT_EQ(utf8(downloadedText(c.received, c.total)), c.text);
 }
 
 }  // namespace

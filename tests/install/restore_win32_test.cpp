@@ -32,6 +32,7 @@ TEST(Restore, ASkinFolderThatCannotBeDeletedIsReported) {
   HANDLE held = CreateFileW(files::toNative(tmp.text("Skin\\Ahri3.zip")).c_str(), GENERIC_READ, 0,
                             nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  form.answers = {true, true};
   form.raise(超级按钮_恢复默认, form::Event::Click);
   CloseHandle(held);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "base/text.h"
@@ -34,6 +35,7 @@ TEST(Announcement, ReadsVersionAndContent) {
     std::string page;
     std::string version;
     std::string text;
+    bool versionFound = true;
   } cases[] = {
       {"<p>[Current version]0.1[Current version/]</p>[Content]Hello%0D%0Aworld[Content/]", "0.1",
        "Hello\r\nworld"},
@@ -45,22 +47,36 @@ TEST(Announcement, ReadsVersionAndContent) {
        "[Content]first[Content/][Content]second[Content/]",
        "0.1", "first"},
       {"%5BCurrent version%5D0.1%5BCurrent version/%5D", "0.1", ""},  // escaped markers
-      {"no blocks at all", "", ""},
-      {"", "", ""},
+      {"[Current version][Current version/]", "", ""},                // read, and empty
+      {"[Current version/]0.1[Current version]", "", "", false},
+      {"[Current version]0.1", "", "", false},
+      {"<h1>404 Not Found</h1>", "", "", false},
+      {"no blocks at all", "", "", false},
+      {"", "", "", false},
   };
   for (const auto& c : cases) {
     Announcement a = readAnnouncement(c.page);
     EXPECT_EQ(a.publishedVersion, c.version) << c.page;
     EXPECT_EQ(a.text, c.text) << c.page;
     EXPECT_EQ(a.page, decodePageText(c.page));
+    EXPECT_EQ(a.versionFound, c.versionFound) << c.page;
   }
 }
 
 TEST(Announcement, VersionGate) {
-  const std::string message =
+  const std::string outdated =
       gbk("当前版本已过期，请到测试群下载最新版本！\r\n23：00-"
           "7：00无法接受加群处理\r\n测试群号：580314926");
-  for (const std::string version : {"0.1", "0.2", "", " 0.1", "0.1\r\n", "0.10", "0.1 "}) {
+  const std::string unreachable = gbk("无法连接服务器，请检查网络后重新打开程序。");
+  const struct {
+    std::optional<std::string> version;
+    std::string message;  // empty: accepted
+  } cases[] = {
+      {"0.1", ""},           {"0.2", outdated},  {"", outdated},     {" 0.1", outdated},
+      {"0.1\r\n", outdated}, {"0.10", outdated}, {"0.1 ", outdated}, {std::nullopt, unreachable},
+  };
+  for (const auto& c : cases) {
+    const std::string name = c.version ? '"' + *c.version + '"' : "no version";
     std::vector<std::string> seen;
     VersionGateActions actions{
         [&](const Text& text, const Text& title) {
@@ -69,15 +85,15 @@ TEST(Announcement, VersionGate) {
         [&] { seen.push_back("destroy"); },
         [&] { seen.push_back("reveal"); },
     };
-    const bool accepted = checkVersion(version, actions);
-    if (version == "0.1") {
+    const bool accepted = checkVersion(c.version, actions);
+    if (c.message.empty()) {
       EXPECT_TRUE(accepted);
       EXPECT_EQ(seen, std::vector<std::string>{"reveal"});
     } else {
-      EXPECT_FALSE(accepted) << '"' << version << '"';
+      EXPECT_FALSE(accepted) << name;
       EXPECT_EQ(seen,
-                (std::vector<std::string>{"message:" + message + "|" + gbk("提示"), "destroy"}))
-          << '"' << version << '"';
+                (std::vector<std::string>{"message:" + c.message + "|" + gbk("提示"), "destroy"}))
+          << name;
     }
   }
 }

@@ -52,7 +52,7 @@ TEST_F(Fetch, AnnouncementAfterTheHomePage) {
   const size_t logBefore = emulatorLog().size();
   Announcement a =
       loadAnnouncement(at("home", ""), at("announcement", std::string(kAnnouncementPath)));
-  EXPECT_EQ(a.publishedVersion, "0.1");
+  EXPECT_EQ(a.version(), "0.1");
   EXPECT_EQ(a.text, gbk("公告：第一行\r\n第二行"));
   EXPECT_NE(a.page.find(gbk("版本公告")), Text::npos);  // the raw UTF-8 part, converted too
 
@@ -68,7 +68,7 @@ TEST_F(Fetch, AnnouncementUnreachable) {
   // Port 1 on the loopback refuses at once: nothing fetched, no version.
   Announcement a =
       loadAnnouncement("http://127.0.0.1:1", "http://127.0.0.1:1/nd.jsp?id=5&_np=2_307");
-  EXPECT_EQ(a.publishedVersion, "");
+  EXPECT_EQ(a.version(), std::nullopt);
   EXPECT_EQ(a.text, "");
 }
 
