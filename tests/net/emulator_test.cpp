@@ -16,6 +16,7 @@
 #include "net/deployment.h"
 #include "net/http_request.h"
 #include "net/page_fetch.h"
+#include "net/downloader_host.h"
 #include "net/share_resolver.h"
 #include "support/fixture_emulator.h"
 #include "support/temp_dir.h"
@@ -395,9 +396,13 @@ TEST_F(Resolver, GivingUpCutsTheRequestUnderWay) {
   giver.join();
   EXPECT_EQ(r.message, gbk("错误!"));
   EXPECT_EQ(r.downloadAddress, "");
-  // Within 100 ms of the stop, or with the drip's next byte where a call
-  // cannot be cut short.
-  EXPECT_LT(took, 3s + std::chrono::milliseconds(kReceiveTimeoutMs));
+  // Within 100 ms or so of giving up; where a call cannot be cut short
+  // (Wine) it ends by the receive time-out once the drip has ended.
+  if (net::test::abandonsWaitingCalls()) {
+    EXPECT_LT(took, 1s);
+  } else {
+    EXPECT_LT(took, 2s + 3 * std::chrono::milliseconds(kReceiveTimeoutMs));
+  }
   EXPECT_EQ(files::readAll(tmp.text("pimsor.log")), "");
 }
 
