@@ -108,12 +108,15 @@ run_once() {  # SETTING URL
   return 0
 }
 
-# sent PATH: the bytes the server sent in its answers to PATH.
+# sent PATH: the body bytes the server sent to the client in its answers to
+# PATH, then those it wrote to its sockets (what its own socket still held
+# when the client went never left it).
 sent() {
   python3 - "$work/requests.jsonl" "$1" <<'PY'
 import json, sys
-print(sum(e.get("bytes", 0) for e in map(json.loads, open(sys.argv[1]))
-          if e.get("method") == "SENT" and e.get("path") == sys.argv[2]))
+rows = [e for e in map(json.loads, open(sys.argv[1]))
+        if e.get("method") == "SENT" and e.get("path") == sys.argv[2]]
+print(sum(e["delivered"] for e in rows), sum(e["bytes"] for e in rows))
 PY
 }
 
@@ -139,7 +142,7 @@ for run in $(seq "$runs"); do
     expected="$(sha256sum <"$work/files/p$mib.bin" | cut -d' ' -f1)"
     path="/files/p$mib.bin?run=$run"
     measure pimsor "o$mib" "$cli" download "$base${path#/files}" "$work/out/pimsor.bin" --connections 12
-    sleep 0.2  # the server logs an answer once its connection is over
+    sleep 0.3  # the server logs a connection once it is over
     echo "$mib $(sent "$path")" >>"$work/overfetch.txt"
   done
   if [ "$large" = 1 ]; then
@@ -212,14 +215,17 @@ if slow and even:
     print(f"{slow_mib} MiB, the connection that opens second at 1/50 of the rate: "
           f"{med(sw):.2f} ±{spread(sw):.2f} s against {med(ew):.2f} s with all at the rate: "
           f"{ratio:.2f} x (target <= 1.30){'  MISSED' if ratio > 1.3 else ''}")
-sent = {}
+sent, written = {}, {}
 for line in open(sys.argv[7]):
-    mib, count = line.split()
-    sent.setdefault(int(mib), []).append(int(count) / (int(mib) * 1048576))
+    mib, delivered, wrote = line.split()
+    sent.setdefault(int(mib), []).append(int(delivered) / (int(mib) * 1048576))
+    written.setdefault(int(mib), []).append(int(wrote) / (int(mib) * 1048576))
 if sent:
-    print("Unthrottled, bytes the server sent / the file, median (largest) of the runs: " +
+    print("Unthrottled, bytes the server sent to the client / the file, median (largest) of the runs: " +
           ", ".join(f"{mib} MiB {med(v):.3f} ({max(v):.3f})" for mib, v in sorted(sent.items())) +
           f"  (target <= 1.10){'  MISSED' if max(max(v) for v in sent.values()) > 1.1 else ''}")
+    print("  written to its sockets, counting what they still held when the client went: " +
+          ", ".join(f"{mib} MiB {med(v):.3f}" for mib, v in sorted(written.items())))
 if not runs:
     sys.exit(0)
 print()

@@ -48,14 +48,18 @@ Query switches on any /files/ address (they override "faults"):
   rate=N              as the setting, for this request's connection
 
 Every request is logged as it arrives, with its Range header, the status
-and length of the answer and the connection's number; once an answer's
-body is over (or the client has gone), a line with method "SENT" gives the
-bytes of it that left the server.
+and length of the answer and the connection's number. When a connection
+ends, a line with method "SENT" and the path of its first request gives
+the body bytes written to it ("bytes") and those that reached the client
+("delivered", from the bytes the client's TCP acknowledged, less the
+heads): what the server's own socket still held when the client went
+never left the machine.
 """
 import itertools
 import os
 import select
 import socket
+import struct
 import threading
 import time
 import urllib.parse
@@ -144,6 +148,24 @@ def make_handler(config, log):
             super().setup()
             self.number = next(_connections)
             self.rate = None  # fixed by the connection's first request
+            self.first_path = None
+            self.heads = 0    # bytes of answer heads written
+            self.written = 0  # bytes of answer bodies written
+
+        def flush_headers(self):
+            self.heads += sum(len(line) for line in getattr(self, "_headers_buffer", []))
+            super().flush_headers()
+
+        def finish(self):
+            if self.first_path is not None:
+                try:
+                    info = self.connection.getsockopt(socket.IPPROTO_TCP, socket.TCP_INFO, 256)
+                    acked = struct.unpack_from("Q", info, 120)[0]  # tcpi_bytes_acked
+                except OSError:
+                    acked = self.heads + self.written
+                log(method="SENT", path=self.first_path, conn=self.number, bytes=self.written,
+                    delivered=max(0, min(self.written, acked - self.heads)))
+            super().finish()
 
         def connection_rate(self, query):
             """The rate of this connection: the address's, or a share of it
@@ -172,6 +194,8 @@ def make_handler(config, log):
             query = dict(default_faults)
             query.update(file_faults.get(name, {}))
             query.update({k: v[-1] for k, v in urllib.parse.parse_qs(url.query).items()})
+            if self.first_path is None:
+                self.first_path = self.path
             fault = query.get("fault", "")
             framing = query.get("framing", {"chunked": "chunked", "no_length": "none"}.get(fault, ""))
             rate = self.connection_rate(query)
@@ -284,7 +308,7 @@ def make_handler(config, log):
                                    drip=every if hit and fault == "drip" else None)
                 except (BrokenPipeError, ConnectionResetError):
                     self.close_connection = True
-                log(method="SENT", path=self.path, conn=self.number, bytes=self.sent)
+                self.written += self.sent
 
         def send_body(self, path, first, length, cut, filler, chunked, stall=None, drip=None):
             limit = length if cut is None else cut
