@@ -44,8 +44,8 @@ int64_t inRange(std::string_view iniContent, std::string_view key, int64_t built
   else if (rule == OutOfRange::nearestBound && whole && error == std::errc::result_out_of_range)
     used = text.front() == '-' ? least : most;
   Text line = "deployment.ini: " + Text(key) + "=" + text + " is not within " +
-              std::to_string(least) + " to " + std::to_string(most) + "; " +
-              std::to_string(used) + " is used";
+              std::to_string(least) + " to " + std::to_string(most) + "; " + std::to_string(used) +
+              " is used";
   static std::mutex lock;
   static std::set<Text> told;
   std::lock_guard guard(lock);

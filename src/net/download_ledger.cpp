@@ -155,8 +155,7 @@ std::optional<DownloadLedger::Next> DownloadLedger::relieve(int worker, Clock::t
     if (left <= 0) continue;
     const double h = rate(w, now).value_or(m);
     const double waiting = s.heard ? 0 : std::max(0.0, f - seconds(now - s.taken));
-    const double t =
-        h > 0 ? waiting + double(left) / h : std::numeric_limits<double>::infinity();
+    const double t = h > 0 ? waiting + double(left) / h : std::numeric_limits<double>::infinity();
     if (chosen < 0 || t > ends) {
       chosen = w;
       ends = t;
@@ -204,8 +203,7 @@ void DownloadLedger::endRace(Slot& racer, int64_t from) {
   racer.range.first = from;
 }
 
-DownloadLedger::Arrival DownloadLedger::received(int worker, int64_t bytes,
-                                                 Clock::time_point now) {
+DownloadLedger::Arrival DownloadLedger::received(int worker, int64_t bytes, Clock::time_point now) {
   Slot& slot = slots_[size_t(worker)];
   Meter& meter = slot.meter;
   if (!meter.since) meter.since = now;

@@ -56,8 +56,8 @@ struct DownloadJob {
   DownloadLedger::Next firstRange;
   std::unique_ptr<RangedConnection> opened;
   bool openedToTheEnd = false;  // its answer goes on past that range
-  bool stopping = false;                 // a stop before the ledger exists
-  bool started = false;                  // DownloadReport::started delivered
+  bool stopping = false;        // a stop before the ledger exists
+  bool started = false;         // DownloadReport::started delivered
   int32_t finishedWorkers = 0;
   // The final report has been made, or the start gave up: from here on
   // nothing of the job runs but threads on their way out.
@@ -143,9 +143,8 @@ void copyInto(BlockView& view, const char* from, int64_t count) {
 // writes from where it passed the holder. Only an answer that is exactly
 // the range asked for (or its front part up to a relief) makes it written;
 // what a failed try left in the file is written over by the next. `why`
-// says what went wrong.
-// `carried`: the connection's open answer brings this range, and goes on
-// past it when `toTheEnd`.
+// says what went wrong. `carried`: the connection's open answer (the
+// probe's) brings this range, and goes on past it when `toTheEnd`.
 Try fetchRange(DownloadJob& job, int worker, RangedConnection& connection,
                const DownloadLedger::Next& next, bool carried, bool toTheEnd, std::string& why) {
   const ByteRange range = next.range;
@@ -182,7 +181,7 @@ Try fetchRange(DownloadJob& job, int worker, RangedConnection& connection,
     }
     char* into = buffer.data();
     size_t max = size_t(left);
-    if (view) {
+    if (!next.race) {
       size_t room = 0;
       into = view->room(room);
       max = std::min(max, room);
@@ -192,8 +191,9 @@ Try fetchRange(DownloadJob& job, int worker, RangedConnection& connection,
     if (count <= 0) break;
     auto arrival = arrived(job, worker, count);
     if (next.race && arrival.dropped < count) {
-      if (!view) view = job.file->view(range.first + offset + arrival.dropped,
-                                       size_t(length - offset - arrival.dropped));
+      if (!view)
+        view = job.file->view(range.first + offset + arrival.dropped,
+                              size_t(length - offset - arrival.dropped));
       if (!view) {
         connection.finish();
         why = "cannot map the file";
@@ -458,7 +458,8 @@ DownloadStart Downloader::open(const std::shared_ptr<DownloadJob>& self, const T
     failures::record("download: " + why);
     return DownloadStart::failed;
   };
-  if (connectionCount < 1 || !progressCallback) return refuse("no connection or no report asked for");
+  if (connectionCount < 1 || !progressCallback)
+    return refuse("no connection or no report asked for");
   auto timeouts = tuning_.timeouts.value_or(deployment::timeouts());
   auto wide = codepage::gbkToUtf16(url);
   if (!httpAddress(wide)) return refuse("the address is not http or https");

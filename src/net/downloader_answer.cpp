@@ -132,7 +132,8 @@ ProbeAnswer readPartial(const Head& answer) {
   if (range->total == "*") {
     // No size but the answer's own: it is the file.
     auto length = field(answer, "Content-Length");
-    if (length && size(*length) != *last + 1) return refused("Content-Length against Content-Range");
+    if (length && size(*length) != *last + 1)
+      return refused("Content-Length against Content-Range");
     return sized(ProbeAnswer::Kind::whole, std::to_string(*last + 1));
   }
   if (!size(range->total)) return refused("status 206 without a usable Content-Range");
@@ -156,8 +157,7 @@ ProbeAnswer readProbe(std::string_view head) {
   }
   if (answer->status == 416) {
     auto range = field(*answer, "Content-Range");
-    if (range && startsWithNoCase(*range, "bytes ") &&
-        trim(range->substr(6), kLineBlanks) == "*/0")
+    if (range && startsWithNoCase(*range, "bytes ") && trim(range->substr(6), kLineBlanks) == "*/0")
       return sized(ProbeAnswer::Kind::empty, "0");
   }
   return refused("status " + std::to_string(answer->status));

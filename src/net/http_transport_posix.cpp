@@ -252,10 +252,10 @@ TransportResult exchange(const TransportRequest& r) {
   CURLcode outcome = CURLE_OK;
   const Ending ending = perform(c, transfer, outcome);
   if (r.beforeRead) r.beforeRead();  // the read that finds the end
-  result.failure = transfer.tooLarge                ? Text("answer too large")
-                   : ending == Ending::stopped      ? Text("stopped")
-                   : ending == Ending::stalled      ? Text("timeout")
-                                                    : failureText(outcome);
+  result.failure = transfer.tooLarge           ? Text("answer too large")
+                   : ending == Ending::stopped ? Text("stopped")
+                   : ending == Ending::stalled ? Text("timeout")
+                                               : failureText(outcome);
   result.body = transfer.tooLarge ? Bytes() : std::move(transfer.body);
   if (r.headerCapacity && !transfer.block.empty() &&
       fitsHeaderBuffer(transfer.block.size(), r.headerCapacity))

@@ -173,10 +173,11 @@ TransportResult exchange(const TransportRequest& r) {
   };
   auto asked = Clock::now();
   HINTERNET handle = request.enter();
-  bool sent = handle && HttpSendRequestA(handle, r.headers.empty() ? nullptr : r.headers.c_str(),
-                                         static_cast<DWORD>(r.headers.size()),
-                                         r.body.empty() ? nullptr : const_cast<char*>(r.body.data()),
-                                         static_cast<DWORD>(r.body.size()));
+  bool sent =
+      handle && HttpSendRequestA(handle, r.headers.empty() ? nullptr : r.headers.c_str(),
+                                 static_cast<DWORD>(r.headers.size()),
+                                 r.body.empty() ? nullptr : const_cast<char*>(r.body.data()),
+                                 static_cast<DWORD>(r.body.size()));
   if (!sent) result.failure = failure(asked);
   request.leave(0, sent);
 
@@ -186,7 +187,8 @@ TransportResult exchange(const TransportRequest& r) {
     DWORD got = 0;
     asked = Clock::now();
     handle = request.enter();
-    if (!handle || !InternetReadFile(handle, buffer.data(), static_cast<DWORD>(buffer.size()), &got)) {
+    if (!handle ||
+        !InternetReadFile(handle, buffer.data(), static_cast<DWORD>(buffer.size()), &got)) {
       if (sent) result.failure = failure(asked);
       request.leave(0);
       break;

@@ -121,9 +121,9 @@ ResolvedShare resolveShareLink(const Text& shareLink, const Text& accessCode,
   // add fields of its own. The unlock's cookies replace the first visit's.
   if (!goOn()) return failed();
   HttpAnswer unlock = ask({.url = nodeBase + "share/verifyPassword",
-                                   .post = true,
-                                   .body = "shorturl=" + net::formEncode(shortCode) +
-                                           "&linkpassword=" + net::formEncode(accessCode)});
+                           .post = true,
+                           .body = "shorturl=" + net::formEncode(shortCode) +
+                                   "&linkpassword=" + net::formEncode(accessCode)});
   if (!goOn()) return failed();
   if (unlock.opened) jar = unlock.newCookies;
   if (unlock.body.find(kUnlocked) == Bytes::npos) {
@@ -148,11 +148,11 @@ ResolvedShare resolveShareLink(const Text& shareLink, const Text& accessCode,
   Text nid = textBetween(page, "nid : '", "'");
 
   if (!goOn()) return failed();
-  HttpAnswer download = ask(
-      {.url = nodeBase + "share/downloadfile/",
-       .post = true,
-       .body = "shorturl=" + net::formEncode(shortCode) + "&nid=" + net::formEncode(nid),
-       .cookieJar = jar});
+  HttpAnswer download =
+      ask({.url = nodeBase + "share/downloadfile/",
+           .post = true,
+           .body = "shorturl=" + net::formEncode(shortCode) + "&nid=" + net::formEncode(nid),
+           .cookieJar = jar});
   if (!goOn()) return failed();
   // The address comes JSON-escaped; the first three backslashes are those
   // of "http:\/\/host\/".

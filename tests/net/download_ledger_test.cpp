@@ -220,8 +220,8 @@ TEST(DownloadLedger, ARangeInFlightIsRelievedOnlyWhereThatEndsItSooner) {
       // 1015 KiB left: half of it, less what the first byte costs.
       {"alike: about half of what is left", 768 * k, 768 * k, 20ms, 1000ms, Kind::fetch, false,
        490 * kKiB, 510 * kKiB},
-      {"slower holder: most of it", 192 * k, 768 * k, 20ms, 1000ms, Kind::fetch, false,
-       1210 * kKiB, 1240 * kKiB},
+      {"slower holder: most of it", 192 * k, 768 * k, 20ms, 1000ms, Kind::fetch, false, 1210 * kKiB,
+       1240 * kKiB},
       {"ends before a new request's first byte", 4096 * k, 4096 * k, 1000ms, 1300ms, Kind::wait,
        false, 0, 0},
       {"crawling, little left, over 2 s: a race", 15 * k, 768 * k, 20ms, 110000ms, Kind::fetch,

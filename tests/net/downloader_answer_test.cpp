@@ -23,8 +23,8 @@ TEST(DownloaderAnswer, ProbeAnswer) {
   const Case cases[] = {
       {"HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-5242879/5242880\r\n\r\n",
        Kind::ranges, 5242880, true},
-      {"HTTP/1.1 206 Fine\r\ncontent-range: bytes 0-1048575/5242880\r\n\r\n", Kind::ranges,
-       5242880, false},  // a server that cuts the range short
+      {"HTTP/1.1 206 Fine\r\ncontent-range: bytes 0-1048575/5242880\r\n\r\n", Kind::ranges, 5242880,
+       false},  // a server that cuts the range short
       {"HTTP/2 206\r\ncontent-range: bytes 0-299999999999/300000000000\r\n\r\n", Kind::ranges,
        300000000000, true},
       {"HTTP/1.1 302 Found\r\nLocation: /b\r\nContent-Length: 0\r\n\r\n"
@@ -41,10 +41,10 @@ TEST(DownloaderAnswer, ProbeAnswer) {
       {"HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\n", Kind::whole, kHuge,
        false},
       {"HTTP/1.1 200 OK\r\ncontent-length:   0\r\n\r\n", Kind::empty, 0, false},
-      {"HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */0\r\n\r\n", Kind::empty,
-       0, false},
-      {"HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */5\r\n\r\n", Kind::refused,
-       0, false},
+      {"HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */0\r\n\r\n", Kind::empty, 0,
+       false},
+      {"HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */5\r\n\r\n", Kind::refused, 0,
+       false},
       {"HTTP/1.1 206 Partial\r\nContent-Range: bytes 5-9/10\r\n\r\n", Kind::refused, 0, false},
       {"HTTP/1.1 206 Partial\r\nContent-Range: bytes 0-10/10\r\n\r\n", Kind::refused, 0, false},
       {"HTTP/1.1 206 Partial\r\nContent-Range: bytes 0-4/*\r\nContent-Length: 9\r\n\r\n",

@@ -159,9 +159,10 @@ TEST(DownloaderFake, AFailureToStartIsLogged) {
       return std::unique_ptr<RangedSource>();
     };
     Downloader downloader(tuning);
-    EXPECT_EQ(downloader.start("http://fake/p.zip", dir.text("p.zip"),
-                               [](DownloadReport, int64_t, int64_t) {}, 12),
-              DownloadStart::failed);
+    EXPECT_EQ(
+        downloader.start(
+            "http://fake/p.zip", dir.text("p.zip"), [](DownloadReport, int64_t, int64_t) {}, 12),
+        DownloadStart::failed);
     EXPECT_NE(files::readAll(dir.text("failures.log"))
                   .find("download: no HTTP access to the address's server"),
               std::string::npos);

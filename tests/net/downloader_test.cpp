@@ -168,8 +168,7 @@ TEST_F(DownloaderTest, CopiesFilesExactlyOverRangesForEveryConnection) {
       {"five.bin", 1, {"bytes=0-", "bytes=1747627-3495253", "bytes=3495254-5242879"}, true},
       {"five.bin", 3, {"bytes=0-", "bytes=1747627-3495253", "bytes=3495254-5242879"}, false},
       {"five.bin", 12, {"bytes=0-", "bytes=436907-873813", "bytes=4805974-5242879"}, false},
-      {"thirteen.bin", 12, {"bytes=0-", "bytes=1135958-2271915", "bytes=12495531-13631487"},
-       false},
+      {"thirteen.bin", 12, {"bytes=0-", "bytes=1135958-2271915", "bytes=12495531-13631487"}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name + " over " + std::to_string(c.connections));
@@ -222,9 +221,9 @@ TEST_F(DownloaderTest, ServersWithoutRangesOrTotalsStillServe) {
     bool whole;  // one request brought all
   };
   const Case cases[] = {
-      {"mib.bin", "fault=ignore_range", true},  {"five.bin", "fault=ignore_range", true},
-      {"five.bin", "fault=no_ranges", true},    {"mib.bin", "total=star", true},
-      {"five.bin", "total=star", true},         {"five.bin", "fault=chunked", false},
+      {"mib.bin", "fault=ignore_range", true}, {"five.bin", "fault=ignore_range", true},
+      {"five.bin", "fault=no_ranges", true},   {"mib.bin", "total=star", true},
+      {"five.bin", "total=star", true},        {"five.bin", "fault=chunked", false},
       {"five.bin", "fault=no_length", false},
   };
   for (const auto& c : cases) {
@@ -252,7 +251,8 @@ TEST_F(DownloaderTest, ServersWithoutRangesOrTotalsStillServe) {
 // A try that fails gives its bytes back, but the count shown holds until
 // the next try has fetched them again: the bar never goes back.
 TEST_F(DownloaderTest, TheCountShownNeverGoesBackOverAFailedTry) {
-  for (const std::string query : {"fault=drop&at=1747627&times=1", "fault=ignore_range&cut=3000000&times=1"}) {
+  for (const std::string query :
+       {"fault=drop&at=1747627&times=1", "fault=ignore_range&cut=3000000&times=1"}) {
     SCOPED_TRACE(query);
     std::string url = host_->url("five.bin", tagged(query));
     Recorder recorder;
