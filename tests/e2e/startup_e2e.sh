@@ -13,6 +13,8 @@ geometry() {  # WINDOW -> "X Y W H" on the screen
 }
 
 client='C:\测试目录\英雄联盟'
+# Its first starts must find no game by themselves.
+hide_demo_client
 make_client "$client" >/dev/null
 start_services
 # The empty screen's colour, before any window of ours is on it.
