@@ -1,6 +1,7 @@
 #include "app/shell.h"
 #include "base/files.h"
 #include "base/ini.h"
+#include "program/game_folder.h"
 
 namespace pimsor {
 
@@ -16,12 +17,6 @@ Text key() {
 }
 Text prompt() {
   return gbk("请选择英雄联盟目录，例如：X:\\英雄联盟");
-}
-
-// An empty path would test the launcher at the current drive's root: no
-// choice is never a client.
-bool isClientDirectory(const Text& dir) {
-  return !dir.empty() && files::exists(dir + "\\TCLS\\Client.exe");
 }
 
 void rejectChoice(Program& p) {
@@ -42,35 +37,52 @@ void storeClientDirectory(Program& p, const Text& dir) {
   ini::writeFileValue(p.paths.iniFile(), section(), key(), dir);
 }
 
+// The game the player points at, asked again after a pick that holds
+// none: ending the program after one misclick would make the player start
+// over. None when the player cancels.
+std::optional<game::Found> askForGame(Program& p) {
+  for (;;) {
+    const Text pick = p.form.browseForFolder(prompt(), {});
+    if (auto found = game::gameFromPick(p.machine, pick)) return found;
+    rejectChoice(p);
+    if (pick.empty()) return std::nullopt;
+  }
+}
+
 }  // namespace
 
-// A stored folder that is empty or has lost its launcher is no choice at
-// all: the list would be written wherever that path leads, so the user is
-// asked again, as on the first start.
+// A stored folder that still holds the game is used as it is. Otherwise
+// the game is looked for where the machine records it, and the player is
+// asked only when it is not found.
 void settleClientDirectory(Program& p) {
   Text dir = ini::readFileValue(p.paths.iniFile(), section(), key());
-  if (!isClientDirectory(dir)) {
-    dir = p.form.browseForFolder(prompt(), {});
+  if (!game::holdsGame(p.machine, dir)) {
     ensureMarkerFile(p.paths);
-    if (!isClientDirectory(dir)) {
-      rejectChoice(p);
+    auto found = game::findGame(p.machine);
+    if (!found) found = askForGame(p);
+    if (!found) {
       p.form.requestDestroy();
       return;
     }
+    game::logFound(*found);
+    dir = found->chosen.root;
     storeClientDirectory(p, dir);
   }
   useClientDirectory(p, dir);
 }
 
 // Opens at the client in use: a player changing it usually looks nearby.
+// A pick inside or above the game's folder means the game's folder.
 void onBrowseClicked(Program& p) {
-  Text choice = p.form.browseForFolder(prompt(), p.state.clientDirectory);
-  if (!isClientDirectory(choice)) {
+  auto found =
+      game::gameFromPick(p.machine, p.form.browseForFolder(prompt(), p.state.clientDirectory));
+  if (!found) {
     rejectChoice(p);
     return;
   }
-  useClientDirectory(p, choice);
-  storeClientDirectory(p, choice);
+  game::logFound(*found);
+  useClientDirectory(p, found->chosen.root);
+  storeClientDirectory(p, found->chosen.root);
 }
 
 }  // namespace pimsor

@@ -2,6 +2,7 @@
 
 #include "app/shell.h"
 #include "base/failures.h"
+#include "browser/browser.h"
 #include "remote/announcement.h"
 #include "remote/catalogue.h"
 
@@ -21,7 +22,11 @@ void loadAnnouncementStep(Program& p) {
        [&p] { p.form.requestDestroy(); }, [&p] { revealMainWindow(p); }});
 }
 
-void fetchCatalogueStep(Program& p) { p.state.skinCatalogue = remote::fetchSkinCatalogue(); }
+// A champion opened before the catalogue arrived gets its marks now.
+void fetchCatalogueStep(Program& p) {
+  p.state.skinCatalogue = remote::fetchSkinCatalogue();
+  placeUnlistedMarks(p);
+}
 
 void useRemoteSteps(Program& p) {
   p.steps.loadAnnouncement = loadAnnouncementStep;

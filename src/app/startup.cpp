@@ -1,6 +1,7 @@
 #include "app/shell.h"
 
 #include "base/crash_report.h"
+#include "install/skin_entry.h"
 
 namespace pimsor {
 
@@ -59,6 +60,9 @@ void bindShellHandlers(Program& p) {
   p.bind(透明标签_关闭, Event::LeftDown, onOverlayCloseClicked);
   p.bind(超级按钮_浏览, Event::Click, onBrowseClicked);
   p.listWritten = onListWritten;
+  p.catalogueLists = [&p](const Text& skinId) {
+    return lookUpSkinEntry(p.state.skinCatalogue, skinId).has_value();
+  };
 }
 
 }  // namespace pimsor

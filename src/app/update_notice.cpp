@@ -53,7 +53,12 @@ void onListWritten(Program& p) {
 
 ReuseOffer::ReuseOffer(Program& p, Installer& installer) : p_(p), installer_(installer) {
   p.form.on(图形按钮_重新使用, form::Event::Click, [this] {
-    if (offered_) installer_.reapply(*offered_);
+    if (!offered_) return;
+    // Gone or damaged since start: nothing to list, and nothing to offer.
+    installer_.reapply(*offered_, [this, skin = *offered_] {
+      offered_.reset();
+      show(skin, false);
+    });
   });
 }
 

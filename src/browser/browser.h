@@ -9,6 +9,15 @@ namespace pimsor {
 // side by side, as high as one icon is wide) and connects the handlers.
 void bindBrowserHandlers(Program& p, const Bytes& iconStrip);
 
+// Thumbnail pages: seven skins each.
+constexpr int kThumbnailsPerPage = 7;
+int pageCount(int skins);  // at least 1
+int firstSkinOfPage(int page);
+Text pageIndicator(int page, int pages);  // "第 2/3 页"
+// A thumbnail carries "未收录" when its skin cannot be used: anything but
+// the default look that a catalogue which has arrived does not name.
+bool marksUnlisted(int skinNumber, bool catalogueArrived, bool listed);
+
 void onChampionActivated(Program& p);
 void fillThumbnails(Program& p);
 // Loads the portraits from `splashCount` on, up to the first missing one.
@@ -21,6 +30,9 @@ void onSearchEnter(Program& p);  // Enter in the search box
 // Puts the "使用中" mark on the thumbnail of `skinInUse`, or hides it when
 // the page shows no thumbnail of that skin.
 void placeInUseMark(Program& p);
+// Puts "未收录" on the page's thumbnails whose skins the catalogue lacks;
+// also once the catalogue arrives.
+void placeUnlistedMarks(Program& p);
 
 // Picture files of the current champion in `championImageDir`.
 Text portraitPath(const ProgramState& s, int n);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include "base/files.h"
@@ -10,20 +11,23 @@ using namespace design;
 
 namespace {
 
-constexpr int kThumbnails = 7;
+constexpr int kThumbnails = kThumbnailsPerPage;
 
 void loadPicture(form::ControlRef box, const Text& path) {
   box.setPicture(files::readAll(path));
 }
 
 void emptyThumbnails(Program& p) {
-  for (int k = 1; k <= kThumbnails; ++k) p.c(thumbnail(k)).setPicture({});
+  for (int k = 1; k <= kThumbnails; ++k) {
+    p.c(thumbnail(k)).setPicture({});
+    p.c(unlistedMark(k)).hide();
+  }
   p.c(标签_使用中).hide();
 }
 
 // The skin of thumbnail k on the page shown.
 int skinOfThumbnail(const ProgramState& s, int k) {
-  return s.thumbnailPage == 2 ? k + 6 : k - 1;
+  return firstSkinOfPage(s.thumbnailPage) + k - 1;
 }
 
 // The preview, the marker and the selected skin always agree: what the
@@ -45,7 +49,60 @@ Text detailName(Program& p) {
   return p.form.itemCaption(超级列表框_皮肤, index);
 }
 
+// The count is the probe's: a page change probes again.
+void showDetail(Program& p) {
+  p.c(透明标签_英雄详情)
+      .setText(gbk("英雄名称：") + detailName(p) + gbk("\r\n英雄拥有皮肤：") +
+               std::to_string(p.state.splashCount));
+}
+
+// The page buttons, and the page they are on, show only where there is
+// more than one page.
+void showPaging(Program& p) {
+  const int pages = pageCount(p.state.splashCount);
+  p.form.setVisible(图形按钮_上一页, pages > 1);
+  p.form.setVisible(图形按钮_下一页, pages > 1);
+  p.form.setVisible(透明标签_页码, pages > 1);
+  p.c(透明标签_页码).setText(pages > 1 ? pageIndicator(p.state.thumbnailPage, pages) : Text());
+}
+
+void placeMarks(Program& p) {
+  placeInUseMark(p);
+  placeUnlistedMarks(p);
+}
+
+// Page n: its portraits from skin 7(n - 1) on, still counting to the last,
+// and its first skin selected.
+void showPage(Program& p, int page) {
+  emptyThumbnails(p);
+  p.state.thumbnailPage = page;
+  p.state.splashCount = firstSkinOfPage(page);
+  probePortraits(p);
+  showDetail(p);
+  showPaging(p);
+  selectThumbnail(p, 1);
+  placeMarks(p);
+}
+
 }  // namespace
+
+int pageCount(int skins) {
+  return std::max(1, (skins + kThumbnailsPerPage - 1) / kThumbnailsPerPage);
+}
+
+int firstSkinOfPage(int page) {
+  return kThumbnailsPerPage * (page - 1);
+}
+
+Text pageIndicator(int page, int pages) {
+  return gbk("第 ") + std::to_string(page) + "/" + std::to_string(pages) + gbk(" 页");
+}
+
+bool marksUnlisted(int skinNumber, bool catalogueArrived, bool listed) {
+  // Without a catalogue nothing is known either way: marking every skin
+  // would blame the skins for a network fault.
+  return skinNumber != 0 && catalogueArrived && !listed;
+}
 
 Text portraitPath(const ProgramState& s, int n) {
   return s.championImageDir + "\\" + s.currentChampion + "_" + std::to_string(n) + ".jpg";
@@ -92,16 +149,12 @@ void probePortraits(Program& p) {
 
 void fillThumbnails(Program& p) {
   probePortraits(p);
-  p.c(透明标签_英雄详情)
-      .setText(gbk("英雄名称：") + detailName(p) + gbk("\r\n英雄拥有皮肤：") +
-               std::to_string(p.state.splashCount));
-  bool twoPages = p.state.splashCount > kThumbnails;
-  p.form.setVisible(图形按钮_上一页, twoPages);
-  p.form.setVisible(图形按钮_下一页, twoPages);
+  showDetail(p);
+  showPaging(p);
   // Raises the search with the empty text, which selects the first item.
   p.c(编辑框_搜索英雄).setText({});
   selectThumbnail(p, 1);  // skin 0
-  placeInUseMark(p);
+  placeMarks(p);
 }
 
 void onThumbnailReleased(Program& p, int k) {
@@ -113,31 +166,34 @@ void onThumbnailReleased(Program& p, int k) {
 }
 
 void onNextPageClicked(Program& p) {
-  if (p.state.thumbnailPage == 2) return;
-  p.state.splashCount = kThumbnails * p.state.thumbnailPage;
-  p.state.thumbnailPage = 2;
-  emptyThumbnails(p);
-  probePortraits(p);
-  selectThumbnail(p, 1);  // skin 7
-  placeInUseMark(p);
+  if (p.state.thumbnailPage >= pageCount(p.state.splashCount)) return;
+  showPage(p, p.state.thumbnailPage + 1);
 }
 
 void placeInUseMark(Program& p) {
   const std::optional<SkinChoice>& inUse = p.state.skinInUse;
   int k = 0;
   if (inUse && inUse->champion == p.state.currentChampion)
-    k = inUse->number + 1 - kThumbnails * (p.state.thumbnailPage - 1);
+    k = inUse->number - firstSkinOfPage(p.state.thumbnailPage) + 1;
   bool shown = k >= 1 && k <= kThumbnails && !p.c(thumbnail(k)).picture().empty();
   if (shown) p.c(标签_使用中).setLeft(p.c(thumbnail(k)).left());
   p.form.setVisible(标签_使用中, shown);
 }
 
 void onPreviousPageClicked(Program& p) {
-  if (p.state.thumbnailPage == 1) return;
-  emptyThumbnails(p);
-  p.state.thumbnailPage = 1;
-  p.state.splashCount = 0;
-  fillThumbnails(p);
+  if (p.state.thumbnailPage <= 1) return;
+  showPage(p, p.state.thumbnailPage - 1);
+}
+
+void placeUnlistedMarks(Program& p) {
+  const bool arrived = !p.state.skinCatalogue.empty();
+  for (int k = 1; k <= kThumbnails; ++k) {
+    const SkinChoice skin{p.state.currentChampion, skinOfThumbnail(p.state, k)};
+    const bool shown =
+        !p.c(thumbnail(k)).picture().empty() &&
+        marksUnlisted(skin.number, arrived, p.catalogueLists && p.catalogueLists(skin.id()));
+    p.form.setVisible(unlistedMark(k), shown);
+  }
 }
 
 }  // namespace pimsor

@@ -32,7 +32,18 @@ struct BrowseState {
   std::wstring typed;
 };
 
+bool isFullPath(const std::wstring& p) {
+  return (p.size() >= 3 && p[1] == L':' && (p[2] == L'\\' || p[2] == L'/')) ||
+         (p.size() >= 2 && p[0] == L'\\' && p[1] == L'\\');
+}
+
+bool isEdit(HWND w) {
+  wchar_t name[16] = L"";
+  return w && GetClassNameW(w, name, 16) && lstrcmpiW(name, L"Edit") == 0;
+}
+
 LRESULT CALLBACK browseDialogProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
+  const bool fromEdit = msg == WM_COMMAND && isEdit(reinterpret_cast<HWND>(lp));
   if (msg == WM_COMMAND && LOWORD(wp) == IDOK) {
     auto* st = reinterpret_cast<BrowseState*>(ref);
     for (HWND c = FindWindowExW(w, nullptr, L"Edit", nullptr); c;
@@ -41,21 +52,31 @@ LRESULT CALLBACK browseDialogProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT_P
       break;
     }
   }
-  return DefSubclassProc(w, msg, wp, lp);
+  const LRESULT result = DefSubclassProc(w, msg, wp, lp);
+  // 此电脑 itself is no folder, so the dialog disables OK while it is
+  // selected; a full path typed into the field is a choice all the same.
+  if (fromEdit && HIWORD(wp) == EN_CHANGE && isFullPath(windowText(reinterpret_cast<HWND>(lp))))
+    SendMessageW(w, BFFM_ENABLEOK, 0, TRUE);
+  return result;
 }
 
+// Opens at the folder asked for, or else at 此电脑, every drive one
+// click away.
 int CALLBACK browseCallback(HWND w, UINT msg, LPARAM, LPARAM data) {
   if (msg != BFFM_INITIALIZED) return 0;
   SetWindowSubclass(w, browseDialogProc, 1, static_cast<DWORD_PTR>(data));
   const auto* st = reinterpret_cast<const BrowseState*>(data);
-  if (!st->start.empty())
+  if (!st->start.empty()) {
     SendMessageW(w, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(st->start.c_str()));
+    return 0;
+  }
+  PIDLIST_ABSOLUTE computer = nullptr;
+  if (SUCCEEDED(SHGetSpecialFolderLocation(w, CSIDL_DRIVES, &computer))) {
+    SendMessageW(w, BFFM_SETSELECTIONW, FALSE, reinterpret_cast<LPARAM>(computer));
+    SendMessageW(w, BFFM_SETEXPANDED, FALSE, reinterpret_cast<LPARAM>(computer));
+    CoTaskMemFree(computer);
+  }
   return 0;
-}
-
-bool isFullPath(const std::wstring& p) {
-  return (p.size() >= 3 && p[1] == L':' && (p[2] == L'\\' || p[2] == L'/')) ||
-         (p.size() >= 2 && p[0] == L'\\' && p[1] == L'\\');
 }
 
 }  // namespace
@@ -71,7 +92,7 @@ Text Win32Form::browseForFolder(const Text& prompt, const Text& startFolder) {
   bi.lpfn = browseCallback;
   bi.lParam = reinterpret_cast<LPARAM>(&state);
   PIDLIST_ABSOLUTE pidl = SHBrowseForFolderW(&bi);
-  if (!pidl) return {};
+  if (!pidl) return isFullPath(state.typed) ? fromWide(state.typed) : Text();
   wchar_t path[MAX_PATH] = L"";
   SHGetPathFromIDListW(pidl, path);
   CoTaskMemFree(pidl);

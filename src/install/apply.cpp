@@ -36,16 +36,20 @@ void afterListWritten(Program& p, bool written, const Text& skinId) {
   if (p.listWritten) p.listWritten(p);
 }
 
-bool writeApplied(Program& p, const Text& package) {
-  bool written = writeClientZips(clientZips(p), package);
-  afterListWritten(p, written, packageId(package));
+ListWrite writeApplied(Program& p, const Text& package) {
+  const ListWrite written = writeClientZips(clientZips(p), package);
+  afterListWritten(p, written == ListWrite::written, packageId(package));
   return written;
 }
 
-bool writeDefault(Program& p) {
-  bool written = writeDefaultClientZips(clientZips(p));
-  afterListWritten(p, written, {});
+ListWrite writeDefault(Program& p) {
+  const ListWrite written = writeDefaultClientZips(clientZips(p));
+  afterListWritten(p, written == ListWrite::written, {});
   return written;
+}
+
+const char* describe(ListWrite write) {
+  return write == ListWrite::unrecognised ? "is not ANSI text; left as it is" : "cannot be written";
 }
 
 void removeLogged(const Text& path, const char* what) {
@@ -103,6 +107,7 @@ Outcome complete(SkinJob& job) {
   if (const zip::Verdict verdict = checkPackage(job, d.partial); verdict != zip::Verdict::sound) {
     if (verdict == zip::Verdict::cancelled) return Outcome::cancelled;
     failures::record("apply: " + d.partial + ": " + zip::describe(verdict));
+    job.refusal = refusalOf(verdict);
     return Outcome::failed;
   }
   if (!files::renameReplacing(d.partial, d.package)) {
@@ -116,9 +121,9 @@ Outcome complete(SkinJob& job) {
 // otherwise the share is resolved and the download started. Without a
 // share (重新使用) nothing is downloaded. `installer` is only handed on to
 // the GUI thread: this thread reads nothing of it.
-Outcome prepare(SkinJob& job, Installer* installer, const std::weak_ptr<SkinJob>& weak,
-                const std::optional<ShareEntry>& share) {
+Outcome prepare(SkinJob& job, Installer* installer, const std::weak_ptr<SkinJob>& weak) {
   const PackageDownload& d = job.download;
+  const std::optional<ShareEntry>& share = job.share;
   if (files::exists(d.package)) {
     const zip::Verdict verdict = checkPackage(job, d.package);
     if (verdict == zip::Verdict::sound) return Outcome::listable;
@@ -130,7 +135,10 @@ Outcome prepare(SkinJob& job, Installer* installer, const std::weak_ptr<SkinJob>
   } else if (!share) {
     failures::record("apply: " + d.package + " is gone");
   }
-  if (!share) return Outcome::failed;
+  if (!share) {
+    job.packageGone = true;
+    return Outcome::failed;
+  }
   Text address = resolveShareLink(share->link, share->code, [&job] {
                    return job.cancelled.load();
                  }).downloadAddress;
@@ -145,7 +153,9 @@ Outcome prepare(SkinJob& job, Installer* installer, const std::weak_ptr<SkinJob>
   }
   if (job.cancelled) return Outcome::cancelled;
   // An empty file is complete from the start.
-  return start == net::DownloadStart::emptyFile ? complete(job) : Outcome::failed;
+  if (start == net::DownloadStart::emptyFile) return complete(job);
+  job.refusal = refusalOf(start);
+  return Outcome::failed;
 }
 
 // Runs `step` on the job's thread and posts its outcome; nothing escapes
@@ -249,10 +259,11 @@ void Installer::closeOverlayAfter(int ms) {
   });
 }
 
-void Installer::showFailure() {
+// The overlay stays, saying why, until the player closes it.
+void Installer::showFailure(Refusal refusal) {
   p_.c(透明标签_关闭).show();
   showProgressLines(false);
-  setStatus("修改失败，请到官群反馈该问题。");
+  setStatus(refusalText(refusal));
 }
 
 // What every end of a job does: the button goes back.
@@ -263,8 +274,15 @@ void Installer::forgetJob() {
 
 void Installer::endFailed(const SkinJob& job) {
   removeLogged(job.download.partial, "apply");
+  if (job.refusal == Refusal::unsupported && job.share)
+    unsupportedShares_.emplace(job.share->link, job.share->code);
   forgetJob();
-  showFailure();
+  if (job.packageGone && job.whenGone) {
+    p_.c(图片框_提示框).hide();
+    job.whenGone();
+    return;
+  }
+  showFailure(job.refusal);
 }
 
 // A cancelled job that ended after its cancel stopped waiting for it.
@@ -277,9 +295,9 @@ void Installer::endCancelled(SkinJob& job) {
 void Installer::listPackage(const SkinJob& job) {
   const Text package = job.download.package;
   forgetJob();
-  if (!writeApplied(p_, package)) {
-    failures::record("apply: cannot write " + p_.state.clientZipsPath);
-    showFailure();  // the package stays: the next try lists it at once
+  if (const ListWrite written = writeApplied(p_, package); written != ListWrite::written) {
+    failures::record("apply: " + p_.state.clientZipsPath + " " + describe(written));
+    showFailure(refusalOf(written));  // the package stays: the next try lists it at once
     return;
   }
   p_.c(透明标签_关闭).show();
@@ -359,10 +377,10 @@ void Installer::onUseSkinClicked() {
   const SkinChoice choice = p_.state.selectedSkin;
   if (choice.number == 0) {
     // A list that could not be written is no success to report.
-    if (writeDefault(p_))
+    if (const ListWrite written = writeDefault(p_); written == ListWrite::written)
       showStatusThenClose("已恢复默认皮肤");
     else
-      showFailure();
+      showFailure(refusalOf(written));
     return;
   }
   std::optional<ShareEntry> share = lookUpSkinEntry(p_.state.skinCatalogue, choice.id());
@@ -371,27 +389,33 @@ void Installer::onUseSkinClicked() {
     setStatus("该皮肤未添加，无法使用！请联系客服。");
     return;
   }
+  if (unsupportedShares_.count({share->link, share->code})) {
+    showFailure(Refusal::unsupported);
+    return;
+  }
   // The list names the package only once it is complete and sound, so the
   // game never loads a missing, partial or broken file.
   startJob(choice.id(), *share);
 }
 
-void Installer::reapply(const SkinChoice& skin) {
+void Installer::reapply(const SkinChoice& skin, std::function<void()> whenGone) {
   if (job_) return;
   openOverlay();
-  startJob(skin.id(), std::nullopt);
+  startJob(skin.id(), std::nullopt, std::move(whenGone));
 }
 
-void Installer::startJob(const Text& skinId, const std::optional<ShareEntry>& share) {
+void Installer::startJob(const Text& skinId, const std::optional<ShareEntry>& share,
+                         std::function<void()> whenGone) {
   ensureMarkerFile(p_.paths);
   PackageDownload d;
   d.package = p_.paths.package(skinId);
   d.partial = d.package + ".part";
   job_ = std::make_shared<SkinJob>(d);
+  job_->share = share;
+  job_->whenGone = std::move(whenGone);
   try {
     std::weak_ptr<SkinJob> weak = job_;
-    runStep(this, job_,
-            [this, weak, share](SkinJob& job) { return prepare(job, this, weak, share); });
+    runStep(this, job_, [this, weak](SkinJob& job) { return prepare(job, this, weak); });
   } catch (...) {
     failures::record("apply: cannot start a thread");
     endFailed(*job_);
@@ -476,15 +500,21 @@ void Installer::onRestoreDefaultsClicked() {
     if (!endJob(kStopWait)) failures::record("restore: the download did not stop within 5 s");
     p_.c(图片框_提示框).hide();
   }
-  bool listed = writeDefault(p_);
-  if (!listed) failures::record("restore: cannot write " + p_.state.clientZipsPath);
+  // The packages go only once the list no longer names them: a list that
+  // cannot be replaced (the game holds it, it is read-only) would
+  // otherwise send the game to files that are gone.
+  if (const ListWrite listed = writeDefault(p_); listed != ListWrite::written) {
+    failures::record("restore: " + p_.state.clientZipsPath + " " + describe(listed) +
+                     "; nothing deleted");
+    p_.form.messageBox(gbk(refusalText(refusalOf(listed))), gbk("提示"));
+    return;
+  }
   bool removed = files::removeTree(p_.paths.skinFolder);
   if (!removed) failures::record("restore: cannot delete all of " + p_.paths.skinFolder);
-  // Saying the game is as new when its list could not be written, or when
-  // packages are left, would leave the player with a skin that will not go.
-  p_.form.messageBox(
-      gbk(listed && removed ? "英雄联盟变成了新的一样" : "修改失败，请到官群反馈该问题。"),
-      gbk("提示"));
+  // Saying the game is as new when packages are left would leave the player
+  // with a skin that will not go.
+  p_.form.messageBox(gbk(removed ? "英雄联盟变成了新的一样" : refusalText(Refusal::failed)),
+                     gbk("提示"));
 }
 
 void Installer::bind() {

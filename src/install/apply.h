@@ -7,9 +7,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "install/refusal.h"
 #include "install/skin_entry.h"
 #include "net/downloader.h"
 #include "program/program.h"
@@ -54,6 +57,15 @@ struct SkinJob {
   // next one needs.
   net::Downloader downloader;
   std::atomic<bool> cancelled{false};
+  // Where the package is shared; none for 重新使用, which never downloads.
+  std::optional<ShareEntry> share;
+  // Run on the GUI thread when 重新使用 finds the package missing or
+  // damaged.
+  std::function<void()> whenGone;
+  // Set by the job's thread before its step ends; read on the GUI thread
+  // once the step is joined.
+  Refusal refusal = Refusal::failed;
+  bool packageGone = false;
 
  private:
   std::thread thread_;
@@ -79,8 +91,9 @@ class Installer {
   void onRestoreDefaultsClicked();  // 超级按钮_恢复默认
   void onStatusOverlayClosed();     // 透明标签_关闭: cancels, then closes
   // Lists the skin's package again, as 使用皮肤 lists one already there,
-  // and never downloads: a package gone or damaged meanwhile is a failure.
-  void reapply(const SkinChoice& skin);
+  // and never downloads. Where the package is gone or damaged meanwhile,
+  // the list stays, the overlay closes and `whenGone` runs.
+  void reapply(const SkinChoice& skin, std::function<void()> whenGone = {});
   // Cancels the job under way and waits at most `limit` for its threads to
   // end; then deletes its partial file and forgets it. ClientZips.txt is
   // not touched. True when no job runs any more; otherwise the job ends
@@ -101,7 +114,8 @@ class Installer {
  private:
   void openOverlay();
   // Without a share, only a package already on the disk is listed.
-  void startJob(const Text& skinId, const std::optional<ShareEntry>& share);
+  void startJob(const Text& skinId, const std::optional<ShareEntry>& share,
+                std::function<void()> whenGone = {});
   void finish(SkinJob& job);  // checks the complete package off the GUI thread
   void listPackage(const SkinJob& job);
   void endFailed(const SkinJob& job);
@@ -111,7 +125,7 @@ class Installer {
   // partial file goes.
   bool leaving(const std::shared_ptr<SkinJob>& job) const;
   void endLeaving(const std::shared_ptr<SkinJob>& job);
-  void showFailure();
+  void showFailure(Refusal refusal);
   void setStatus(const char* utf8Text);
   void showStatusThenClose(const char* utf8Text);
   void showProgressLines(bool shown);
@@ -119,6 +133,9 @@ class Installer {
   void closeOverlayAfter(int ms);
 
   Program& p_;
+  // Shares (link, code) whose package this run found in a format the game
+  // cannot read: asking again would only bring the same package.
+  std::set<std::pair<Text, Text>> unsupportedShares_;
   std::shared_ptr<SkinJob> job_;
   std::vector<std::shared_ptr<SkinJob>> leaving_;
   int overlayOpenings_ = 0;

@@ -1,5 +1,7 @@
 #include "install/client_zips.h"
 
+#include <algorithm>
+
 #include "base/files.h"
 
 namespace pimsor {
@@ -10,34 +12,167 @@ char asciiLower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Whether `text` starts with `prefix`, ignoring the case of ASCII letters
-// only: the second byte of a double-byte character can look like a letter,
-// and must match exactly.
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
+bool isLeadByte(char c) {
+  auto b = static_cast<unsigned char>(c);
+  return b >= 0x81 && b <= 0xFE;
+}
+
+bool isControl(char c) {
+  return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+}
+
+bool isSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+// Whether `a` and `b` are the same text but for the case of ASCII letters.
+// Only single-byte characters fold: the second byte of a double-byte
+// character can look like a letter, and must match exactly.
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
   bool trailByte = false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    bool same = trailByte ? text[i] == prefix[i] : asciiLower(text[i]) == asciiLower(prefix[i]);
+  for (size_t i = 0; i < a.size(); ++i) {
+    bool same = trailByte ? a[i] == b[i] : asciiLower(a[i]) == asciiLower(b[i]);
     if (!same) return false;
-    trailByte = !trailByte && static_cast<unsigned char>(prefix[i]) >= 0x80;
+    trailByte = !trailByte && isLeadByte(a[i]);
   }
   return true;
 }
 
+// The name a line gives the game: Windows drops trailing blanks and control
+// characters when it opens a path, and blanks in front are no part of it
+// either. A name holding control characters inside is no name.
+std::string_view packageName(std::string_view line) {
+  size_t end = line.size();
+  while (end > 0 && (line[end - 1] == ' ' || isControl(line[end - 1]))) --end;
+  size_t begin = 0;
+  while (begin < end && (line[begin] == ' ' || line[begin] == '\t')) ++begin;
+  std::string_view name = line.substr(begin, end - begin);
+  for (char c : name)
+    if (isControl(c)) return {};
+  return name;
+}
+
 // A name ending in ".zip" in any case. No byte of ".zip" can be the second
 // byte of a double-byte character, so the end is a character boundary.
-bool namesZip(std::string_view line) {
+bool namesZip(std::string_view name) {
   constexpr std::string_view kZip = ".zip";
-  if (line.size() <= kZip.size()) return false;
-  for (char c : line)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;  // no name holds them
-  std::string_view end = line.substr(line.size() - kZip.size());
-  for (size_t i = 0; i < kZip.size(); ++i)
-    if (asciiLower(end[i]) != kZip[i]) return false;
+  return name.size() > kZip.size() &&
+         sameIgnoringCase(name.substr(name.size() - kZip.size()), kZip);
+}
+
+// A path made absolute: its root ("c:", two backslashes for a network
+// path, empty for a path without a drive) and its folders and name, "."
+// and ".." resolved.
+struct NormalPath {
+  Text root;
+  std::vector<std::string_view> parts;
+};
+
+// Splits at slashes and backslashes that are characters of their own: the
+// second byte of a double-byte character may be 0x5C.
+std::vector<std::string_view> splitParts(std::string_view path) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  for (size_t i = 0; i < path.size(); ++i) {
+    if (isLeadByte(path[i]) && i + 1 < path.size()) {
+      ++i;
+      continue;
+    }
+    if (!isSeparator(path[i])) continue;
+    parts.push_back(path.substr(start, i - start));
+    start = i + 1;
+  }
+  parts.push_back(path.substr(start));
+  return parts;
+}
+
+// `path` as Windows resolves it, a relative one from `base`. The parts
+// point into `path` and `base`.
+NormalPath normalise(std::string_view path, const NormalPath& base) {
+  NormalPath out;
+  bool relative = true;
+  if (path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1])) {
+    out.root = "\\\\";
+    path.remove_prefix(2);
+    relative = false;
+  } else if (path.size() >= 2 && path[1] == ':' && asciiLower(path[0]) >= 'a' &&
+             asciiLower(path[0]) <= 'z') {
+    out.root = {asciiLower(path[0]), ':'};
+    path.remove_prefix(2);
+    // "D:name" is relative to the folder the game is in only on its drive.
+    relative = out.root == base.root;
+  } else {
+    out.root = base.root;
+  }
+  if (!path.empty() && isSeparator(path[0])) relative = false;
+  if (relative) out.parts = base.parts;
+  for (std::string_view part : splitParts(path)) {
+    if (part.empty() || part == ".") continue;
+    if (part != "..")
+      out.parts.push_back(part);
+    else if (!out.parts.empty())
+      out.parts.pop_back();
+  }
+  return out;
+}
+
+// Whether `path` lies inside `folder`, at any depth.
+bool isInside(const NormalPath& path, const NormalPath& folder) {
+  if (path.root != folder.root || path.parts.size() <= folder.parts.size()) return false;
+  for (size_t i = 0; i < folder.parts.size(); ++i)
+    if (!sameIgnoringCase(path.parts[i], folder.parts[i])) return false;
   return true;
 }
 
+// The folder the list is in: the client's Game folder.
+std::string_view listFolder(std::string_view listPath) {
+  std::vector<std::string_view> parts = splitParts(listPath);
+  size_t nameLength = parts.back().size();
+  return listPath.substr(0, listPath.size() - std::min(listPath.size(), nameLength + 1));
+}
+
+// What normalising needs of a list's place, made once per list.
+struct Place {
+  explicit Place(const ClientZipsFile& list)
+      : game(normalise(listFolder(list.path), {})),
+        skin(normalise(list.skinFolder, game)),
+        skinFolder(list.skinFolder) {}
+  NormalPath game;
+  NormalPath skin;
+  std::string_view skinFolder;
+};
+
+ListLine classify(std::string_view line, const Place& place, NormalPath* path = nullptr) {
+  std::string_view name = packageName(line);
+  if (!namesZip(name)) return ListLine::other;
+  NormalPath resolved = normalise(name, place.game);
+  if (!isInside(resolved, place.skin)) return ListLine::clientPackage;
+  if (path) *path = std::move(resolved);
+  return ListLine::skinPackage;
+}
+
+// A skin line in the skin folder's own spelling: "C:\Skin\Ahri3.zip" for
+// "c:/skin/Ahri3.zip ".
+Text skinPath(const NormalPath& path, const Place& place) {
+  Text out(place.skinFolder);
+  for (size_t i = place.skin.parts.size(); i < path.parts.size(); ++i)
+    (out += "\\") += path.parts[i];
+  return out;
+}
+
+// Text in another encoding (UTF-16, with either byte-order mark) or with
+// NUL bytes: its lines cannot be told apart and kept as written.
+bool isAnsiText(std::string_view list) {
+  if (list.substr(0, 2) == "\xFF\xFE" || list.substr(0, 2) == "\xFE\xFF") return false;
+  return list.find('\0') == std::string_view::npos;
+}
+
 }  // namespace
+
+ListLine classifyLine(std::string_view line, const ClientZipsFile& list) {
+  return classify(line, Place(list));
+}
 
 const std::vector<Text>& builtInClientPackages() {
   static const std::vector<Text> names{
@@ -78,25 +213,35 @@ const std::vector<Text>& builtInClientPackages() {
   return names;
 }
 
-ClientZipsLines splitClientZips(std::string_view list, std::string_view skinFolder) {
-  const Text skinPrefix = Text(skinFolder) + "\\";
+ClientZipsLines splitClientZips(std::string_view list, const ClientZipsFile& where) {
   ClientZipsLines lines;
+  if (!isAnsiText(list)) {
+    lines.recognised = false;
+    return lines;
+  }
+  const Place place(where);
   while (!list.empty()) {
     size_t end = list.find_first_of("\r\n");
     std::string_view line = list.substr(0, end);
     list.remove_prefix(end == std::string_view::npos ? list.size() : end + 1);
-    if (!namesZip(line)) continue;
-    if (startsWithIgnoringCase(line, skinPrefix))
-      lines.skinPackage = Text(line);
-    else
-      lines.own.emplace_back(line);
+    NormalPath path;
+    switch (classify(line, place, &path)) {
+      case ListLine::clientPackage:
+        lines.own.emplace_back(line);
+        break;
+      case ListLine::skinPackage:
+        lines.skinPackage = skinPath(path, place);
+        break;
+      case ListLine::other:
+        break;
+    }
   }
   if (lines.own.empty()) lines.own = builtInClientPackages();
   return lines;
 }
 
 ClientZipsLines readClientZips(const ClientZipsFile& list) {
-  return splitClientZips(files::readAll(list.path), list.skinFolder);
+  return splitClientZips(files::readAll(list.path), list);
 }
 
 Bytes defaultClientZips(const std::vector<Text>& own) {
@@ -111,13 +256,19 @@ Bytes appliedClientZips(const std::vector<Text>& own, const Text& packagePath) {
   return out + packagePath;
 }
 
-bool writeDefaultClientZips(const ClientZipsFile& list) {
-  return files::replaceAtomically(list.path, defaultClientZips(readClientZips(list).own));
+ListWrite writeDefaultClientZips(const ClientZipsFile& list) {
+  const ClientZipsLines lines = readClientZips(list);
+  if (!lines.recognised) return ListWrite::unrecognised;
+  return files::replaceAtomically(list.path, defaultClientZips(lines.own)) ? ListWrite::written
+                                                                           : ListWrite::notWritable;
 }
 
-bool writeClientZips(const ClientZipsFile& list, const Text& packagePath) {
-  return files::replaceAtomically(list.path,
-                                  appliedClientZips(readClientZips(list).own, packagePath));
+ListWrite writeClientZips(const ClientZipsFile& list, const Text& packagePath) {
+  const ClientZipsLines lines = readClientZips(list);
+  if (!lines.recognised) return ListWrite::unrecognised;
+  return files::replaceAtomically(list.path, appliedClientZips(lines.own, packagePath))
+             ? ListWrite::written
+             : ListWrite::notWritable;
 }
 
 }  // namespace pimsor

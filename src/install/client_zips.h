@@ -11,24 +11,43 @@ namespace pimsor {
 
 // Where the list is, and the folder whose packages are the program's: a
 // line naming a package there is a skin, every other package line is the
-// client's own.
+// client's own. The list's folder (the client's Game folder) is where a
+// relative line starts from.
 struct ClientZipsFile {
   Text path;        // <client>\Game\ClientZips.txt
   Text skinFolder;  // C:\Skin
 };
 
+// What one line of the list names.
+enum class ListLine {
+  other,          // no package: blank, garbage, no ".zip"
+  clientPackage,  // a package outside the skin folder, the client's own
+  skinPackage,    // a package anywhere inside the skin folder
+};
+
+// The one rule for a line. Trailing blanks and control characters are not
+// part of the name (Windows drops them when it opens the path). The path is
+// compared with the skin folder once normalised: either slash, "." and ".."
+// resolved, a relative path taken from the list's folder, blanks around it
+// ignored, ASCII letter case ignored (on GBK character boundaries).
+ListLine classifyLine(std::string_view line, const ClientZipsFile& list);
+
 // A list taken apart.
 struct ClientZipsLines {
-  // Every line naming a .zip package outside the skin folder, as written
-  // and in order; the 33 packages the client ships with when there is none.
+  // False for a list that is not ANSI text (UTF-16, NUL bytes): it is never
+  // rewritten, since its lines cannot be kept as written.
+  bool recognised = true;
+  // Every line naming a package outside the skin folder, as written and in
+  // order; the 33 packages the client ships with when there is none.
   std::vector<Text> own;
-  // The last line naming a package in the skin folder; empty when none.
+  // The last line naming a package in the skin folder, normalised
+  // ("C:\Skin\Ahri3.zip" for "c:/skin/Ahri3.zip "); empty when none.
   Text skinPackage;
 };
 
 // Lines may end in CR LF, LF or CR; blank lines and lines that name no
-// .zip package (garbage) are passed over. Case is ignored in both tests.
-ClientZipsLines splitClientZips(std::string_view list, std::string_view skinFolder);
+// .zip package (garbage) are passed over.
+ClientZipsLines splitClientZips(std::string_view list, const ClientZipsFile& where);
 // The present list; a missing or unreadable one gives the 33 defaults.
 ClientZipsLines readClientZips(const ClientZipsFile& list);
 
@@ -38,10 +57,17 @@ Bytes appliedClientZips(const std::vector<Text>& own, const Text& packagePath);
 // The 33 packages the client ships with.
 const std::vector<Text>& builtInClientPackages();
 
+// How a write of the list went.
+enum class ListWrite {
+  written,
+  unrecognised,  // the present list is not ANSI text; left as it is
+  notWritable,   // the game holds it, it is read-only, or Game may not be written
+};
+
 // Both keep the client's own lines of the present list and replace the
 // file in one step: the game never reads a half-written list, and a failed
 // write leaves the old list as it was.
-bool writeDefaultClientZips(const ClientZipsFile& list);
-bool writeClientZips(const ClientZipsFile& list, const Text& packagePath);
+ListWrite writeDefaultClientZips(const ClientZipsFile& list);
+ListWrite writeClientZips(const ClientZipsFile& list, const Text& packagePath);
 
 }  // namespace pimsor

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -15,19 +18,26 @@ namespace pimsor::zip {
 namespace {
 
 constexpr uint32_t kEndSignature = 0x06054b50;
+constexpr uint32_t kZip64EndSignature = 0x06064b50;
 constexpr uint32_t kZip64LocatorSignature = 0x07064b50;
 constexpr uint32_t kDirectorySignature = 0x02014b50;
 constexpr uint32_t kLocalSignature = 0x04034b50;
 constexpr uint32_t kDescriptorSignature = 0x08074b50;
 constexpr size_t kEndSize = 22;
+constexpr size_t kZip64EndSize = 56;
+constexpr size_t kZip64LocatorSize = 20;
 constexpr size_t kMaxComment = 65535;
 constexpr size_t kDirectoryEntrySize = 46;
 constexpr size_t kLocalHeaderSize = 30;
+constexpr uint16_t kZip64ExtraId = 0x0001;
 constexpr uint16_t kEncrypted = 0x0001;
 constexpr uint16_t kHasDescriptor = 0x0008;
 constexpr uint16_t kStrongEncryption = 0x0040;
 constexpr uint16_t kStored = 0;
 constexpr uint16_t kDeflated = 8;
+// A 16- or 32-bit field holding this says "see the ZIP64 field".
+constexpr uint16_t kMax16 = 0xFFFF;
+constexpr uint32_t kMax32 = 0xFFFFFFFF;
 constexpr size_t kChunk = 256 * 1024;
 // Below this much packed data per thread, a thread costs more than it saves.
 constexpr int64_t kBytesPerThread = 8 << 20;
@@ -43,29 +53,95 @@ uint32_t u32(const char* p) {
   return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
 }
 
+uint64_t u64(const char* p) {
+  return uint64_t(u32(p)) | uint64_t(u32(p + 4)) << 32;
+}
+
+// Sizes and offsets beyond this are no file's.
+constexpr uint64_t kMaxOffset = uint64_t(INT64_MAX);
+
 struct Entry {
   uint16_t flags = 0;
   uint16_t method = 0;
   uint32_t crc = 0;
-  uint32_t packedSize = 0;
-  uint32_t size = 0;
+  uint64_t packedSize = 0;
+  uint64_t size = 0;
   int64_t localOffset = 0;
   int64_t dataAt = 0;
   std::string name;
 };
 
 struct End {
-  int64_t at = 0;
-  uint16_t entries = 0;
-  uint32_t directorySize = 0;
-  uint32_t directoryOffset = 0;
+  int64_t at = 0;            // the end record
+  int64_t directoryEnd = 0;  // where the directory must end: the first end record
+  uint64_t entries = 0;
+  uint64_t directorySize = 0;
+  uint64_t directoryOffset = 0;
 };
 
+// The values of a ZIP64 extra field (id 1) in `extra`, in the order they
+// are present; none when there is no such field or a field runs past the
+// end.
+std::optional<std::string_view> zip64Field(std::string_view extra) {
+  while (extra.size() >= 4) {
+    const uint16_t id = u16(extra.data());
+    const size_t size = u16(extra.data() + 2);
+    if (size > extra.size() - 4) return std::nullopt;
+    if (id == kZip64ExtraId) return extra.substr(4, size);
+    extra.remove_prefix(4 + size);
+  }
+  return std::nullopt;
+}
+
+// Takes the next 64-bit value of a ZIP64 field where the header's own
+// field says so.
+bool widen(std::string_view& field, uint32_t narrow, uint64_t& value) {
+  if (narrow != kMax32) {
+    value = narrow;
+    return true;
+  }
+  if (field.size() < 8) return false;
+  value = u64(field.data());
+  field.remove_prefix(8);
+  return true;
+}
+
+// The ZIP64 end record that the locator before the end record points at.
+// It must end where the locator begins, and holds the directory's place.
+Verdict readZip64End(Source& in, int64_t locatorAt, const char* locator, End& end) {
+  if (u32(locator + 4) != 0 || u32(locator + 16) > 1) return Verdict::unsupported;  // split
+  const uint64_t at = u64(locator + 8);
+  if (at > uint64_t(locatorAt) || uint64_t(locatorAt) - at < kZip64EndSize)
+    return Verdict::badDirectory;
+  char r[kZip64EndSize];
+  if (!in.read(int64_t(at), r, sizeof r)) return Verdict::unreadable;
+  if (u32(r) != kZip64EndSignature || at + 12 + u64(r + 4) != uint64_t(locatorAt))
+    return Verdict::badDirectory;
+  if (u32(r + 16) != 0 || u32(r + 20) != 0 || u64(r + 24) != u64(r + 32))
+    return Verdict::unsupported;
+  end.directoryEnd = int64_t(at);
+  end.entries = u64(r + 32);
+  end.directorySize = u64(r + 40);
+  end.directoryOffset = u64(r + 48);
+  return Verdict::sound;
+}
+
+// No end record: a download cut short still starts like an archive, a web
+// page does not.
+Verdict withoutEnd(Source& in) {
+  char start[4];
+  return in.size() >= 4 && in.read(0, start, sizeof start) && u32(start) == kLocalSignature
+             ? Verdict::cutShort
+             : Verdict::notAnArchive;
+}
+
 // The record whose comment runs exactly to the end of the data; searching
-// backwards keeps a signature inside a comment from being taken for it.
+// backwards keeps a signature inside a comment from being taken for it. A
+// ZIP64 locator right before it leads to the ZIP64 end record, whose values
+// stand for the record's.
 Verdict findEnd(Source& in, End& end) {
   const int64_t size = in.size();
-  if (size < int64_t(kEndSize)) return Verdict::notAnArchive;
+  if (size < int64_t(kEndSize)) return withoutEnd(in);
   const size_t tailSize = size_t(std::min<int64_t>(size, kEndSize + kMaxComment));
   std::string tail(tailSize, '\0');
   if (!in.read(size - int64_t(tailSize), tail.data(), tailSize)) return Verdict::unreadable;
@@ -73,47 +149,74 @@ Verdict findEnd(Source& in, End& end) {
     const char* p = tail.data() + at;
     if (u32(p) != kEndSignature || at + kEndSize + u16(p + 20) != tailSize) continue;
     end.at = size - int64_t(tailSize - at);
+    end.directoryEnd = end.at;
+    const int64_t locatorAt = end.at - int64_t(kZip64LocatorSize);
+    if (at >= kZip64LocatorSize && u32(p - kZip64LocatorSize) == kZip64LocatorSignature)
+      return readZip64End(in, locatorAt, p - kZip64LocatorSize, end);
     if (u16(p + 4) != 0 || u16(p + 6) != 0 || u16(p + 8) != u16(p + 10))
       return Verdict::unsupported;
     end.entries = u16(p + 10);
     end.directorySize = u32(p + 12);
     end.directoryOffset = u32(p + 16);
-    bool zip64 = end.entries == 0xFFFF || end.directorySize == 0xFFFFFFFF ||
-                 end.directoryOffset == 0xFFFFFFFF ||
-                 (at >= 20 && u32(p - 20) == kZip64LocatorSignature);
-    return zip64 ? Verdict::unsupported : Verdict::sound;
+    // Values that send to a ZIP64 record that is not there.
+    if (end.entries == kMax16 || end.directorySize == kMax32 || end.directoryOffset == kMax32)
+      return Verdict::badDirectory;
+    return Verdict::sound;
   }
-  return Verdict::notAnArchive;
+  return withoutEnd(in);
+}
+
+// One entry of the central directory at `p`, its variable part included.
+Verdict readDirectoryEntry(const char* p, Entry& e) {
+  e.flags = u16(p + 8);
+  e.method = u16(p + 10);
+  e.crc = u32(p + 16);
+  const uint16_t nameSize = u16(p + 28);
+  e.name.assign(p + kDirectoryEntrySize, nameSize);
+  std::string_view field;
+  const uint32_t packed = u32(p + 20), size = u32(p + 24), offset = u32(p + 42);
+  const uint16_t disk = u16(p + 34);
+  if (size == kMax32 || packed == kMax32 || offset == kMax32 || disk == kMax16) {
+    auto found = zip64Field({p + kDirectoryEntrySize + nameSize, u16(p + 30)});
+    if (!found) return Verdict::badDirectory;
+    field = *found;
+  }
+  uint64_t localOffset = 0;
+  if (!widen(field, size, e.size) || !widen(field, packed, e.packedSize) ||
+      !widen(field, offset, localOffset))
+    return Verdict::badDirectory;
+  if (disk == kMax16 ? field.size() < 4 || u32(field.data()) != 0 : disk != 0)
+    return Verdict::unsupported;
+  if (e.size > kMaxOffset || e.packedSize > kMaxOffset || localOffset > kMaxOffset)
+    return Verdict::badDirectory;
+  e.localOffset = int64_t(localOffset);
+  if ((e.flags & (kEncrypted | kStrongEncryption)) ||
+      (e.method != kStored && e.method != kDeflated))
+    return Verdict::unsupported;
+  if (e.method == kStored && e.packedSize != e.size) return Verdict::badDirectory;
+  return Verdict::sound;
 }
 
 Verdict readDirectory(Source& in, const End& end, std::vector<Entry>& entries) {
   if (end.entries == 0) return Verdict::badDirectory;
-  // The directory sits right before the end record: anything between them,
-  // or a directory reaching past it, is no archive that was written whole.
-  if (int64_t(end.directoryOffset) + int64_t(end.directorySize) != end.at)
+  // The directory sits right before the end records: anything between
+  // them, or a directory reaching past them, is no archive written whole.
+  if (end.directoryOffset > uint64_t(end.directoryEnd) ||
+      uint64_t(end.directoryEnd) - end.directoryOffset != end.directorySize ||
+      end.directorySize > std::numeric_limits<size_t>::max())
     return Verdict::badDirectory;
-  std::string directory(end.directorySize, '\0');
-  if (!in.read(end.directoryOffset, directory.data(), directory.size())) return Verdict::unreadable;
+  std::string directory(size_t(end.directorySize), '\0');
+  if (!in.read(int64_t(end.directoryOffset), directory.data(), directory.size()))
+    return Verdict::unreadable;
   size_t at = 0;
-  for (uint16_t i = 0; i < end.entries; ++i) {
+  for (uint64_t i = 0; i < end.entries; ++i) {
     if (directory.size() - at < kDirectoryEntrySize) return Verdict::badDirectory;
     const char* p = directory.data() + at;
     if (u32(p) != kDirectorySignature) return Verdict::badDirectory;
     size_t variable = size_t(u16(p + 28)) + u16(p + 30) + u16(p + 32);
     if (directory.size() - at - kDirectoryEntrySize < variable) return Verdict::badDirectory;
     Entry e;
-    e.flags = u16(p + 8);
-    e.method = u16(p + 10);
-    e.crc = u32(p + 16);
-    e.packedSize = u32(p + 20);
-    e.size = u32(p + 24);
-    e.localOffset = u32(p + 42);
-    e.name.assign(p + kDirectoryEntrySize, u16(p + 28));
-    if ((e.flags & (kEncrypted | kStrongEncryption)) || u16(p + 34) != 0 ||
-        (e.method != kStored && e.method != kDeflated) || e.packedSize == 0xFFFFFFFF ||
-        e.size == 0xFFFFFFFF || e.localOffset == 0xFFFFFFFF)
-      return Verdict::unsupported;
-    if (e.method == kStored && e.packedSize != e.size) return Verdict::badDirectory;
+    if (Verdict v = readDirectoryEntry(p, e); v != Verdict::sound) return v;
     entries.push_back(std::move(e));
     at += kDirectoryEntrySize + variable;
   }
@@ -122,43 +225,72 @@ Verdict readDirectory(Source& in, const End& end, std::vector<Entry>& entries) {
 
 // A value of a local header: the directory's, or zero where a data
 // descriptor carries it instead.
-bool agrees(uint32_t local, uint32_t directory, bool deferred) {
+bool agrees(uint64_t local, uint64_t directory, bool deferred) {
   return local == directory || (deferred && local == 0);
 }
 
-// The local header and, when the entry has one, its data descriptor; sets
-// where the data starts and where the entry's record ends.
-Verdict readLocal(Source& in, const Entry& e, int64_t limit, int64_t& dataAt, int64_t& recordEnd) {
-  char h[kLocalHeaderSize];
-  if (e.localOffset + int64_t(kLocalHeaderSize) > limit) return Verdict::headerMismatch;
-  if (!in.read(e.localOffset, h, sizeof h)) return Verdict::unreadable;
-  const uint16_t flags = u16(h + 6);
-  const bool deferred = flags & kHasDescriptor;
-  if (u32(h) != kLocalSignature || u16(h + 8) != e.method || (flags & kEncrypted) ||
-      deferred != bool(e.flags & kHasDescriptor) || u16(h + 26) != e.name.size() ||
-      !agrees(u32(h + 14), e.crc, deferred) || !agrees(u32(h + 18), e.packedSize, deferred) ||
-      !agrees(u32(h + 22), e.size, deferred))
-    return Verdict::headerMismatch;
-  const int64_t nameAt = e.localOffset + int64_t(kLocalHeaderSize);
-  dataAt = nameAt + int64_t(e.name.size()) + u16(h + 28);
-  recordEnd = dataAt + int64_t(e.packedSize);
-  if (recordEnd > limit) return Verdict::headerMismatch;
-  std::string name(e.name.size(), '\0');
-  if (!in.read(nameAt, name.data(), name.size())) return Verdict::unreadable;
-  if (name != e.name) return Verdict::headerMismatch;
-  if (!deferred) return Verdict::sound;
-
-  // crc, sizes, with or without the optional signature in front.
-  char d[16];
+// The data descriptor after an entry's data: crc and both sizes, with or
+// without the optional signature in front, the sizes 8 bytes wide after a
+// local header with a ZIP64 field (some writers differ, so the other width
+// is tried too). Sets where it ends.
+Verdict readDescriptor(Source& in, const Entry& e, bool wide, int64_t limit, int64_t& recordEnd) {
+  char d[24];
   const int64_t room = std::min<int64_t>(limit - recordEnd, sizeof d);
   if (room < 12) return Verdict::headerMismatch;
   if (!in.read(recordEnd, d, size_t(room))) return Verdict::unreadable;
-  const char* fields = d;
-  if (room == 16 && u32(d) == kDescriptorSignature) fields += 4;
-  if (u32(fields) != e.crc || u32(fields + 4) != e.packedSize || u32(fields + 8) != e.size)
+  const bool signature = u32(d) == kDescriptorSignature;
+  for (bool eight : {wide, !wide}) {
+    for (size_t skip : {signature ? size_t(4) : size_t(0), size_t(0)}) {
+      const size_t length = skip + (eight ? 20 : 12);
+      if (int64_t(length) > room) continue;
+      const char* f = d + skip;
+      const uint64_t packed = eight ? u64(f + 4) : u32(f + 4);
+      const uint64_t size = eight ? u64(f + 12) : u32(f + 8);
+      if (u32(f) != e.crc || packed != e.packedSize || size != e.size) continue;
+      recordEnd += int64_t(length);
+      return Verdict::sound;
+    }
+  }
+  return Verdict::headerMismatch;
+}
+
+// The local header and, when the entry has one, its data descriptor; sets
+// where the data starts and where the entry's record ends. A size of
+// 0xFFFFFFFF stands for the pair of sizes in the header's ZIP64 field.
+Verdict readLocal(Source& in, const Entry& e, int64_t limit, int64_t& dataAt, int64_t& recordEnd) {
+  char h[kLocalHeaderSize];
+  if (e.localOffset > limit - int64_t(kLocalHeaderSize)) return Verdict::headerMismatch;
+  if (!in.read(e.localOffset, h, sizeof h)) return Verdict::unreadable;
+  const uint16_t flags = u16(h + 6);
+  const bool deferred = flags & kHasDescriptor;
+  const size_t nameSize = u16(h + 26), extraSize = u16(h + 28);
+  if (u32(h) != kLocalSignature || u16(h + 8) != e.method || (flags & kEncrypted) ||
+      deferred != bool(e.flags & kHasDescriptor) || nameSize != e.name.size() ||
+      !agrees(u32(h + 14), e.crc, deferred))
     return Verdict::headerMismatch;
-  recordEnd += fields - d + 12;
-  return Verdict::sound;
+  const int64_t nameAt = e.localOffset + int64_t(kLocalHeaderSize);
+  dataAt = nameAt + int64_t(nameSize + extraSize);
+  if (dataAt > limit || uint64_t(limit - dataAt) < e.packedSize) return Verdict::headerMismatch;
+  recordEnd = dataAt + int64_t(e.packedSize);
+  std::string variable(nameSize + extraSize, '\0');
+  if (!in.read(nameAt, variable.data(), variable.size())) return Verdict::unreadable;
+  if (std::string_view(variable).substr(0, nameSize) != e.name) return Verdict::headerMismatch;
+
+  const auto zip64 = zip64Field(std::string_view(variable).substr(nameSize));
+  std::string_view field = zip64.value_or(std::string_view());
+  const uint32_t size = u32(h + 22), packed = u32(h + 18);
+  uint64_t localSize = 0, localPacked = 0;
+  // A ZIP64 field in a local header holds both sizes, whichever says so.
+  if ((size == kMax32 || packed == kMax32) && field.size() >= 16) {
+    localSize = u64(field.data());
+    localPacked = u64(field.data() + 8);
+  } else if (!widen(field, size, localSize) || !widen(field, packed, localPacked)) {
+    return Verdict::headerMismatch;
+  }
+  if (!agrees(localSize, e.size, deferred) || !agrees(localPacked, e.packedSize, deferred))
+    return Verdict::headerMismatch;
+  if (!deferred) return Verdict::sound;
+  return readDescriptor(in, e, zip64.has_value(), limit, recordEnd);
 }
 
 Verdict checkStored(Source& in, const Entry& e, int64_t dataAt, std::vector<char>& buffer,
@@ -260,9 +392,13 @@ Verdict locate(Source& in, std::vector<Entry>& entries, const Limits& limits) {
   End end;
   if (Verdict v = findEnd(in, end); v != Verdict::sound) return v;
   if (Verdict v = readDirectory(in, end, entries); v != Verdict::sound) return v;
-  int64_t inflated = 0;
-  for (const Entry& e : entries) inflated += e.size;
-  if (inflated > limits.maxInflatedBytes) return Verdict::tooLarge;
+  // ZIP64 sizes can add up past any integer: each is weighed against what
+  // is left of the limit.
+  uint64_t left = uint64_t(std::max<int64_t>(limits.maxInflatedBytes, 0));
+  for (const Entry& e : entries) {
+    if (e.size > left) return Verdict::tooLarge;
+    left -= e.size;
+  }
   // Each record ends before the next begins: overlapping entries are a
   // trick, never something an archiver writes.
   std::stable_sort(entries.begin(), entries.end(),
@@ -291,7 +427,7 @@ Verdict checkData(Source& in, const Entry* first, const Entry* last, const Limit
 // one per thread.
 std::vector<size_t> splitForThreads(const std::vector<Entry>& entries) {
   int64_t total = 0;
-  for (const Entry& e : entries) total += e.packedSize;
+  for (const Entry& e : entries) total += int64_t(e.packedSize);
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const size_t runs = size_t(std::clamp<int64_t>(
       std::min<int64_t>({total / kBytesPerThread, cores, kMaxThreads, int64_t(entries.size())}), 1,
@@ -299,7 +435,7 @@ std::vector<size_t> splitForThreads(const std::vector<Entry>& entries) {
   std::vector<size_t> starts{0};
   int64_t sum = 0;
   for (size_t i = 0; i < entries.size() && starts.size() < runs; ++i) {
-    sum += entries[i].packedSize;
+    sum += int64_t(entries[i].packedSize);
     if (sum * int64_t(runs) >= total * int64_t(starts.size()) && i + 1 < entries.size())
       starts.push_back(i + 1);
   }
@@ -314,12 +450,14 @@ const char* describe(Verdict verdict) {
       return "a sound ZIP archive";
     case Verdict::notAnArchive:
       return "not a ZIP archive: no end-of-central-directory record";
+    case Verdict::cutShort:
+      return "cut short: a ZIP archive's start without its end record";
     case Verdict::badDirectory:
       return "the central directory is cut short, inconsistent or empty";
     case Verdict::headerMismatch:
       return "a local header disagrees with the central directory";
     case Verdict::unsupported:
-      return "encrypted, split, ZIP64 or an unknown compression method";
+      return "encrypted, split or an unknown compression method";
     case Verdict::badData:
       return "an entry's data does not match its size and CRC-32";
     case Verdict::unreadable:

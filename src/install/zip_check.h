@@ -15,9 +15,10 @@ namespace pimsor::zip {
 enum class Verdict {
   sound,
   notAnArchive,    // no end-of-central-directory record closes the data
+  cutShort,        // starts as an archive does, but its end is missing
   badDirectory,    // the central directory is cut short, inconsistent or empty
   headerMismatch,  // a local header or data descriptor disagrees with the directory
-  unsupported,     // encrypted, split, ZIP64, or neither stored nor deflated
+  unsupported,     // encrypted, split, or neither stored nor deflated
   badData,         // an entry's data does not give its size and CRC-32
   unreadable,      // the file could not be opened or read
   tooLarge,        // the entries inflate to more than the limit in all
@@ -42,8 +43,9 @@ class Source {
   virtual bool read(int64_t offset, char* out, size_t count) = 0;
 };
 
-// Sound when the end record is found, the central directory agrees with
-// every local header, the entries do not overlap, and every entry, stored
+// Sound when the end record is found (with its ZIP64 record where there is
+// one), the central directory agrees with every local header (ZIP64 fields
+// read where they stand in for a 32-bit value), the entries do not overlap, and every entry, stored
 // or deflated, inflates to its recorded size and CRC-32. An archive without
 // entries holds no skin and is not sound. One whose entries' recorded sizes
 // add up to more than `limits.maxInflatedBytes` is too large; no entry may

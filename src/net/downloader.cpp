@@ -378,14 +378,15 @@ std::optional<Probed> probe(DownloadJob& job) {
 }
 
 // Whether a file of `size` bytes (as the server wrote it: `sizeText`) may
-// be downloaded to `filePath`; the failure log names the reason when not.
-bool fits(const DownloadTuning& tuning, int64_t size, const std::string& sizeText,
-          const Text& filePath) {
+// be downloaded to `filePath` (began); otherwise the limit it is above,
+// which the failure log names too.
+DownloadStart fits(const DownloadTuning& tuning, int64_t size, const std::string& sizeText,
+                   const Text& filePath) {
   const int64_t limit = tuning.maxPackageBytes.value_or(deployment::maxPackageBytes());
   if (size > limit) {
     failures::record("download: " + sizeText + " bytes is above max_package_bytes (" +
                      std::to_string(limit) + ")");
-    return false;
+    return DownloadStart::aboveMaxPackage;
   }
   auto folder = files::toNative(filePath).parent_path();
   auto free = tuning.freeSpace ? tuning.freeSpace(folder) : freeSpace(folder);
@@ -393,9 +394,9 @@ bool fits(const DownloadTuning& tuning, int64_t size, const std::string& sizeTex
     failures::record("download: " + sizeText +
                      " bytes is above the free space of the target's drive (" +
                      std::to_string(*free) + " bytes)");
-    return false;
+    return DownloadStart::aboveFreeSpace;
   }
-  return true;
+  return DownloadStart::began;
 }
 
 // http and https only: anything else fails at once, not once per try.
@@ -483,7 +484,11 @@ DownloadStart Downloader::open(const std::shared_ptr<DownloadJob>& self, const T
   probed = probe(job);
   if (!probed) return dropSource();
   const ProbeAnswer& answer = probed->answer;
-  if (!fits(tuning_, answer.size, answer.sizeText, filePath)) return dropSource();
+  if (DownloadStart room = fits(tuning_, answer.size, answer.sizeText, filePath);
+      room != DownloadStart::began) {
+    dropSource();
+    return room;
+  }
   auto file = createMappedFile(files::toNative(filePath));
   if (!file) {
     refuse("cannot create " + filePath);

@@ -75,6 +75,9 @@ enum class DownloadStart {
   emptyFile,  // the remote file is empty: so is the local one, no report
   refused,    // an earlier job has not ended; it goes on, no report
   failed,     // no report, and no file left behind
+  // Like failed, for a file larger than the limit it names.
+  aboveMaxPackage,  // max_package_bytes
+  aboveFreeSpace,   // the free space of the target's drive
 };
 
 struct DownloadTuning {

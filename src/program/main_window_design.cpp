@@ -19,6 +19,7 @@ constexpr int32_t kPreviewBack = rgb(120, 120, 120);
 constexpr int32_t kThumbBack = rgb(170, 170, 170);
 constexpr int32_t kMarkerBack = rgb(230, 120, 30);
 constexpr int32_t kInUseBack = rgb(40, 140, 70);
+constexpr int32_t kUnlistedBack = rgb(70, 70, 70);
 constexpr int32_t kNoticeText = rgb(170, 30, 30);
 constexpr int32_t kHeaderNotice = rgb(255, 196, 110);
 
@@ -63,8 +64,16 @@ const std::array<form::ControlDesign, kControlCount> kControls{{
   {"图片框_小图片框7",       Kind::PictureBox,       图片框_选择皮肤,   415, 401,  68, 105, true,  true, "", kThumbBack, none, 0, nullptr, nullptr, nullptr},
   {"标签_当前选择",          Kind::Label,            图片框_选择皮肤,     1, 493,  68,  13, true,  true, "当前选择", kMarkerBack, kWhite, form::kCentred, nullptr, nullptr, nullptr},
   {"标签_使用中",            Kind::Label,            图片框_选择皮肤,     1, 401,  68,  13, false, true, "使用中", kInUseBack, kWhite, form::kCentred, nullptr, nullptr, nullptr},
+  {"标签_未收录1",          Kind::Label,            图片框_选择皮肤,     1, 480,  68,  13, false, true, "未收录", kUnlistedBack, kWhite, form::kCentred, nullptr, nullptr, nullptr},
+  {"标签_未收录2",          Kind::Label,            图片框_选择皮肤,    70, 480,  68,  13, false, true, "未收录", kUnlistedBack, kWhite, form::kCentred, nullptr, nullptr, nullptr},
+  {"标签_未收录3",          Kind::Label,            图片框_选择皮肤,   139, 480,  68,  13, false, true, "未收录", kUnlistedBack, kWhite, form::kCentred, nullptr, nullptr, nullptr},
+  {"标签_未收录4",          Kind::Label,            图片框_选择皮肤,   208, 480,  68,  13, false, true, "未收录", kUnlistedBack, kWhite, form::kCentred, nullptr, nullptr, nullptr},
+  {"标签_未收录5",          Kind::Label,            图片框_选择皮肤,   277, 480,  68,  13, false, true, "未收录", kUnlistedBack, kWhite, form::kCentred, nullptr, nullptr, nullptr},
+  {"标签_未收录6",          Kind::Label,            图片框_选择皮肤,   346, 480,  68,  13, false, true, "未收录", kUnlistedBack, kWhite, form::kCentred, nullptr, nullptr, nullptr},
+  {"标签_未收录7",          Kind::Label,            图片框_选择皮肤,   415, 480,  68,  13, false, true, "未收录", kUnlistedBack, kWhite, form::kCentred, nullptr, nullptr, nullptr},
   {"图形按钮_上一页",        Kind::PictureButton,    图片框_选择皮肤,   491, 463,  50,  20, true,  true, "", none, none, 0, PICTURE_BUTTON("previous")},
   {"图形按钮_下一页",        Kind::PictureButton,    图片框_选择皮肤,   491, 483,  50,  20, true,  true, "", none, none, 0, PICTURE_BUTTON("next")},
+  {"透明标签_页码",          Kind::TransparentLabel, 图片框_选择皮肤,   491, 441,  90,  18, false, true, "", none, kText, 0, nullptr, nullptr, nullptr},
   {"图形按钮_使用皮肤",      Kind::PictureButton,    图片框_选择皮肤,   581, 463, 120,  40, true,  true, "", none, none, 0, PICTURE_BUTTON("use_skin")},
   {"图片框_设置",            Kind::PictureBox,       图片框_背景,       192,  72, 712, 543, false, true, "", rgb(200, 200, 200), none, 0, nullptr, nullptr, nullptr},
   {"标签_无用",              Kind::Label,            图片框_设置,         0,   0, 712,  40, true,  true, "  Config", kHeaderBack, kHeaderText, 0, nullptr, nullptr, nullptr},

@@ -41,8 +41,16 @@ enum Ctl : int {
   图片框_小图片框7,
   标签_当前选择,
   标签_使用中,
+  标签_未收录1,
+  标签_未收录2,
+  标签_未收录3,
+  标签_未收录4,
+  标签_未收录5,
+  标签_未收录6,
+  标签_未收录7,
   图形按钮_上一页,
   图形按钮_下一页,
+  透明标签_页码,
   图形按钮_使用皮肤,
   图片框_设置,
   标签_无用,
@@ -64,6 +72,10 @@ enum Ctl : int {
 
 // Thumbnail k (1 to 7).
 constexpr Ctl thumbnail(int k) { return static_cast<Ctl>(图片框_小图片框1 + k - 1); }
+// The "未收录" band at the foot of thumbnail k.
+constexpr Ctl unlistedMark(int k) {
+  return static_cast<Ctl>(标签_未收录1 + k - 1);
+}
 
 const form::WindowDesign& mainWindow();
 

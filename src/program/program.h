@@ -9,6 +9,7 @@
 
 #include "base/text.h"
 #include "form/form.h"
+#include "program/machine.h"
 #include "program/main_window_design.h"
 
 namespace pimsor {
@@ -31,7 +32,7 @@ struct ProgramState {
   SkinChoice selectedSkin;
   Text clientZipsPath;
   Text skinCatalogue;
-  int32_t thumbnailPage = 0;
+  int32_t thumbnailPage = 0;  // page n shows skins 7(n - 1) to 7n - 1
   int32_t splashCount = 0;
   // The skin whose package the client's list names, as read at start and
   // after every write of the list; none for the client's default look.
@@ -73,7 +74,9 @@ struct Timing {
 
 class Program {
  public:
-  explicit Program(form::Form& form) : form(form) {}
+  // `machine` is where the game is looked for; tests give one in memory.
+  explicit Program(form::Form& form, const Machine& machine = localMachine())
+      : form(form), machine(machine) {}
   form::ControlRef c(design::Ctl id) { return form::ControlRef(form, id); }
   // Runs `handler` with this program when the control raises `event`.
   void bind(design::Ctl id, form::Event event, void (*handler)(Program&)) {
@@ -82,12 +85,15 @@ class Program {
 
   ProgramState state;
   form::Form& form;
+  const Machine& machine;
   Paths paths;
   StartupSteps steps;
   Timing timing;
   // Runs after every write of the client's list, so that what the window
   // shows of the skin in use follows the list; set by the app.
   std::function<void(Program&)> listWritten;
+  // Whether the catalogue names a skin (by its id, "Ahri3"); set by the app.
+  std::function<bool(const Text& skinId)> catalogueLists;
 };
 
 }  // namespace pimsor

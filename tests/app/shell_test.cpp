@@ -5,6 +5,7 @@
 #include "base/files.h"
 #include "base/ini.h"
 #include "form/memory_form.h"
+#include "program/memory_machine.h"
 #include "support/temp_dir.h"
 
 using namespace pimsor;
@@ -78,7 +79,7 @@ TEST_F(Shell, ANewCrashReportIsToldOnceTheWindowIsShown) {
   const Text told = gbk("上次程序意外退出，错误报告已保存在：" +
                         std::string(folder.begin(), folder.end()) + "。反馈问题时请附上该文件。");
 
-  tmp.writeFile(gbk("日志\\crash-20261201-093000.dmp"), "MDMP");
+  tmp.writeFile(gbk("日志\\crash-000007.dmp"), "MDMP");
   tmp.writeFile(gbk("日志\\crash-notes.dmp"), "not a report");  // no report's name
   struct Step {
     const char* what;
@@ -89,9 +90,10 @@ TEST_F(Shell, ANewCrashReportIsToldOnceTheWindowIsShown) {
       {"unshown window", nullptr, false, false},
       {"first start after the crash", nullptr, true, true},
       {"the same report again", nullptr, true, false},
-      {"an older report appears", "crash-20251231-235959.dmp", true, false},
-      {"a non-report name sorts later", "crash-99999999-999999.dmp.tmp", true, false},
-      {"a newer crash", "crash-20261202-000000.dmp", true, true},
+      {"an older report appears", "crash-000006.dmp", true, false},
+      {"a non-report name sorts later", "crash-999999.dmp.tmp", true, false},
+      {"a report named by a clock", "crash-20991231-235959.dmp", true, false},
+      {"a newer crash", "crash-000008.dmp", true, true},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
@@ -107,16 +109,21 @@ TEST_F(Shell, ANewCrashReportIsToldOnceTheWindowIsShown) {
   }
 }
 
-TEST_F(Shell, FirstStartRejectsAFolderWithoutTheLauncherOrACancel) {
-  for (Text answer : {tmp.text("nothing-here"), Text()}) {
+// A pick that holds no game asks again; only a cancel ends the program.
+TEST_F(Shell, FirstStartAsksAgainAfterAWrongPickAndEndsOnACancel) {
+  for (Text wrong : {tmp.text("nothing-here"), Text()}) {
     form::MemoryForm f(mainWindow());
     Program p(f);
     p.paths = program.paths;
-    f.folderAnswers = {answer};
+    f.folderAnswers = {wrong, Text()};
     onMainWindowCreated(p);
-    ASSERT_EQ(f.messages.size(), 1u);
-    EXPECT_EQ(f.messages[0].text, gbk("目录选择错误！"));
-    EXPECT_EQ(f.messages[0].caption, gbk("提示："));
+    const size_t asked = wrong.empty() ? 1 : 2;
+    EXPECT_EQ(f.folderPrompts.size(), asked);
+    ASSERT_EQ(f.messages.size(), asked);
+    for (const auto& message : f.messages) {
+      EXPECT_EQ(message.text, gbk("目录选择错误！"));
+      EXPECT_EQ(message.caption, gbk("提示："));
+    }
     EXPECT_TRUE(f.destroyRequested());
     EXPECT_FALSE(f.windowVisible());
     // The marker is written whatever the choice; the configuration is not.
@@ -223,6 +230,125 @@ TEST_F(Shell, BrowseAcceptsOrRejectsAndTheListFollowsTheChoice) {
   EXPECT_EQ(form.folderStarts, (std::vector<Text>{"", first, second, second}));
 }
 
+// A machine where the game's installer recorded D:\WeGameApps\英雄联盟.
+class FoundGame : public Shell {
+ protected:
+  FoundGame() {
+    machine.addDrive("D:\\", DriveKind::Fixed);
+    addGame(recorded, 10);
+    machine.setRegistryText(Hive::CurrentUser, RegistryView::Bits32, "Software\\Tencent\\LOL",
+                            "InstallPath", gbk("d:\\wegameapps\\英雄联盟\\TCLS"));
+  }
+  void addGame(const Text& root, int64_t listWritten) {
+    machine.addFile(root + "\\TCLS\\Client.exe", 1);
+    machine.addFile(root + "\\Game\\ClientZips.txt", listWritten);
+  }
+  // One start of the program on this machine; the folder browser gives
+  // `answers` in turn.
+  struct Start {
+    form::MemoryForm form{mainWindow()};
+    std::unique_ptr<Program> program;
+  };
+  std::unique_ptr<Start> start(std::vector<Text> answers = {}) {
+    auto s = std::make_unique<Start>();
+    s->program = std::make_unique<Program>(s->form, machine);
+    s->program->paths = program.paths;
+    bindShellHandlers(*s->program);
+    s->form.folderAnswers = std::move(answers);
+    onMainWindowCreated(*s->program);
+    return s;
+  }
+  std::string log() { return files::readAll(tmp.text(gbk("日志\\pimsor.log"))); }
+
+  MemoryMachine machine;
+  const Text recorded = gbk("D:\\WeGameApps\\英雄联盟");
+};
+
+TEST_F(FoundGame, AFirstStartUsesTheRecordedGameWithoutAsking) {
+  auto s = start();
+  EXPECT_TRUE(s->form.folderPrompts.empty());
+  EXPECT_EQ(storedDirectory(), recorded);
+  EXPECT_EQ(s->form.text(编辑框_路径选择), recorded);
+  EXPECT_EQ(s->program->state.clientZipsPath, recorded + "\\Game\\ClientZips.txt");
+  EXPECT_TRUE(files::exists(program.paths.markerFile()));
+  EXPECT_TRUE(s->form.windowVisible());
+  EXPECT_NE(log().find("game folder: D:\\WeGameApps\\英雄联盟, from HKCU\\Software\\Tencent\\LOL "
+                       "InstallPath"),
+            std::string::npos)
+      << log();
+
+  // 删除所有文件 takes the configuration with the skin folder: the next
+  // start finds the game again, still without a question.
+  files::removeTree(program.paths.skinFolder);
+  auto again = start();
+  EXPECT_TRUE(again->form.folderPrompts.empty());
+  EXPECT_EQ(storedDirectory(), recorded);
+}
+
+TEST_F(FoundGame, AStoredGameWinsOverANewerOneFoundElsewhere) {
+  const Text stored = gbk("E:\\英雄联盟");
+  addGame(stored, 5);
+  files::createFolder(program.paths.skinFolder);
+  ini::writeFileValue(program.paths.iniFile(), gbk("英雄联盟目录"), gbk("目录"), stored);
+  auto s = start();
+  EXPECT_TRUE(s->form.folderPrompts.empty());
+  EXPECT_EQ(s->form.text(编辑框_路径选择), stored);
+  EXPECT_EQ(storedDirectory(), stored);
+  EXPECT_EQ(log(), "");
+}
+
+TEST_F(FoundGame, SeveralFoundTheNewestIsUsedAndTheOthersLogged) {
+  addGame(gbk("D:\\英雄联盟"), 20);
+  auto s = start();
+  EXPECT_EQ(storedDirectory(), gbk("D:\\英雄联盟"));
+  EXPECT_NE(log().find("left aside: D:\\WeGameApps\\英雄联盟, from HKCU"), std::string::npos)
+      << log();
+}
+
+TEST_F(FoundGame, NothingFoundAsksAndAWrongPickAsksAgainUntilANearMiss) {
+  machine = MemoryMachine();
+  machine.addDrive("D:\\", DriveKind::Fixed);
+  addGame(gbk("D:\\游戏\\英雄联盟"), 10);
+  machine.addFolder("D:\\Music");
+  auto s = start({"D:\\Music", gbk("D:\\游戏\\英雄联盟\\TCLS")});
+  EXPECT_EQ(s->form.folderPrompts.size(), 2u);
+  ASSERT_EQ(s->form.messages.size(), 1u);
+  EXPECT_EQ(s->form.messages[0].text, gbk("目录选择错误！"));
+  EXPECT_EQ(storedDirectory(), gbk("D:\\游戏\\英雄联盟"));
+  EXPECT_EQ(s->form.text(编辑框_路径选择), gbk("D:\\游戏\\英雄联盟"));
+  EXPECT_FALSE(s->form.destroyRequested());
+}
+
+// 浏览 understands a near miss the same way; a pick with no game near
+// changes nothing.
+TEST_F(FoundGame, BrowseWalksANearMissToTheGame) {
+  const Text other = gbk("D:\\Games\\英雄联盟");
+  addGame(other, 5);
+  machine.addFolder("D:\\Music\\Albums");
+  auto s = start();
+  s->form.raise(图形按钮_设置, form::Event::Click);
+  struct {
+    const char* pick;
+    const char* shown;
+  } picks[] = {
+      {"D:\\Games\\英雄联盟\\Game", "D:\\Games\\英雄联盟"},
+      {"D:\\WeGameApps", "D:\\WeGameApps\\英雄联盟"},
+      {"D:\\Games", "D:\\Games\\英雄联盟"},
+      {"D:\\Music\\Albums", "D:\\Games\\英雄联盟"},  // refused: unchanged
+  };
+  for (const auto& pick : picks) {
+    SCOPED_TRACE(pick.pick);
+    const size_t messages = s->form.messages.size();
+    s->form.folderAnswers = {gbk(pick.pick)};
+    s->form.raise(超级按钮_浏览, form::Event::Click);
+    EXPECT_EQ(s->form.text(编辑框_路径选择), gbk(pick.shown));
+    EXPECT_EQ(storedDirectory(), gbk(pick.shown));
+    EXPECT_EQ(s->form.messages.size(),
+              messages + (std::string_view(pick.pick) == "D:\\Music\\Albums"));
+  }
+  EXPECT_FALSE(s->form.destroyRequested());
+}
+
 // Which of the three pages and which half of the champion page are shown.
 struct PageView {
   bool home, champion, settings, list, skinView, back, search;
@@ -230,8 +356,9 @@ struct PageView {
 };
 
 PageView view(const form::MemoryForm& f) {
-  return {f.visible(图片框_首页),     f.visible(图片框_选择英雄), f.visible(图片框_设置),
-          f.visible(超级列表框_皮肤), f.visible(图片框_选择皮肤), f.visible(超级按钮_返回),
+  return {f.visible(图片框_首页),     f.visible(图片框_选择英雄),
+          f.visible(图片框_设置),     f.visible(超级列表框_皮肤),
+          f.visible(图片框_选择皮肤), f.visible(超级按钮_返回),
           f.visible(编辑框_搜索英雄), nullptr};
 }
 

@@ -144,6 +144,28 @@ TEST_F(SkinInUse, AfterAnUpdateOneClickListsTheRecordedPackageAgain) {
   EXPECT_EQ(recorded(), "Ahri3");
 }
 
+// A package deleted after start: nothing to list, so the notice asks the
+// player to choose again, the button goes and the list stays.
+TEST_F(SkinInUse, ReuseOfAPackageGoneSinceStartAsksToChooseAgain) {
+  record("Ahri3");
+  addSoundPackage("Ahri3");
+  start();
+  ASSERT_TRUE(waitUntil([&] { return form.visible(图形按钮_重新使用); }));
+  const Text before = list();
+  files::removeFile(package("Ahri3"));
+
+  clickReuse();
+  waitForTheJob();
+  EXPECT_EQ(form.text(透明标签_失效提示), kLostChooseAgain);
+  EXPECT_TRUE(noticeShown());
+  EXPECT_FALSE(form.visible(图形按钮_重新使用));
+  EXPECT_FALSE(form.enabled(图片框_更新文档背景1));
+  EXPECT_FALSE(form.visible(图片框_提示框));
+  EXPECT_EQ(list(), before);
+  EXPECT_EQ(recorded(), "Ahri3");
+  EXPECT_TRUE(form.messages.empty());
+}
+
 TEST_F(SkinInUse, TheNoticeAtStartFollowsTheRecordThePackageAndTheList) {
   struct Case {
     const char* name;

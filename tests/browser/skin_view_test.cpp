@@ -194,30 +194,113 @@ TEST_F(SkinView, AThumbnailSelectsItsSkinOnEitherPage) {
   EXPECT_EQ(state.selectedSkin.id(), "Garen7");
 }
 
-TEST_F(SkinView, NextPageShowsTheSecondSevenAndProbesOnlyOnce) {
+// Pages go on as long as there are skins, seven to a page; each change
+// selects the page's first skin.
+TEST_F(SkinView, PagesReachEverySkinAndSayWhichPageShows) {
   addChampion("Aatrox", 15);
   activate(0);
   release(3);
   Text label = form.text(透明标签_英雄详情);
+  EXPECT_EQ(label, detail("暗裔剑魔", 15));
+  EXPECT_TRUE(form.visible(透明标签_页码));
+  EXPECT_EQ(form.text(透明标签_页码), gbk("第 1/3 页"));
 
-  form.raise(图形按钮_下一页, Event::Click);
-  EXPECT_EQ(state.thumbnailPage, 2);
-  EXPECT_EQ(state.splashCount, 15);
-  expectThumbnails("Aatrox", 7, 7);  // portrait 14 is counted, never shown
-  // The page's first skin is selected, shown and marked; label and buttons stay.
-  EXPECT_EQ(marker(), form.left(thumbnail(1)));
-  EXPECT_EQ(form.picture(图片框_浏览大皮肤), splash("Aatrox", 7));
-  EXPECT_EQ(state.selectedSkin.id(), "Aatrox7");
-  EXPECT_EQ(form.text(透明标签_英雄详情), label);
-  EXPECT_TRUE(form.visible(图形按钮_上一页));
-
-  // A second click on page 2 does nothing: a portrait added now stays unseen.
-  addPortrait("Aatrox", 15);
+  struct Step {
+    Ctl button;
+    int page, first, shown;
+  };
+  for (const Step& s : {Step{图形按钮_下一页, 2, 7, 7}, Step{图形按钮_下一页, 3, 14, 1},
+                        Step{图形按钮_下一页, 3, 14, 1},  // the last page: nothing
+                        Step{图形按钮_上一页, 2, 7, 7}, Step{图形按钮_下一页, 3, 14, 1}}) {
+    SCOPED_TRACE(s.page);
+    form.raise(s.button, Event::Click);
+    EXPECT_EQ(state.thumbnailPage, s.page);
+    EXPECT_EQ(state.splashCount, 15);
+    expectThumbnails("Aatrox", s.first, s.shown);
+    EXPECT_EQ(marker(), form.left(thumbnail(1)));
+    EXPECT_EQ(form.picture(图片框_浏览大皮肤), splash("Aatrox", s.first));
+    EXPECT_EQ(state.selectedSkin.id(), "Aatrox" + std::to_string(s.first));
+    EXPECT_EQ(form.text(透明标签_英雄详情), label);
+    EXPECT_TRUE(form.visible(图形按钮_上一页));
+    EXPECT_TRUE(form.visible(图形按钮_下一页));
+    EXPECT_EQ(form.text(透明标签_页码), gbk("第 ") + std::to_string(s.page) + gbk("/3 页"));
+  }
+  // The 15th skin, alone on page 3, is selected by its thumbnail.
   release(2);
+  EXPECT_EQ(state.selectedSkin.id(), "Aatrox14");
+  release(1);
+  EXPECT_EQ(state.selectedSkin.id(), "Aatrox14");
+  EXPECT_EQ(form.picture(图片框_浏览大皮肤), splash("Aatrox", 14));
+}
+
+TEST_F(SkinView, PagesAndTheirIndicatorShowOnlyForMoreThanSevenSkins) {
+  struct Case {
+    int index;
+    const char* id;
+    int skins;
+    const char* indicator;  // none: no page buttons either
+  };
+  for (const Case& c : {Case{3, "Ahri", 7, nullptr}, Case{29, "Garen", 8, "第 1/2 页"},
+                        Case{7, "Annie", 14, "第 1/2 页"}, Case{8, "Ashe", 0, nullptr}}) {
+    SCOPED_TRACE(c.id);
+    addChampion(c.id, c.skins);
+    showChampionPage(program);
+    activate(c.index);
+    EXPECT_EQ(form.visible(透明标签_页码), c.indicator != nullptr);
+    EXPECT_EQ(form.visible(图形按钮_下一页), c.indicator != nullptr);
+    EXPECT_EQ(form.visible(图形按钮_上一页), c.indicator != nullptr);
+    if (c.indicator) {
+      EXPECT_EQ(form.text(透明标签_页码), gbk(c.indicator));
+      form.raise(图形按钮_下一页, Event::Click);
+      EXPECT_EQ(form.text(透明标签_页码), gbk("第 2/2 页"));
+    }
+  }
+}
+
+TEST(SkinPages, CountsAndIndicator) {
+  struct Case {
+    int skins, pages;
+  };
+  for (const Case& c : {Case{0, 1}, Case{1, 1}, Case{7, 1}, Case{8, 2}, Case{14, 2}, Case{15, 3},
+                        Case{70, 10}, Case{71, 11}})
+    EXPECT_EQ(pageCount(c.skins), c.pages) << c.skins;
+  EXPECT_EQ(firstSkinOfPage(3), 14);
+  EXPECT_EQ(pageIndicator(2, 3), gbk("第 2/3 页"));
+  EXPECT_EQ(pageIndicator(10, 11), gbk("第 10/11 页"));
+}
+
+// Before any click, a thumbnail whose skin the catalogue lacks says so at
+// its foot; skin 0 never does, and nothing is marked before the catalogue
+// has arrived.
+TEST_F(SkinView, ThumbnailsOfSkinsWithoutACatalogueEntryAreMarked) {
+  addChampion("Ahri", 15);
+  auto marked = [this] {
+    std::vector<int> ks;
+    for (int k = 1; k <= 7; ++k)
+      if (form.visible(unlistedMark(k))) ks.push_back(k);
+    return ks;
+  };
+  activate(3);
+  EXPECT_EQ(marked(), std::vector<int>{});  // no catalogue yet
+
+  // It arrives: the open page is marked at once (the start-up step does it).
+  for (const char* id : {"Ahri1", "Ahri3", "Ahri7", "Ahri10", "Ahri14"})
+    state.skinCatalogue +=
+        std::string(id) + "http://share/x" + gbk("访问密码") + "ab12" + id + "\r\n";
+  placeUnlistedMarks(program);
+  EXPECT_EQ(marked(), (std::vector<int>{3, 5, 6, 7}));  // skins 2, 4, 5, 6
+  expectThumbnails("Ahri", 0, 7);                       // the pictures stay as they are
+  for (int k = 1; k <= 7; ++k) EXPECT_EQ(form.text(unlistedMark(k)), gbk("未收录"));
+
   form.raise(图形按钮_下一页, Event::Click);
-  EXPECT_EQ(state.splashCount, 15);
-  expectThumbnails("Aatrox", 7, 7);
-  EXPECT_EQ(marker(), form.left(thumbnail(2)));
+  EXPECT_EQ(marked(), (std::vector<int>{2, 3, 5, 6, 7}));  // skins 8, 9, 11, 12, 13
+  form.raise(图形按钮_下一页, Event::Click);
+  EXPECT_EQ(marked(), std::vector<int>{});  // skin 14 is listed; the rest are empty slots
+  // Another champion: only its own ids count.
+  addChampion("Garen", 3);
+  showChampionPage(program);
+  activate(29);
+  EXPECT_EQ(marked(), (std::vector<int>{2, 3}));
 }
 
 TEST_F(SkinView, PreviousPageOnPageOneDoesNothing) {
@@ -232,7 +315,7 @@ TEST_F(SkinView, PreviousPageOnPageOneDoesNothing) {
   expectThumbnails("Garen", 0, 7);
 }
 
-TEST_F(SkinView, BackFromPageTwoRebuildsPageOneWithTheActivatedChampion) {
+TEST_F(SkinView, BackFromPageTwoShowsPageOneProbedAgain) {
   addChampion("Ahri", 9);
   activate(3);
   form.raise(图形按钮_下一页, Event::Click);
@@ -247,9 +330,7 @@ TEST_F(SkinView, BackFromPageTwoRebuildsPageOneWithTheActivatedChampion) {
   expectThumbnails("Ahri", 0, 7);
   EXPECT_EQ(form.picture(图片框_浏览大皮肤), splash("Ahri", 0));
   EXPECT_EQ(marker(), form.left(thumbnail(1)));
-  // The label is rebuilt and still names Ahri, although the list's selection
-  // moved to the first item when the search box was cleared.
-  EXPECT_EQ(form.selectedIndex(超级列表框_皮肤), 0);
+  // The label follows the new probe and still names Ahri.
   EXPECT_EQ(form.text(透明标签_英雄详情), detail("九尾妖狐", 10));
   EXPECT_EQ(state.selectedSkin.id(), "Ahri0");  // what the preview and the marker show
 }

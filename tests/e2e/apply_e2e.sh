@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Applying a skin on the real program against the bundled services: a
 # download the host breaks, one cancelled by the overlay's ×, a good one,
-# "删除所有文件", and the window closed during a download.
+# one packed by zip from a pipe, "删除所有文件" while the game holds the
+# list and then freely, and the window closed during a download.
 . "$(dirname "$0")/lib.sh"
 
 reset_skin_folder
@@ -58,6 +59,16 @@ cmp -s "$DRIVE_C/Skin/Ahri3.zip" "$PIMSOR_BUILD/demo-services/packages/Ahri3.zip
 pass "skin 3 is downloaded intact and listed"
 sleep 3   # the overlay closes by itself
 
+# Skin 5 was packed by zip from a pipe: ZIP64 fields, and valid.
+piped="$PIMSOR_BUILD/demo-services/packages/Ahri5.zip"
+[ "$(od -An -tx4 -j18 -N4 "$piped" | tr -d ' ')" = ffffffff ] || fail "Ahri5.zip is not packed from a pipe"
+thumbnail 346
+use_skin
+poll 300 expect_list 'C:\Skin\Ahri5.zip' || fail "ClientZips.txt does not list the piped package"
+cmp -s "$DRIVE_C/Skin/Ahri5.zip" "$piped" || fail "the piped package differs from the host's"
+pass "a package packed by zip from a pipe is downloaded and listed"
+sleep 3
+
 # 删除所有文件 asks first: No (also what Enter answers) changes nothing.
 skin_files() { find "$DRIVE_C/Skin" -type f -printf '%P %s\n' | sort; }
 files_before=$(skin_files)
@@ -67,9 +78,40 @@ M=$(wait_window '^提示$' 50) || fail "no question after 删除所有文件"
 xdotool mousemove --window "$M" 20 20 key Return
 sleep 1
 find_window '^提示$' >/dev/null && fail "the question stayed after No"
-expect_list 'C:\Skin\Ahri3.zip' || fail "删除所有文件 answered No changed ClientZips.txt"
+expect_list 'C:\Skin\Ahri5.zip' || fail "删除所有文件 answered No changed ClientZips.txt"
 [ "$(skin_files)" = "$files_before" ] || fail "删除所有文件 answered No changed C:\Skin"
 pass "删除所有文件 answered No leaves the list and C:\Skin as they were"
+
+failure_log="$DRIVE_C/users/$(whoami)/AppData/Local/Pimsor助手/pimsor.log"
+message_width() {  # WINDOW
+  xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p'
+}
+
+# Yes while the game holds ClientZips.txt open without delete sharing: the
+# list cannot be replaced, so nothing is deleted, and the message says
+# what to do.
+release="$E2E_WORK/release"
+logged=$(cat "$failure_log" 2>/dev/null | wc -l)
+wine "$HOLD_OPEN" 'C:\英雄联盟\Game\ClientZips.txt' "Z:${release//\//\\}" >"$E2E_WORK/hold.log" 2>&1 &
+holder=$!
+E2E_PIDS+=("$holder")
+poll 100 grep -q held "$E2E_WORK/hold.log" || fail "the list could not be held open"
+click "$W" 641 151                                       # 删除所有文件
+M=$(wait_window '^提示$' 50) || fail "no question after 删除所有文件"
+xdotool mousemove --window "$M" 20 20 key y
+sleep 1
+M=$(wait_window '^提示$' 50) || fail "no message after 删除所有文件 with the list held"
+held_width=$(message_width "$M")
+xdotool mousemove --window "$M" 20 20 key Return
+tail -n +$((logged + 1)) "$failure_log" |
+  grep -q 'restore: C:\\英雄联盟\\Game\\ClientZips.txt cannot be written; nothing deleted' ||
+  fail "the log does not say why the restore failed"
+poll 30 bash -c "! xdotool search --onlyvisible --name '^提示$' | grep -q ." || fail "the message box stayed"
+expect_list 'C:\Skin\Ahri5.zip' || fail "a held list was changed"
+[ "$(skin_files)" = "$files_before" ] || fail "C:\Skin changed while the list names a package"
+pass "删除所有文件 with the list held deletes nothing and says why"
+touch "$release"
+poll 50 bash -c "! kill -0 $holder" || fail "the list was not let go"
 
 # Yes: the defaults, C:\Skin gone, the message dismissed.
 click "$W" 641 151                                       # 删除所有文件
@@ -77,6 +119,10 @@ M=$(wait_window '^提示$' 50) || fail "no question after 删除所有文件"
 xdotool mousemove --window "$M" 20 20 key y
 sleep 1
 M=$(wait_window '^提示$' 50) || fail "no message after 删除所有文件"
+# The held list's message names its cause and what to do, in a box far
+# wider than that of "英雄联盟变成了新的一样" (286 against 151 px here).
+[ "$held_width" -gt $(( $(message_width "$M") + 80 )) ] ||
+  fail "the held list's message ($held_width px wide) is no longer than the plain one"
 xdotool key Return
 poll 50 expect_list '' || fail "ClientZips.txt is not the default list"
 [ ! -e "$DRIVE_C/Skin" ] || fail "C:\\Skin is still there"

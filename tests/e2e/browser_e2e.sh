@@ -30,6 +30,28 @@ click "$W" 97 177  # 换肤
 xdotool mousemove --window "$W" 538 160 click --repeat 2 --delay 80 1
 expect_colour 874 494 "$(colour Ahri splash 0)" "double-click opens Ahri with her default splash"
 
+# Before any click: the demo catalogue has her skins 1, 2, 3, 5, 7 and 10, so
+# the fifth thumbnail (skin 4) carries the "未收录" band at its foot and the
+# second (skin 1) does not.
+expect_pixel "$W" $((193 + 277 + 4)) 598 "70 70 70" "a skin without a catalogue entry is marked before any click"
+[ "$(pixel "$W" $((193 + 70 + 4)) 598)" != "70 70 70" ] || fail "a skin in the catalogue is marked"
+pass "a skin in the catalogue is not marked"
+
+# Her 15 portraits take three pages; the 15th skin is on page 3, alone.
+indicator_text() { dark_pixels "$W" 684 554 774 572; }
+[ "$(indicator_text)" -gt 10 ] || fail "no page indicator beside the page buttons"
+click "$W" 709 606   # 下一页
+click "$W" 709 606   # 下一页
+expect_colour 874 494 "$(colour Ahri splash 14)" "下一页 twice reaches page 3, whose first skin is her 15th"
+click "$W" $((193 + 34)) 554
+expect_colour 874 494 "$(colour Ahri splash 14)" "the 15th skin is selected on page 3"
+[ "$(indicator_text)" -gt 10 ] || fail "no page indicator on page 3"
+mkdir -p "$PIMSOR_BUILD/screenshots"
+screenshot "$W" "$PIMSOR_BUILD/screenshots/skin-view-page-3.png"
+click "$W" 709 586   # 上一页
+expect_colour 874 494 "$(colour Ahri splash 7)" "上一页 from page 3 shows page 2 and selects its first skin"
+click "$W" 709 586   # 上一页
+
 # Thumbnail 3 stands for skin 2.
 click "$W" $((193 + 139 + 34)) 554
 expect_colour 874 494 "$(colour Ahri splash 2)" "thumbnail 3 shows splash 2"

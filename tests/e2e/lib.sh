@@ -19,6 +19,7 @@ e2e_cleanup() {
   local pid
   for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
   stop_demo_services
+  restore_demo_client
   rm -rf "$E2E_WORK"
 }
 trap e2e_cleanup EXIT
@@ -59,6 +60,39 @@ write_config() {  # WINDOWS_PATH
 }
 
 reset_skin_folder() { rm -rf "$DRIVE_C/Skin"; }
+
+# A first start finds the demo's client at C:\英雄联盟, one of the usual
+# folders, by itself: a test of the folder browser moves it aside until
+# the script ends.
+DEMO_CLIENT_ASIDE="$DRIVE_C/pimsor-demo-client-aside"
+hide_demo_client() {
+  if [ -d "$DEMO_CLIENT" ]; then rm -rf "$DEMO_CLIENT_ASIDE"; mv "$DEMO_CLIENT" "$DEMO_CLIENT_ASIDE"; fi
+}
+restore_demo_client() {
+  if [ -d "$DEMO_CLIENT_ASIDE" ] && [ ! -e "$DEMO_CLIENT" ]; then mv "$DEMO_CLIENT_ASIDE" "$DEMO_CLIENT"; fi
+}
+
+# The stored client folder, as text.
+stored_folder() {
+  /usr/bin/python3 -c 'import sys; t=open(sys.argv[1],"rb").read().decode("gbk"); print(t.split("=",1)[1].rstrip("\r\n") if "=" in t else "", end="")' "$DRIVE_C/Skin/ini.ini"
+}
+
+# Types a path into the folder browser's "文件夹:" field and presses
+# Return; a click may miss a dialog that is still being laid out, so it
+# tries again until `$2` holds.
+type_into_browser() {  # PATH CHECK_COMMAND...
+  local path="$1" B; shift
+  for _ in 1 2 3; do
+    B=$(find_window '文件夹|Folder') || break
+    xdotool mousemove --window "$B" 230 302 click 1
+    sleep 0.2
+    xdotool key ctrl+a BackSpace
+    xdotool type --delay 30 "$path"
+    xdotool key Return
+    if poll 50 "$@"; then return 0; fi
+  done
+  return 1
+}
 
 # The client's list as the program writes it for a client that holds the
 # 33 packages it ships with: the default form, or the applied form naming

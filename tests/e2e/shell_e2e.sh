@@ -4,6 +4,8 @@
 . "$(dirname "$0")/lib.sh"
 
 client='C:\测试目录\英雄联盟'
+# Its first starts must find no game by themselves.
+hide_demo_client
 make_client "$client" >/dev/null
 start_services
 

@@ -34,6 +34,7 @@ void check(std::string_view id) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view list(reinterpret_cast<const char*>(data), size);
   check(list);
-  check(pimsor::packageId(pimsor::splitClientZips(list, "C:\\Skin").skinPackage));
+  check(pimsor::packageId(
+      pimsor::splitClientZips(list, {"C:\\LOL\\Game\\ClientZips.txt", "C:\\Skin"}).skinPackage));
   return 0;
 }

@@ -26,6 +26,12 @@ namespace {
 const Text kDone = gbk("修改完成，请进入游戏查看！");
 const Text kFailed = gbk("修改失败，请到官群反馈该问题。");
 const Text kDownloading = gbk("正在修改，请勿中途关闭软件！");
+const Text kExpired = gbk("皮肤包已失效，请到官群反馈该问题。");
+const Text kUnsupported = gbk("皮肤包的格式不受支持，请到官群反馈该问题。");
+const Text kListNotWritable =
+    gbk("修改失败：无法写入 ClientZips.txt，请关闭游戏，并确认该文件不是只读的。");
+const Text kListUnrecognised =
+    gbk("修改失败：无法识别 ClientZips.txt 的格式，请到官群反馈该问题。");
 
 class Apply : public ::testing::Test {
  protected:
@@ -97,7 +103,7 @@ class Apply : public ::testing::Test {
   }
   // Handles events until the status text is one of the final ones.
   void waitForTheEnd() {
-    EXPECT_TRUE(waitUntil([&] { return status() == kDone || status() == kFailed; }));
+    EXPECT_TRUE(waitUntil([&] { return !installer.busy() && status() != gbk("请稍等"); }));
     pump::waitProcessingEvents(60);
   }
   // Until the download runs and some of it has arrived.
@@ -255,7 +261,7 @@ TEST_F(Apply, AWebPageInsteadOfAPackageIsAFailure) {
   click();
   waitForTheEnd();
   EXPECT_GT(packageRequests("Ahri8.zip"), 0u);
-  EXPECT_EQ(status(), gbk("修改失败，请到官群反馈该问题。"));
+  EXPECT_EQ(status(), kExpired);
   EXPECT_FALSE(files::exists(program.paths.package("Ahri8")));
   EXPECT_FALSE(files::exists(program.paths.package("Ahri8") + ".part"));
   EXPECT_EQ(list(), "previous list");
@@ -385,9 +391,9 @@ TEST_F(Apply, TheCrossCancelsWhileTheShareIsResolved) {
 // A share service that drips holds 请稍等 no longer than the ×: it ends
 // the job at once, and the next 使用皮肤 works.
 TEST_F(Apply, TheCrossEndsAJobWhoseShareDripsAndTheNextClickWorks) {
-  catalogue("Ahri9", "c0ahri9", "ab12");
+  catalogue("Ahri10", "c0ahri10", "ab12");
   catalogue("Ahri3", "c0ahri3", "ab12");
-  select("Ahri", 9);
+  select("Ahri", 10);
   click();
   pump::waitProcessingEvents(300);
   auto pressed = std::chrono::steady_clock::now();
@@ -400,7 +406,7 @@ TEST_F(Apply, TheCrossEndsAJobWhoseShareDripsAndTheNextClickWorks) {
   EXPECT_TRUE(installer.busy());
   waitForTheEnd();
   EXPECT_EQ(status(), kDone);
-  EXPECT_FALSE(partialLeft("Ahri9"));
+  EXPECT_FALSE(partialLeft("Ahri10"));
   EXPECT_EQ(list(), appliedClientZips(builtInClientPackages(), program.paths.package("Ahri3")));
 }
 
@@ -498,27 +504,81 @@ TEST_F(Apply, RestoreWritesTheDefaultsAndDeletesTheSkinFolder) {
 TEST_F(Apply, AListThatCannotBeWrittenIsReportedAsAFailure) {
   catalogue("Ahri3", "c0ahri3", "ab12");
   program.state.clientZipsPath = tmp.text("no-such-client\\Game\\ClientZips.txt");
-  const Text failed = gbk("修改失败，请到官群反馈该问题。");
 
   select("Ahri", 0);  // the defaults
   click();
-  EXPECT_EQ(status(), failed);
+  EXPECT_EQ(status(), kListNotWritable);
   EXPECT_TRUE(form.visible(图片框_提示框));
 
   select("Ahri", 3);  // a download that completes
   click();
   waitForTheEnd();
-  EXPECT_EQ(status(), failed);
-  EXPECT_NE(log().find("apply: cannot write "), std::string::npos) << log();
+  EXPECT_EQ(status(), kListNotWritable);
+  EXPECT_NE(log().find("apply: " + program.state.clientZipsPath + " cannot be written"),
+            std::string::npos)
+      << log();
   EXPECT_TRUE(files::exists(program.paths.package("Ahri3")));  // kept for the next try
 
   click();  // the package on disk
   waitForTheEnd();
-  EXPECT_EQ(status(), failed);
+  EXPECT_EQ(status(), kListNotWritable);
 
+  // The packages stay while no list could be told to forget them.
   restoreDefaults();
   ASSERT_EQ(form.messages.size(), 1u);
-  EXPECT_EQ(form.messages[0].text, failed);
+  EXPECT_EQ(form.messages[0].text, kListNotWritable);
+  EXPECT_TRUE(files::exists(program.paths.package("Ahri3")));
+}
+
+// A list in another encoding is never rewritten, by either way in, and
+// restore then deletes nothing either.
+TEST_F(Apply, AListThatIsNotAnsiTextIsLeftAndNothingDeleted) {
+  const Bytes utf16(
+      "\xFF\xFE"
+      "A\0z\0i\0r\0.\0z\0i\0p\0",
+      18);
+  files::writeAll(program.state.clientZipsPath, utf16);
+  tmp.writeFile("Skin\\Ahri3.zip", test::makeZip({{"DATA/Ahri.skn", "already here", true}}));
+  catalogue("Ahri3", "c0ahri3", "ab12");
+
+  select("Ahri", 0);
+  click();
+  EXPECT_EQ(status(), kListUnrecognised);
+  select("Ahri", 3);
+  click();
+  waitForTheEnd();
+  EXPECT_EQ(status(), kListUnrecognised);
+  restoreDefaults();
+  ASSERT_EQ(form.messages.size(), 1u);
+  EXPECT_EQ(form.messages[0].text, kListUnrecognised);
+  EXPECT_EQ(list(), utf16);
+  EXPECT_TRUE(files::exists(program.paths.package("Ahri3")));
+}
+
+// A package the game cannot read is no fault of the transfer: the share
+// gives the same package every time, so the next click answers at once
+// and asks nothing of any service.
+TEST_F(Apply, AnUnsupportedPackageIsRefusedOnceAndRemembered) {
+  catalogue("Ahri9", "c0ahri9", "gh78");
+  select("Ahri", 9);
+  click();
+  waitForTheEnd();
+  EXPECT_EQ(status(), kUnsupported);
+  EXPECT_GT(packageRequests("Ahri9.zip"), 0u);
+  EXPECT_FALSE(files::exists(program.paths.package("Ahri9")));
+  EXPECT_FALSE(partialLeft("Ahri9"));
+  EXPECT_EQ(list(), "previous list");
+
+  form.raise(透明标签_关闭, form::Event::LeftDown);
+  const Bytes requests = files::readAll(test::emulatorFile("log.jsonl"));
+  click();
+  EXPECT_FALSE(installer.busy());
+  EXPECT_EQ(status(), kUnsupported);
+  EXPECT_TRUE(form.visible(图片框_提示框));
+  EXPECT_TRUE(form.visible(透明标签_关闭));
+  pump::waitProcessingEvents(300);
+  EXPECT_EQ(status(), kUnsupported);
+  EXPECT_EQ(files::readAll(test::emulatorFile("log.jsonl")), requests);
 }
 
 TEST(Progress, PositionRoundsToHundredthsThenCuts) {

@@ -49,7 +49,7 @@ TEST(ClientZips, OwnLinesAndTheSkinLine) {
       {"an earlier skin line", defaults + "\r\nC:\\Skin\\Ahri3.zip", builtIn,
        "C:\\Skin\\Ahri3.zip"},
       {"the skin folder in another case", defaults + "\r\nc:\\SKIN\\Ahri3.ZIP", builtIn,
-       "c:\\SKIN\\Ahri3.ZIP"},
+       "C:\\Skin\\Ahri3.ZIP"},
       {"extra client lines, in their order", joined(withExtras(), "\r\n"), withExtras(), ""},
       {"extra lines and a skin line amid them",
        "Kaisa.zip\r\nC:\\Skin\\Garen2.zip\r\nDatas.zip\r\n",
@@ -60,6 +60,14 @@ TEST(ClientZips, OwnLinesAndTheSkinLine) {
        {"Kaisa.zip", "Datas.zip"},
        ""},
       {"lines kept as written", " Kaisa.zip\r\nDATAS.Zip", {" Kaisa.zip", "DATAS.Zip"}, ""},
+      {"trailing blanks on every line",
+       "Datas.zip \r\nAzir.zip\t\r\nC:\\Skin\\Ahri3.zip \r\n",
+       {"Datas.zip ", "Azir.zip\t"},
+       "C:\\Skin\\Ahri3.zip"},
+      {"other spellings of a skin line",
+       "Datas.zip\r\nc:/skin/Garen2.zip\r\n C:\\Skin/Ahri3.zip",
+       {"Datas.zip"},
+       "C:\\Skin\\Ahri3.zip"},
       {"a sibling of the skin folder is the client's",
        "C:\\SkinOld\\Ahri3.zip\r\nC:\\Skin.zip",
        {"C:\\SkinOld\\Ahri3.zip", "C:\\Skin.zip"},
@@ -70,7 +78,7 @@ TEST(ClientZips, OwnLinesAndTheSkinLine) {
        ""},
       {"a missing file", std::nullopt, builtIn, ""},
       {"an empty file", "", builtIn, ""},
-      {"only garbage", Bytes("\0\0\x7F\r\nnotes.txt", 14), builtIn, ""},
+      {"only garbage", "\x7F\x01\r\nnotes.txt", builtIn, ""},
       {"only a skin line", "C:\\Skin\\Ahri3.zip", builtIn, "C:\\Skin\\Ahri3.zip"},
   };
   for (const Case& c : cases) {
@@ -83,23 +91,117 @@ TEST(ClientZips, OwnLinesAndTheSkinLine) {
     EXPECT_EQ(lines.own, c.own) << c.name;
     EXPECT_EQ(lines.skinPackage, c.skin) << c.name;
 
-    ASSERT_TRUE(writeClientZips(file, "C:\\Skin\\Annie1.zip")) << c.name;
+    ASSERT_EQ(writeClientZips(file, "C:\\Skin\\Annie1.zip"), ListWrite::written) << c.name;
     EXPECT_EQ(files::readAll(file.path), joined(c.own, "\r\n") + "\r\nC:\\Skin\\Annie1.zip")
         << c.name;
-    ASSERT_TRUE(writeDefaultClientZips(file)) << c.name;
+    ASSERT_EQ(writeDefaultClientZips(file), ListWrite::written) << c.name;
     EXPECT_EQ(files::readAll(file.path), joined(c.own, "\r\n")) << c.name;
   }
 }
 
-// A double-byte character whose second byte is a capital letter's is not
-// the character whose second byte is the small letter.
-TEST(ClientZips, SkinFolderCaseIgnoresOnlyLetters) {
-  const Text folder = "D:\\\xB0\x41";  // one double-byte character
-  EXPECT_EQ(splitClientZips("D:\\\xB0\x41\\Ahri3.zip", folder).skinPackage,
+// Whether a line names a package, and whether that package lies in the
+// skin folder, for clients in several places.
+TEST(ClientZips, OneRuleForALine) {
+  const Text client = gbk("C:\\英雄联盟");
+  const Text otherDrive = gbk("D:\\Games\\英雄联盟");
+  // A folder whose name's second byte is a backslash's.
+  const Text trailSlash = "C:\\\x95\x5C";
+  struct Case {
+    Text client;
+    Text line;
+    ListLine kind;
+  } cases[] = {
+      {client, "Datas.zip", ListLine::clientPackage},
+      {client, "Datas.zip ", ListLine::clientPackage},
+      {client, "Azir.zip\t", ListLine::clientPackage},
+      {client, "Azir.zip\x01", ListLine::clientPackage},
+      {client, "  DATA\\Patch 2.ZIP  ", ListLine::clientPackage},
+      {client, "C:\\Skin\\Ahri3.zip", ListLine::skinPackage},
+      {client, "C:\\Skin\\Ahri3.zip \t ", ListLine::skinPackage},
+      {client, "c:/skin/Garen2.zip", ListLine::skinPackage},
+      {client, "C:\\Skin/Ahri3.zip", ListLine::skinPackage},
+      {client, " C:\\Skin\\Ahri3.zip", ListLine::skinPackage},
+      {client, "C:\\SKIN\\AHRI3.ZIP", ListLine::skinPackage},
+      {client, "C:\\Skin\\.\\Ahri3.zip", ListLine::skinPackage},
+      {client, "C:\\Skin\\\\Ahri3.zip", ListLine::skinPackage},
+      {client, "C:\\Skin\\old\\deeper\\Ahri3.zip", ListLine::skinPackage},
+      {client, "C:\\Other\\..\\Skin\\Ahri3.zip", ListLine::skinPackage},
+      {client, "..\\..\\Skin\\Garen2.zip", ListLine::skinPackage},
+      {client, "..\\..\\..\\..\\Skin\\Garen2.zip", ListLine::skinPackage},
+      {client, "\\Skin\\Garen2.zip", ListLine::skinPackage},
+      {client, "C:..\\..\\Skin\\Garen2.zip", ListLine::skinPackage},
+      {client, "C:\\Skin\\..\\Extra.zip", ListLine::clientPackage},
+      {client, "C:\\Skin\\sub\\..\\..\\Extra.zip", ListLine::clientPackage},
+      {client, "..\\Skin\\Garen2.zip", ListLine::clientPackage},
+      {client, "Skin\\Garen2.zip", ListLine::clientPackage},
+      {client, "C:\\Skin.zip", ListLine::clientPackage},
+      {client, "C:\\SkinOld\\Ahri3.zip", ListLine::clientPackage},
+      {client, "D:\\Skin\\Ahri3.zip", ListLine::clientPackage},
+      {client, "\\\\server\\Skin\\Ahri3.zip", ListLine::clientPackage},
+      {otherDrive, "..\\..\\..\\Skin\\Garen2.zip", ListLine::clientPackage},
+      {otherDrive, "\\Skin\\Garen2.zip", ListLine::clientPackage},
+      {otherDrive, "C:\\Skin\\Garen2.zip", ListLine::skinPackage},
+      {otherDrive, "C:Skin\\Garen2.zip", ListLine::skinPackage},
+      {trailSlash, "..\\..\\Skin\\Ahri3.zip", ListLine::skinPackage},
+      {trailSlash, "C:\\\x95\x5C..\\Skin\\Ahri3.zip", ListLine::clientPackage},
+      {client, "", ListLine::other},
+      {client, " \t ", ListLine::other},
+      {client, ".zip", ListLine::other},
+      {client, "C:\\Skin\\readme.txt", ListLine::other},
+      {client, "bad\x01name.zip", ListLine::other},
+      {client, "Datas.zip.bak", ListLine::other},
+  };
+  for (const Case& c : cases) {
+    const ClientZipsFile file{c.client + "\\Game\\ClientZips.txt", "C:\\Skin"};
+    EXPECT_EQ(classifyLine(c.line, file), c.kind) << utf8(c.client) << " | " << c.line;
+  }
+}
+
+// The skin line comes back in the skin folder's own spelling, and a
+// double-byte character whose second byte is a capital letter's is not the
+// character whose second byte is the small letter.
+TEST(ClientZips, TheSkinLineInTheFoldersSpelling) {
+  const ClientZipsFile file{"C:\\LOL\\Game\\ClientZips.txt", "C:\\Skin"};
+  EXPECT_EQ(splitClientZips("c:/skin/Garen2.zip \r\n", file).skinPackage, "C:\\Skin\\Garen2.zip");
+  EXPECT_EQ(splitClientZips("..\\..\\SKIN\\sub\\Ahri3.zip", file).skinPackage,
+            "C:\\Skin\\sub\\Ahri3.zip");
+
+  const ClientZipsFile wide{"C:\\LOL\\Game\\ClientZips.txt", "D:\\\xB0\x41"};
+  EXPECT_EQ(splitClientZips("D:\\\xB0\x41\\Ahri3.zip", wide).skinPackage,
             "D:\\\xB0\x41\\Ahri3.zip");
-  ClientZipsLines other = splitClientZips("d:\\\xB0\x61\\Ahri3.zip", folder);
+  ClientZipsLines other = splitClientZips("d:\\\xB0\x61\\Ahri3.zip", wide);
   EXPECT_EQ(other.skinPackage, "");
   EXPECT_EQ(other.own, std::vector<Text>{"d:\\\xB0\x61\\Ahri3.zip"});
+}
+
+// A list in another encoding is never rewritten: its lines could not be
+// kept, and the 33 built-in names would drop the client's own.
+TEST(ClientZips, AListThatIsNotAnsiTextIsLeftAsItIs) {
+  const Bytes utf16le(
+      "\xFF\xFE"
+      "A\0z\0i\0r\0.\0z\0i\0p\0",
+      18);
+  const Bytes utf16be(
+      "\xFE\xFF"
+      "\0A\0z\0i\0r\0.\0z\0i\0p",
+      18);
+  const Bytes withNul("Azir.zip\r\nDa\0tas.zip", 20);
+  for (const Bytes& present : {utf16le, utf16be, withNul}) {
+    test::TempDir tmp;
+    const ClientZipsFile file{tmp.text("Game\\ClientZips.txt"), "C:\\Skin"};
+    tmp.writeFile("Game\\ClientZips.txt", present);
+    EXPECT_FALSE(readClientZips(file).recognised);
+    EXPECT_EQ(writeClientZips(file, "C:\\Skin\\Ahri3.zip"), ListWrite::unrecognised);
+    EXPECT_EQ(writeDefaultClientZips(file), ListWrite::unrecognised);
+    EXPECT_EQ(files::readAll(file.path), present);
+  }
+}
+
+TEST(ClientZips, AListThatCannotBeReplacedSaysSo) {
+  test::TempDir tmp;
+  const ClientZipsFile file{tmp.text("no-client\\Game\\ClientZips.txt"), "C:\\Skin"};
+  EXPECT_EQ(writeClientZips(file, "C:\\Skin\\Ahri3.zip"), ListWrite::notWritable);
+  EXPECT_EQ(writeDefaultClientZips(file), ListWrite::notWritable);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // 删除所有文件 on Windows, where a file that another program holds open
-// cannot be deleted: the restore says it failed instead of "as new".
+// cannot be deleted or replaced: the restore says it failed instead of
+// "as new", and deletes no package the list still names.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -46,6 +47,37 @@ TEST(Restore, ASkinFolderThatCannotBeDeletedIsReported) {
   ASSERT_EQ(form.messages.size(), 2u);
   EXPECT_EQ(form.messages[1].text, gbk("英雄联盟变成了新的一样"));
   EXPECT_FALSE(files::exists(program.paths.skinFolder));
+}
+
+// The game holds its list open without delete sharing: the list cannot be
+// replaced, so nothing is deleted and the player is told what to do.
+TEST(Restore, AListThatCannotBeReplacedDeletesNothing) {
+  test::TempDir tmp;
+  form::MemoryForm form{mainWindow()};
+  Program program(form);
+  program.paths.skinFolder = tmp.text("Skin");
+  const Bytes applied =
+      appliedClientZips(builtInClientPackages(), program.paths.skinFolder + "\\Ahri3.zip");
+  tmp.writeFile("client\\Game\\ClientZips.txt", applied);
+  program.state.clientZipsPath = tmp.text("client\\Game\\ClientZips.txt");
+  tmp.writeFile("Skin\\Ahri3.zip", "the package");
+  Installer installer(program);
+  installer.bind();
+  for (Ctl page : {图片框_首页, 图片框_选择英雄, 图片框_设置})
+    form.setVisible(page, page == 图片框_设置);
+
+  HANDLE held = CreateFileW(files::toNative(program.state.clientZipsPath).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  form.answers = {true};
+  form.raise(超级按钮_恢复默认, form::Event::Click);
+  CloseHandle(held);
+
+  ASSERT_EQ(form.messages.size(), 1u);
+  EXPECT_EQ(form.messages[0].text,
+            gbk("修改失败：无法写入 ClientZips.txt，请关闭游戏，并确认该文件不是只读的。"));
+  EXPECT_EQ(files::readAll(program.state.clientZipsPath), applied);
+  EXPECT_EQ(files::readAll(tmp.text("Skin\\Ahri3.zip")), "the package");
 }
 
 }  // namespace

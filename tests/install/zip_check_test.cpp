@@ -49,13 +49,23 @@ void setU16(std::string& archive, size_t at, uint16_t value) {
   archive.replace(at, 2, bytes);
 }
 
+void setU64(std::string& archive, size_t at, uint64_t value) {
+  std::string bytes;
+  test::putU64(bytes, value);
+  archive.replace(at, 8, bytes);
+}
+
 constexpr uint32_t kLocal = 0x04034b50, kCentral = 0x02014b50, kEnd = 0x06054b50;
+constexpr uint32_t kZip64End = 0x06064b50, kZip64Locator = 0x07064b50;
 
 }  // namespace
 
 TEST(ZipCheck, ArchivesAndWhatIsNotOne) {
   const std::string stored = test::makeZip(kStored);
   const std::string deflated = test::makeZip(kDeflated);
+  const std::string zip64 = test::makeZip({{"a.bin", texture(9000, 5), false, false, true, true}});
+  const std::string zip64Descriptor =
+      test::makeZip({{"a.bin", texture(9000, 5), true, true, true, true}});
   using Change = std::function<void(std::string&)>;
   struct Case {
     const char* name;
@@ -74,6 +84,16 @@ TEST(ZipCheck, ArchivesAndWhatIsNotOne) {
        {},
        Verdict::sound},
       {"archive comment", test::makeZip(kStored, "made by hand PK\x05\x06"), {}, Verdict::sound},
+      {"ZIP64 fields and end records",
+       test::makeZip({{"a.bin", texture(9000, 5), true, false, true, true},
+                      {"b.bin", "plain", false, false, true, false}}),
+       {},
+       Verdict::sound},
+      {"ZIP64 local fields and 24-byte descriptors",
+       test::makeZip({{"a.bin", texture(9000, 5), true, true, true, true},
+                      {"b.bin", "plain", false, true, false, true}}),
+       {},
+       Verdict::sound},
 
       {"empty file", "", {}, Verdict::notAnArchive},
       {"an HTML page",
@@ -82,12 +102,11 @@ TEST(ZipCheck, ArchivesAndWhatIsNotOne) {
        "</title></head><body>This share has expired.</body></html>\r\n",
        {},
        Verdict::notAnArchive},
-      {"truncated by one byte", deflated, [](std::string& a) { a.pop_back(); },
-       Verdict::notAnArchive},
+      {"truncated by one byte", deflated, [](std::string& a) { a.pop_back(); }, Verdict::cutShort},
       {"truncated to half", deflated, [](std::string& a) { a.resize(a.size() / 2); },
-       Verdict::notAnArchive},
+       Verdict::cutShort},
       {"bytes after the end record", stored, [](std::string& a) { a += "\r\n"; },
-       Verdict::notAnArchive},
+       Verdict::cutShort},
       {"no entries", test::makeZip({}), {}, Verdict::badDirectory},
       {"bytes before the archive", stored, [](std::string& a) { a.insert(0, "MZ"); },
        Verdict::badDirectory},
@@ -140,6 +159,22 @@ TEST(ZipCheck, ArchivesAndWhatIsNotOne) {
          setU16(a, recordAt(a, kCentral) + 8, 1);
        },
        Verdict::unsupported},
+      {"ZIP64 field missing from the directory", zip64,
+       [](std::string& a) { setU16(a, recordAt(a, kCentral) + 30, 0); }, Verdict::badDirectory},
+      {"ZIP64 directory size disagrees", zip64,
+       [](std::string& a) { setU64(a, recordAt(a, kZip64End) + 40, 10); }, Verdict::badDirectory},
+      {"ZIP64 end record not where the locator says", zip64,
+       [](std::string& a) { setU64(a, recordAt(a, kZip64Locator) + 8, 4); }, Verdict::badDirectory},
+      {"ZIP64 local size disagrees", zip64,
+       [](std::string& a) { setU64(a, recordAt(a, kLocal) + 30 + 5 + 4, 8999); },
+       Verdict::headerMismatch},
+      {"ZIP64 descriptor disagrees", zip64Descriptor,
+       [](std::string& a) { a[recordAt(a, 0x08074b50) + 8] ^= 1; }, Verdict::headerMismatch},
+      {"ZIP64 size past any file", zip64,
+       [](std::string& a) { setU64(a, recordAt(a, kCentral) + 46 + 5 + 4, uint64_t(1) << 63); },
+       Verdict::badDirectory},
+      {"ZIP64 archive split over disks", zip64,
+       [](std::string& a) { setU32(a, recordAt(a, kZip64Locator) + 16, 2); }, Verdict::unsupported},
       {"bzip2 entry", stored,
        [](std::string& a) {
          setU16(a, recordAt(a, kLocal) + 8, 12);
@@ -192,4 +227,16 @@ TEST(ZipCheck, InflatedSizeLimitAndCancel) {
   const std::atomic<bool> cancelled{true};
   EXPECT_EQ(zip::checkBytes(deflated, {total, &cancelled}), Verdict::cancelled);
   EXPECT_EQ(zip::checkBytes(test::makeZip(kStored), {total, &cancelled}), Verdict::cancelled);
+
+  // ZIP64 sizes that add up past any integer are over the limit, not back
+  // under it.
+  std::vector<test::ZipEntry> two{{"a", "x", false, false, true, true},
+                                  {"b", "y", false, false, true, true}};
+  std::string huge = test::makeZip(two);
+  for (int n : {0, 1}) {
+    const size_t extra = recordAt(huge, kCentral, n) + 46 + 1 + 4;
+    setU64(huge, extra, uint64_t(INT64_MAX) / 2 + 1);
+    setU64(huge, extra + 8, uint64_t(INT64_MAX) / 2 + 1);
+  }
+  EXPECT_EQ(zip::checkBytes(huge, {INT64_MAX, nullptr}), Verdict::tooLarge);
 }

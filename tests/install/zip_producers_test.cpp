@@ -22,6 +22,11 @@ namespace {
 struct Producer {
   const char* name;
   const char* command;  // run in the entries' folder: $1 the archive, then the entries
+  // Writes 0xFFFFFFFF in the local headers' sizes and the real ones in
+  // ZIP64 fields, as a producer that is not told a size first does.
+  bool zip64 = false;
+  // The entry the damages go to; a pipe gives one entry, named "-".
+  const char* damaged = nullptr;
 };
 
 const Producer kProducers[] = {
@@ -33,6 +38,10 @@ const Producer kProducers[] = {
     {"7z -mx1", "7z a -tzip -mx1 \"$@\" >/dev/null"},
     {"7z -mx9", "7z a -tzip -mx9 \"$@\" >/dev/null"},
     {"bsdtar", "out=$1; shift; bsdtar --format zip -cf \"$out\" \"$@\""},
+    {"libarchive, no sizes first, level 1", "\"$LIBARCHIVE_ZIP\" 1 \"$@\"", true},
+    {"libarchive, no sizes first, level 9", "\"$LIBARCHIVE_ZIP\" 9 \"$@\"", true},
+    {"zip -1 from a pipe", "out=$1; shift; cat \"$@\" | zip -q -1 \"$out\" -", true, "-"},
+    {"zip -9 from a pipe", "out=$1; shift; cat \"$@\" | zip -q -9 \"$out\" -", true, "-"},
 };
 
 // The level comes last, after the entries.
@@ -139,6 +148,7 @@ class Producers : public ::testing::Test {
                                "' && set -- '" + files::toNative(archive).string() + "'" + names +
                                " && " + p.command;
     setenv("PY", kPythonZip, 1);
+    setenv("LIBARCHIVE_ZIP", LIBARCHIVE_ZIP, 1);
     if (std::system(("sh -c '" + escape(script) + "'").c_str()) != 0) return {};
     return files::readAll(archive);
   }
@@ -162,8 +172,9 @@ TEST_F(Producers, EveryEntrySoundAndEveryDamageFound) {
     Verdict v = zip::checkBytes(archive);
     EXPECT_EQ(v, Verdict::sound) << zip::describe(v);
 
-    const Located l = locate(archive, target);
+    const Located l = locate(archive, p.damaged ? p.damaged : target);
     ASSERT_NE(l.central, 0u);
+    EXPECT_EQ(u32(archive, l.local + 18) == 0xFFFFFFFF, p.zip64);
     struct Damage {
       const char* name;
       std::function<void(std::string&)> apply;

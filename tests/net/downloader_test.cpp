@@ -684,9 +684,9 @@ TEST_F(DownloaderTest, TooLargeForTheLimitOrTheDriveFailsAtOnce) {
   };
   const int64_t size = int64_t(contents("five.bin").size());
   const Case cases[] = {
-      {"above the limit", size - 1, std::nullopt, DownloadStart::failed,
+      {"above the limit", size - 1, std::nullopt, DownloadStart::aboveMaxPackage,
        "download: 5242880 bytes is above max_package_bytes (5242879)"},
-      {"above the free space", size, size - 1, DownloadStart::failed,
+      {"above the free space", size, size - 1, DownloadStart::aboveFreeSpace,
        "download: 5242880 bytes is above the free space of the target's drive (5242879 bytes)"},
       {"exactly fits", size, size, DownloadStart::began, ""},
       {"free space unknown", size, std::nullopt, DownloadStart::began, ""},

@@ -19,6 +19,10 @@ struct ZipEntry {
   // optional signature.
   bool descriptor = false;
   bool descriptorSignature = true;
+  // Sizes (and the directory's offset) in ZIP64 fields, 0xFFFFFFFF in the
+  // headers' own, as an archiver writes when it is not told a size first;
+  // the archive then ends with the ZIP64 end records too.
+  bool zip64 = false;
 };
 
 inline void putU16(std::string& out, uint32_t v) {
@@ -29,6 +33,11 @@ inline void putU16(std::string& out, uint32_t v) {
 inline void putU32(std::string& out, uint32_t v) {
   putU16(out, v & 0xFFFF);
   putU16(out, v >> 16);
+}
+
+inline void putU64(std::string& out, uint64_t v) {
+  putU32(out, uint32_t(v));
+  putU32(out, uint32_t(v >> 32));
 }
 
 inline uint32_t crcOf(std::string_view data) {
@@ -57,23 +66,35 @@ inline std::string makeZip(const std::vector<ZipEntry>& entries, std::string_vie
     const uint32_t crc = crcOf(e.data), offset = uint32_t(out.size());
     const uint16_t flags = e.descriptor ? 0x0008 : 0, method = e.deflate ? 8 : 0;
     const uint32_t size = uint32_t(e.data.size()), packedSize = uint32_t(packed.size());
+    const uint32_t wide = 0xFFFFFFFF;
     putU32(out, 0x04034b50);
-    putU16(out, 20);
+    putU16(out, e.zip64 ? 45 : 20);
     putU16(out, flags);
     putU16(out, method);
     putU32(out, 0x00210000);  // 1980-01-01 00:00
     putU32(out, e.descriptor ? 0 : crc);
-    putU32(out, e.descriptor ? 0 : packedSize);
-    putU32(out, e.descriptor ? 0 : size);
+    putU32(out, e.zip64 ? wide : e.descriptor ? 0 : packedSize);
+    putU32(out, e.zip64 ? wide : e.descriptor ? 0 : size);
     putU16(out, uint32_t(e.name.size()));
-    putU16(out, 0);
+    putU16(out, e.zip64 ? 20 : 0);
     out += e.name;
+    if (e.zip64) {  // zeros where the descriptor brings the sizes
+      putU16(out, 1);
+      putU16(out, 16);
+      putU64(out, e.descriptor ? 0 : size);
+      putU64(out, e.descriptor ? 0 : packedSize);
+    }
     out += packed;
     if (e.descriptor) {
       if (e.descriptorSignature) putU32(out, 0x08074b50);
       putU32(out, crc);
-      putU32(out, packedSize);
-      putU32(out, size);
+      if (e.zip64) {
+        putU64(out, packedSize);
+        putU64(out, size);
+      } else {
+        putU32(out, packedSize);
+        putU32(out, size);
+      }
     }
     putU32(directory, 0x02014b50);
     putU16(directory, 20);
@@ -82,26 +103,52 @@ inline std::string makeZip(const std::vector<ZipEntry>& entries, std::string_vie
     putU16(directory, method);
     putU32(directory, 0x00210000);
     putU32(directory, crc);
-    putU32(directory, packedSize);
-    putU32(directory, size);
+    putU32(directory, e.zip64 ? wide : packedSize);
+    putU32(directory, e.zip64 ? wide : size);
     putU16(directory, uint32_t(e.name.size()));
-    putU16(directory, 0);  // extra
-    putU16(directory, 0);  // comment
-    putU16(directory, 0);  // disk
-    putU16(directory, 0);  // internal attributes
-    putU32(directory, 0);  // external attributes
-    putU32(directory, offset);
+    putU16(directory, e.zip64 ? 28 : 0);  // extra
+    putU16(directory, 0);                 // comment
+    putU16(directory, 0);                 // disk
+    putU16(directory, 0);                 // internal attributes
+    putU32(directory, 0);                 // external attributes
+    putU32(directory, e.zip64 ? wide : offset);
     directory += e.name;
+    if (e.zip64) {
+      putU16(directory, 1);
+      putU16(directory, 24);
+      putU64(directory, size);
+      putU64(directory, packedSize);
+      putU64(directory, offset);
+    }
   }
   const uint32_t directoryAt = uint32_t(out.size());
   out += directory;
+  bool zip64 = false;
+  for (const ZipEntry& e : entries) zip64 = zip64 || e.zip64;
+  if (zip64) {
+    const uint32_t recordAt = uint32_t(out.size());
+    putU32(out, 0x06064b50);
+    putU64(out, 44);
+    putU16(out, 45);
+    putU16(out, 45);
+    putU32(out, 0);
+    putU32(out, 0);
+    putU64(out, entries.size());
+    putU64(out, entries.size());
+    putU64(out, directory.size());
+    putU64(out, directoryAt);
+    putU32(out, 0x07064b50);
+    putU32(out, 0);
+    putU64(out, recordAt);
+    putU32(out, 1);
+  }
   putU32(out, 0x06054b50);
   putU16(out, 0);
   putU16(out, 0);
-  putU16(out, uint32_t(entries.size()));
-  putU16(out, uint32_t(entries.size()));
-  putU32(out, uint32_t(directory.size()));
-  putU32(out, directoryAt);
+  putU16(out, zip64 ? 0xFFFF : uint32_t(entries.size()));
+  putU16(out, zip64 ? 0xFFFF : uint32_t(entries.size()));
+  putU32(out, zip64 ? 0xFFFFFFFF : uint32_t(directory.size()));
+  putU32(out, zip64 ? 0xFFFFFFFF : directoryAt);
   putU16(out, uint32_t(comment.size()));
   out += comment;
   return out;

@@ -66,6 +66,10 @@ struct FindTraits {
   static HANDLE invalid() { return INVALID_HANDLE_VALUE; }
   static void close(HANDLE h) { FindClose(h); }
 };
+struct RegistryKeyTraits {
+  static HKEY invalid() { return nullptr; }
+  static void close(HKEY h) { RegCloseKey(h); }
+};
 struct InternetTraits {
   static HINTERNET invalid() { return nullptr; }
   static void close(HINTERNET h) { InternetCloseHandle(h); }
@@ -82,6 +86,7 @@ using UniqueMemDc = Unique<HDC, MemDcTraits>;
 using UniqueIcon = Unique<HICON, IconTraits>;
 using UniqueWindow = Unique<HWND, WindowTraits>;
 using UniqueInternet = Unique<HINTERNET, InternetTraits>;  // WinInet handles
+using UniqueRegistryKey = Unique<HKEY, RegistryKeyTraits>;
 
 // A DC borrowed with GetDC, released to its window.
 class WindowDc {

@@ -17,12 +17,14 @@ a share for each, in the format the program reads (GBK):
 import hashlib
 import json
 import os
+import subprocess
 import sys
 import zipfile
 
 # Skins with packages on the demo share (the demo client has pictures for
 # Ahri 0-14, Garen 0-7, Annie 0-6, Alistar 0, Ashe 0-8, Teemo 0).
-SKINS = ["Ahri1", "Ahri2", "Ahri3", "Ahri7", "Ahri10", "Garen1", "Garen2", "Garen7", "Annie1", "Annie3"]
+SKINS = ["Ahri1", "Ahri2", "Ahri3", "Ahri5", "Ahri7", "Ahri10", "Garen1", "Garen2", "Garen7", "Annie1",
+         "Annie3"]
 # The host cuts this package's download short, to show a failed download.
 BROKEN = "Ahri2"
 # Slow on purpose, every connection held to a rate: Ahri's skin 3 takes a
@@ -30,6 +32,9 @@ BROKEN = "Ahri2"
 # a download; Annie's skin 3 (64 KiB/s a connection, about four seconds)
 # is the one whose progress the screenshots catch.
 SLOW = {"Ahri3": "40000", "Annie3": "65536"}
+# Packed by Info-ZIP from a pipe, which writes ZIP64 fields for sizes it was
+# not told first: a valid package all the same.
+PIPED = "Ahri5"
 CATALOGUE_ID, CATALOGUE_CODE = "c0catalogue", "pm4c"
 
 
@@ -48,6 +53,9 @@ def package(path, skin, size):
     while len(data) < size:
         seed = hashlib.sha256(seed).digest()
         data += seed
+    if skin == PIPED:
+        subprocess.run(["zip", "-q", path, "-"], input=bytes(data[:size]), check=True)
+        return
     with zipfile.ZipFile(path, "w", zipfile.ZIP_STORED) as z:
         z.writestr(skin + "/readme.txt", "Pimsor demo package " + skin + "\n")
         z.writestr(skin + "/data.bin", bytes(data[:size]))

@@ -1,0 +1,65 @@
+#include "install/refusal.h"
+
+namespace pimsor {
+
+const char* refusalText(Refusal refusal) {
+  switch (refusal) {
+    case Refusal::failed:
+      return "修改失败，请到官群反馈该问题。";
+    case Refusal::damaged:
+      return "皮肤包已损坏，请稍后重试。";
+    case Refusal::expired:
+      return "皮肤包已失效，请到官群反馈该问题。";
+    case Refusal::unsupported:
+      return "皮肤包的格式不受支持，请到官群反馈该问题。";
+    case Refusal::tooLarge:
+      return "皮肤包太大，无法使用。";
+    case Refusal::listNotWritable:
+      return "修改失败：无法写入 ClientZips.txt，请关闭游戏，并确认该文件不是只读的。";
+    case Refusal::listUnrecognised:
+      return "修改失败：无法识别 ClientZips.txt 的格式，请到官群反馈该问题。";
+  }
+  return "修改失败，请到官群反馈该问题。";
+}
+
+Refusal refusalOf(zip::Verdict verdict) {
+  using zip::Verdict;
+  switch (verdict) {
+    case Verdict::notAnArchive:
+      return Refusal::expired;
+    case Verdict::cutShort:
+    case Verdict::badDirectory:
+    case Verdict::headerMismatch:
+    case Verdict::badData:
+      return Refusal::damaged;
+    case Verdict::unsupported:
+      return Refusal::unsupported;
+    case Verdict::tooLarge:
+      return Refusal::tooLarge;
+    case Verdict::sound:
+    case Verdict::unreadable:
+    case Verdict::cancelled:
+      break;
+  }
+  return Refusal::failed;
+}
+
+Refusal refusalOf(net::DownloadStart start) {
+  switch (start) {
+    case net::DownloadStart::aboveMaxPackage:
+    case net::DownloadStart::aboveFreeSpace:
+      return Refusal::tooLarge;
+    case net::DownloadStart::began:
+    case net::DownloadStart::emptyFile:
+    case net::DownloadStart::refused:
+    case net::DownloadStart::failed:
+      break;
+  }
+  return Refusal::failed;
+}
+
+Refusal refusalOf(ListWrite write) {
+  return write == ListWrite::unrecognised ? Refusal::listUnrecognised : Refusal::listNotWritable;
+}
+
+}  // namespace pimsor
