@@ -52,14 +52,24 @@ class FakeRun {
         connections);
   }
   DownloadStart began() const { return began_; }
+  // Not under lock_: the reports take it while the job's lock is held.
   DownloadReport finalReport() {
-    std::unique_lock guard(lock_);
-    ended_.wait(guard, [&] { return final_.has_value(); });
+    {
+      std::unique_lock guard(lock_);
+      ended_.wait(guard, [&] { return final_.has_value(); });
+    }
     EXPECT_TRUE(downloader_->wait(std::chrono::seconds(10)));
+    std::lock_guard guard(lock_);
     return *final_;
   }
-  int64_t received() const { return received_; }
-  bool wentBack() const { return wentBack_; }
+  int64_t received() {
+    std::lock_guard guard(lock_);
+    return received_;
+  }
+  bool wentBack() {
+    std::lock_guard guard(lock_);
+    return wentBack_;
+  }
 
  private:
   std::unique_ptr<Downloader> downloader_;
