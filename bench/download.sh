@@ -7,7 +7,10 @@
 #    PACKAGE_RATE bytes/s (768 KiB/s, as a cloud drive holds each
 #    connection), against aria2c -k1M. For each size: the share of the
 #    physical limit (12 x the rate), the ratio to aria2c's throughput and
-#    the CPU time against aria2c's.
+#    the CPU time against aria2c's. Then SLOW_MIB (24) with the connection
+#    that opens second held to 1/50 of that rate, against the time with
+#    all at the rate; and, unthrottled, OVERFETCH sizes (4 5 13 MiB): the
+#    bytes the server sent against the file (its log counts what left it).
 # 2. One large file of SIZE_MIB: (a) unthrottled, also against curl, and (b)
 #    every connection held to RATE bytes/s, against aria2c -k2M. The Windows
 #    build's pimsor-cli (WinInet) runs under Wine in the same part.
@@ -31,6 +34,8 @@ rate="${RATE:-8388608}"
 runs="${RUNS:-3}"
 packages="${PACKAGES:-3 6 24 100}"
 package_rate="${PACKAGE_RATE:-786432}"
+slow_mib="${SLOW_MIB:-24}"
+overfetch="${OVERFETCH:-4 5 13}"
 large="${LARGE:-1}"
 count_mib=32
 emulator="$root/tools/emulator/emulator.py"
@@ -62,12 +67,12 @@ trap cleanup EXIT
 mkdir -p "$work/files" "$work/out"
 head -c $((size_mib * 1048576)) /dev/urandom >"$work/files/big.bin"
 head -c $((count_mib * 1048576)) "$work/files/big.bin" >"$work/files/small.bin"
-for mib in $packages; do
+for mib in $packages $slow_mib $overfetch; do
   head -c $((mib * 1048576)) "$work/files/big.bin" >"$work/files/p$mib.bin"
 done
 echo '{"services": {"packages": {"port": 0, "root": "files"}}}' >"$work/config.json"
 /usr/bin/python3 "$emulator" --config "$work/config.json" --ports-file "$work/ports.json" \
-  </dev/null >"$work/emulator.out" 2>&1 &
+  --log "$work/requests.jsonl" </dev/null >"$work/emulator.out" 2>&1 &
 emulator_pid=$!
 for _ in $(seq 100); do [ -s "$work/ports.json" ] && break; sleep 0.1; done
 port="$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["packages"])' "$work/ports.json")"
@@ -103,14 +108,42 @@ run_once() {  # SETTING URL
   return 0
 }
 
+# sent PATH: the body bytes the server sent to the client in its answers to
+# PATH, then those it wrote to its sockets (what its own socket still held
+# when the client went never left it).
+sent() {
+  python3 - "$work/requests.jsonl" "$1" <<'PY'
+import json, sys
+rows = [e for e in map(json.loads, open(sys.argv[1]))
+        if e.get("method") == "SENT" and e.get("path") == sys.argv[2]]
+print(sum(e["delivered"] for e in rows), sum(e["bytes"] for e in rows))
+PY
+}
+
 : >"$work/results.txt"
-for _ in $(seq "$runs"); do
+: >"$work/overfetch.txt"
+for run in $(seq "$runs"); do
   for mib in $packages; do
     expected="$(sha256sum <"$work/files/p$mib.bin" | cut -d' ' -f1)"
     url="$base/p$mib.bin?rate=$package_rate"
     measure pimsor "p$mib" "$cli" download "$url" "$work/out/pimsor.bin" --connections 12
     measure aria2c "p$mib" aria2c -x12 -s12 -k1M --file-allocation=falloc --allow-overwrite=true \
       --auto-file-renaming=false -q -d "$work/out" -o aria2c.bin "$url"
+  done
+  # The connection that opens second (the probe's is the first) crawls;
+  # each run asks its own address, so that its connections count afresh.
+  expected="$(sha256sum <"$work/files/p$slow_mib.bin" | cut -d' ' -f1)"
+  measure pimsor "s$slow_mib" "$cli" download "$base/p$slow_mib.bin?rate=$package_rate&slow=2&run=$run" \
+    "$work/out/pimsor.bin" --connections 12
+  [ "$packages" = "${packages/$slow_mib/}" ] &&
+    measure pimsor "p$slow_mib" "$cli" download "$base/p$slow_mib.bin?rate=$package_rate&run=$run" \
+      "$work/out/pimsor.bin" --connections 12
+  for mib in $overfetch; do
+    expected="$(sha256sum <"$work/files/p$mib.bin" | cut -d' ' -f1)"
+    path="/files/p$mib.bin?run=$run"
+    measure pimsor "o$mib" "$cli" download "$base${path#/files}" "$work/out/pimsor.bin" --connections 12
+    sleep 0.3  # the server logs a connection once it is over
+    echo "$mib $(sent "$path")" >>"$work/overfetch.txt"
   done
   if [ "$large" = 1 ]; then
     expected="$(sha256sum <"$work/files/big.bin" | cut -d' ' -f1)"
@@ -142,18 +175,20 @@ if [ "$large" = 1 ]; then
 fi
 
 python3 - "$work/results.txt" "$work/instructions.txt" "$size_mib" "$rate" "$count_mib" \
-  "$package_rate" <<'PY'
+  "$package_rate" "$work/overfetch.txt" "$slow_mib" <<'PY'
 import statistics, sys
 rows = [l.split() for l in open(sys.argv[1])]
 size, rate, small = float(sys.argv[3]), float(sys.argv[4]), float(sys.argv[5])
 package_rate = float(sys.argv[6])
+slow_mib = int(sys.argv[8])
 med = lambda xs: statistics.median(xs)
 spread = lambda xs: max(xs) - min(xs)
 packages = {}
 runs = {}
+others = {}
 for s, n, w, c, m in rows:
-    (packages if s.startswith("p") else runs).setdefault((s, n), []).append(
-        (float(w), float(c), int(m) / 1024))
+    kind = packages if s.startswith("p") else others if s[0] in "so" else runs
+    kind.setdefault((s, n), []).append((float(w), float(c), int(m) / 1024))
 
 limit = 12 * package_rate / 1048576
 print(f"Packages, every connection held to {package_rate / 1024:g} KiB/s "
@@ -172,6 +207,25 @@ for mib in sizes:
     print(f"{mib:5d} {med(pw):7.2f} ±{spread(pw):4.2f} {med(aw):7.2f} ±{spread(aw):4.2f} "
           f"{share:15.2f} {ratio:9.2f} {cpu:13.2f}{'  MISSED:' + flags if flags else ''}")
 print("targets: share >= 0.90, / aria2c >= 1.00, CPU / aria2c <= 1.00")
+print()
+slow, even = others.get((f"s{slow_mib}", "pimsor")), packages.get((f"p{slow_mib}", "pimsor"))
+if slow and even:
+    sw, ew = [x[0] for x in slow], [x[0] for x in even]
+    ratio = med(sw) / med(ew)
+    print(f"{slow_mib} MiB, the connection that opens second at 1/50 of the rate: "
+          f"{med(sw):.2f} ±{spread(sw):.2f} s against {med(ew):.2f} s with all at the rate: "
+          f"{ratio:.2f} x (target <= 1.30){'  MISSED' if ratio > 1.3 else ''}")
+sent, written = {}, {}
+for line in open(sys.argv[7]):
+    mib, delivered, wrote = line.split()
+    sent.setdefault(int(mib), []).append(int(delivered) / (int(mib) * 1048576))
+    written.setdefault(int(mib), []).append(int(wrote) / (int(mib) * 1048576))
+if sent:
+    print("Unthrottled, bytes the server sent to the client / the file, median (largest) of the runs: " +
+          ", ".join(f"{mib} MiB {med(v):.3f} ({max(v):.3f})" for mib, v in sorted(sent.items())) +
+          f"  (target <= 1.10){'  MISSED' if max(max(v) for v in sent.values()) > 1.1 else ''}")
+    print("  written to its sockets, counting what they still held when the client went: " +
+          ", ".join(f"{mib} MiB {med(v):.3f}" for mib, v in sorted(written.items())))
 if not runs:
     sys.exit(0)
 print()

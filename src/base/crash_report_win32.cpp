@@ -1,6 +1,7 @@
 #include <windows.h>
-// After <windows.h>, which it needs.
+// After <windows.h>, which they need.
 #include <dbghelp.h>
+#include <winternl.h>
 
 #include <csignal>
 #include <cstdint>
@@ -21,29 +22,77 @@ using WriteDump = BOOL(WINAPI*)(HANDLE, DWORD, HANDLE, MINIDUMP_TYPE,
 using GetVersion = LONG(WINAPI*)(OSVERSIONINFOW*);
 using GetCallbackPolicy = BOOL(WINAPI*)(DWORD*);
 using SetCallbackPolicy = BOOL(WINAPI*)(DWORD);
+using CreateFileNt = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK,
+                                      PLARGE_INTEGER, ULONG, ULONG, ULONG, ULONG, PVOID, ULONG);
+using EnumModules = BOOL(WINAPI*)(HANDLE, HMODULE*, DWORD, DWORD*);
+
+// What the loader tells of a module that comes or goes.
+struct DllNotification {
+  ULONG flags;
+  const UNICODE_STRING* fullName;
+  const UNICODE_STRING* baseName;
+  void* base;
+  ULONG size;
+};
+using DllNotify = VOID(CALLBACK*)(ULONG, const DllNotification*, PVOID);
+using RegisterDllNotification = NTSTATUS(NTAPI*)(ULONG, DllNotify, PVOID, PVOID*);
+constexpr ULONG kDllLoaded = 1;
+constexpr ULONG kDllUnloaded = 2;
 
 // Codes of our own for the ends that raise no exception.
 constexpr DWORD kTerminateCode = 0xE0000001;   // std::terminate
 constexpr DWORD kAbortCode = 0xE0000002;       // abort()
 constexpr DWORD kCallbackFilterEnabled = 0x1;  // PROCESS_CALLBACK_FILTER_ENABLED
 
+// NtCreateFile's dispositions and options.
+constexpr ULONG kOpenIf = 3;
+constexpr ULONG kOverwriteIf = 5;
+constexpr ULONG kSynchronousNonDirectory = 0x20 | 0x40;
+
 constexpr size_t kPathChars = 1024;
-constexpr size_t kNameChars = 32;  // "crash-YYYYMMDD-HHMMSS.dmp" and room
+constexpr size_t kNameChars = 40;  // "crash-000123.dmp" and room
 constexpr int kMaxScanned = 64;
+constexpr int kMaxModules = 512;
+constexpr size_t kModuleNameChars = 64;
+
+// A module's place, with its file name in UTF-8: what the log line names,
+// found at crash time without asking the loader.
+struct Module {
+  uintptr_t base;
+  uintptr_t size;
+  char name[kModuleNameChars];
+};
+
+// A path in NT form ("\??\C:\..."): NtCreateFile opens it without taking
+// anything from the process heap. `win32` is the same path without the
+// prefix.
+struct NtPath {
+  wchar_t text[kPathChars + 8] = L"";
+  const wchar_t* win32 = nullptr;
+  UNICODE_STRING name{};
+};
 
 // Everything the handler uses, made at installation. Static storage: the
-// crash path takes nothing from a heap that may be what broke.
+// crash path takes nothing from a heap that may be what broke, and asks
+// nothing of a loader whose lock may be held.
 struct Prepared {
   WriteDump writeDump = nullptr;
-  wchar_t logFile[kPathChars] = L"";
-  wchar_t path[kPathChars] = L"";  // the folder with a backslash; the handler appends a name
+  CreateFileNt createFile = nullptr;
+  NtPath log;
+  NtPath dump;     // crash-000123.dmp
+  NtPath counter;  // crash-last.txt
+  char number[24] = "";
+  char dumpName[kNameChars] = "";
+  wchar_t search[kPathChars] = L"";  // the folder with a backslash, a name appended
   size_t folderChars = 0;
   char system[64] = "Windows ?";
-  char line[2048] = "";
-  wchar_t module[kPathChars] = L"";
-  char moduleName[kPathChars] = "";
+  char line[2048] = "";         // the report thread's
+  char crashedLine[2048] = "";  // the crashed thread's own, when it writes the line
   wchar_t scanned[kMaxScanned][kNameChars] = {};
-  volatile LONG crashed = 0;  // the thread whose crash is reported, once one crashes
+  Module modules[kMaxModules] = {};
+  volatile LONG moduleCount = 0;
+  volatile LONG crashed = 0;      // the thread whose crash is reported, once one crashes
+  volatile LONG lineClaimed = 0;  // one line per crash, by whichever thread gets there
   EXCEPTION_POINTERS* crash = nullptr;
 };
 Prepared g;
@@ -55,6 +104,8 @@ Prepared g;
 struct ReportThread {
   win32::UniqueHandle request{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
   win32::UniqueHandle done{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  win32::UniqueHandle lineWritten{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  win32::UniqueHandle ready{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
   win32::UniqueHandle thread;
   DWORD id = 0;
   volatile bool stopping = false;
@@ -66,9 +117,19 @@ struct ReportThread {
   }
 };
 ReportThread reporter;
-// How long the crashed thread waits for the report before it ends the
-// process without one.
-constexpr DWORD kReportWaitMs = 120000;
+// How long the crashed thread waits for the report thread's log line. The
+// report thread may wait for a lock the crashed thread holds (the
+// loader's, the heap's): the line comes first, and the dump only if it can.
+constexpr DWORD kReportWaitMs = 5000;
+// How long it waits for a line the report thread has begun to write.
+constexpr DWORD kLineWaitMs = 1000;
+// The dump may take long (half a minute under Wine): it is waited for
+// while the report thread works on it, and given up once that thread has
+// used no processor time for a second (it waits for a lock), or at most
+// two minutes.
+constexpr DWORD kDumpSliceMs = 250;
+constexpr DWORD kDumpStallMs = 1000;
+constexpr DWORD kDumpWaitMs = 120000;
 
 // Appends to a fixed buffer, cutting what does not fit; always terminated.
 template <typename Char>
@@ -101,126 +162,207 @@ class Writer {
   Char* end_;
 };
 
-bool copyPath(const std::filesystem::path& from, wchar_t* to, size_t size) {
-  const std::wstring& text = from.native();
-  if (text.size() + 2 > size) return false;
-  Writer<wchar_t>(to, size).text(text.c_str());
+// `path` in both forms; a network path takes "\??\UNC\".
+bool makeNtPath(const std::filesystem::path& path, NtPath& out) {
+  const std::wstring& text = path.native();
+  if (text.size() + 8 > kPathChars) return false;
+  const bool network = text.size() > 2 && text[0] == L'\\' && text[1] == L'\\';
+  Writer<wchar_t> w(out.text, kPathChars + 8);
+  w.text(network ? L"\\??\\UNC" : L"\\??\\").text(text.c_str() + (network ? 1 : 0));
+  out.win32 = network ? nullptr : out.text + 4;
+  out.name.Buffer = out.text;
+  out.name.Length = static_cast<USHORT>(w.length() * sizeof(wchar_t));
+  out.name.MaximumLength = out.name.Length;
   return true;
 }
 
-// Points g.path at `name` in the report folder.
-void nameInFolder(const wchar_t* name) {
-  Writer<wchar_t>(g.path + g.folderChars, kPathChars - g.folderChars).text(name);
+// Opens a prepared path; nothing from the heap, no loader lock.
+HANDLE openNt(NtPath& path, ACCESS_MASK access, ULONG share, ULONG disposition) {
+  if (!g.createFile || !path.name.Length) return INVALID_HANDLE_VALUE;
+  OBJECT_ATTRIBUTES attributes{};
+  attributes.Length = sizeof attributes;
+  attributes.ObjectName = &path.name;
+  attributes.Attributes = OBJ_CASE_INSENSITIVE;
+  IO_STATUS_BLOCK status{};
+  HANDLE file = nullptr;
+  if (g.createFile(&file, access | SYNCHRONIZE, &attributes, &status, nullptr,
+                   FILE_ATTRIBUTE_NORMAL, share, disposition, kSynchronousNonDirectory, nullptr,
+                   0) < 0)
+    return INVALID_HANDLE_VALUE;
+  return file;
 }
 
+void rememberModule(uintptr_t base, uintptr_t size, const wchar_t* name, size_t chars) {
+  const LONG at = g.moduleCount;
+  if (at >= kMaxModules) return;
+  Module& m = g.modules[at];
+  m.base = base;
+  m.size = size;
+  const int written = WideCharToMultiByte(CP_UTF8, 0, name, static_cast<int>(chars), m.name,
+                                          kModuleNameChars - 1, nullptr, nullptr);
+  m.name[written > 0 ? written : 0] = 0;
+  InterlockedExchange(&g.moduleCount, at + 1);  // published once whole
+}
+
+// Under the loader's lock, which serialises the calls.
+VOID CALLBACK onDllNotification(ULONG reason, const DllNotification* data, PVOID) {
+  if (!data) return;
+  const auto base = reinterpret_cast<uintptr_t>(data->base);
+  if (reason == kDllLoaded && data->baseName) {
+    rememberModule(base, data->size, data->baseName->Buffer,
+                   data->baseName->Length / sizeof(wchar_t));
+  } else if (reason == kDllUnloaded) {
+    for (LONG i = 0; i < g.moduleCount; ++i)
+      if (g.modules[i].base == base) g.modules[i].size = 0;
+  }
+}
+
+// The modules loaded now, and from here on every one the loader loads.
+void resolveModules() {
+  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+  auto enumerate = reinterpret_cast<EnumModules>(
+      reinterpret_cast<void*>(GetProcAddress(kernel, "K32EnumProcessModules")));
+  HMODULE loaded[kMaxModules];
+  DWORD bytes = 0;
+  if (enumerate && enumerate(GetCurrentProcess(), loaded, sizeof loaded, &bytes)) {
+    wchar_t path[kPathChars];
+    for (DWORD i = 0; i < bytes / sizeof(HMODULE) && i < kMaxModules; ++i) {
+      const DWORD chars = GetModuleFileNameW(loaded[i], path, kPathChars);
+      if (!chars || chars >= kPathChars) continue;
+      const wchar_t* name = path;
+      for (const wchar_t* c = path; *c; ++c)
+        if (*c == L'\\' || *c == L'/') name = c + 1;
+      auto dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(loaded[i]);
+      auto nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(reinterpret_cast<const char*>(dos) +
+                                                          dos->e_lfanew);
+      rememberModule(reinterpret_cast<uintptr_t>(loaded[i]), nt->OptionalHeader.SizeOfImage, name,
+                     static_cast<size_t>(path + chars - name));
+    }
+  }
+  auto subscribe = reinterpret_cast<RegisterDllNotification>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "LdrRegisterDllNotification")));
+  void* cookie = nullptr;
+  if (subscribe) subscribe(0, &onDllNotification, nullptr, &cookie);
+}
+
+// "where": the module's file name and the offset in it, which survive the
+// module's relocation; the bare address when no known module holds it.
+void writePlace(Writer<char>& line, void* address) {
+  const auto at = reinterpret_cast<uintptr_t>(address);
+  for (LONG i = 0; i < g.moduleCount; ++i) {
+    const Module& m = g.modules[i];
+    if (at < m.base || at - m.base >= m.size) continue;
+    line.text(m.name).text("+0x").number(at - m.base, 1, 16);
+    return;
+  }
+  line.text("0x").number(at, 2 * sizeof(void*), 16);
+}
+
+// One line of the failure log, in its format (local time, then what),
+// written by whichever thread claims it first: one line per crash. From
+// `buffer`, which the calling thread owns.
+void writeLogLine(char* buffer, size_t size, const EXCEPTION_RECORD& record, const char* report) {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  Writer<char> line(buffer, size);
+  line.number(now.wYear, 4).text("-").number(now.wMonth, 2).text("-").number(now.wDay, 2).text(" ");
+  line.number(now.wHour, 2).text(":").number(now.wMinute, 2).text(":").number(now.wSecond, 2);
+  line.text(" crash: Pimsor助手 " PIMSOR_VERSION " on ").text(g.system);
+  line.text(", exception 0x").number(record.ExceptionCode, 8, 16).text(" at ");
+  writePlace(line, record.ExceptionAddress);
+  line.text(report).text("\r\n");
+  win32::UniqueFile log(openNt(g.log, FILE_APPEND_DATA,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, kOpenIf));
+  if (!log || InterlockedCompareExchange(&g.lineClaimed, 1, 0) != 0) return;
+  DWORD written = 0;
+  WriteFile(log.get(), buffer, static_cast<DWORD>(line.length()), &written, nullptr);
+  if (reporter.lineWritten) SetEvent(reporter.lineWritten.get());
+}
+
+// Marks the file to go when its handle closes, or keeps it.
+bool deleteOnClose(HANDLE file, bool gone) {
+  FILE_DISPOSITION_INFO disposition{gone};
+  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+// The dump goes with the process unless it is whole: one that waits for a
+// lock the crashed thread holds is cut off when the process ends.
 DWORD writeDump(EXCEPTION_POINTERS* info) {
-  if (!g.writeDump) return ERROR_MOD_NOT_FOUND;
-  win32::UniqueFile file(CreateFileW(g.path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return GetLastError();
+  win32::UniqueFile file(openNt(g.dump, GENERIC_READ | GENERIC_WRITE | DELETE, 0, kOverwriteIf));
+  if (!file) return ERROR_CANNOT_MAKE;
+  deleteOnClose(file.get(), true);
   MINIDUMP_EXCEPTION_INFORMATION exception{static_cast<DWORD>(g.crashed), info, FALSE};
   // The threads' stacks and modules, and the memory the stacks point at:
   // enough to see where and why, small enough to mail.
   auto type =
       static_cast<MINIDUMP_TYPE>(MiniDumpWithIndirectlyReferencedMemory | MiniDumpWithThreadInfo);
   if (g.writeDump(GetCurrentProcess(), GetCurrentProcessId(), file.get(), type, &exception, nullptr,
-                  nullptr))
+                  nullptr) &&
+      deleteOnClose(file.get(), false))
     return 0;
-  DWORD error = GetLastError();
-  file.reset();
-  DeleteFileW(g.path);
+  const DWORD error = GetLastError();
   return error ? error : ERROR_GEN_FAILURE;
 }
 
-// "where": the module's file name and the offset in it, which survive the
-// module's relocation; the bare address when no module holds it.
-void writePlace(Writer<char>& line, void* address) {
-  HMODULE module = nullptr;
-  const auto at = reinterpret_cast<uintptr_t>(address);
-  if (GetModuleHandleExW(
-          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-          static_cast<LPCWSTR>(address), &module) &&
-      GetModuleFileNameW(module, g.module, kPathChars)) {
-    const wchar_t* name = g.module;
-    for (const wchar_t* c = g.module; *c; ++c)
-      if (*c == L'\\' || *c == L'/') name = c + 1;
-    if (WideCharToMultiByte(CP_UTF8, 0, name, -1, g.moduleName, sizeof g.moduleName, nullptr,
-                            nullptr)) {
-      line.text(g.moduleName).text("+0x").number(at - reinterpret_cast<uintptr_t>(module), 1, 16);
-      return;
-    }
-  }
-  line.text("0x").number(at, 2 * sizeof(void*), 16);
-}
-
-// One line of the failure log, in its format (local time, then what).
-void writeLogLine(const SYSTEMTIME& now, const EXCEPTION_RECORD& record, DWORD dumpError) {
-  Writer<char> line(g.line, sizeof g.line);
-  line.number(now.wYear, 4).text("-").number(now.wMonth, 2).text("-").number(now.wDay, 2).text(" ");
-  line.number(now.wHour, 2).text(":").number(now.wMinute, 2).text(":").number(now.wSecond, 2);
-  line.text(" crash: Pimsor助手 " PIMSOR_VERSION " on ").text(g.system);
-  line.text(", exception 0x").number(record.ExceptionCode, 8, 16).text(" at ");
-  writePlace(line, record.ExceptionAddress);
-  if (dumpError) {
-    line.text(", no report (error 0x").number(dumpError, 8, 16).text(")");
-  } else {
-    line.text(", report ");
-    char name[kNameChars] = "";
-    WideCharToMultiByte(CP_UTF8, 0, g.path + g.folderChars, -1, name, sizeof name, nullptr,
-                        nullptr);
-    line.text(name);
-  }
-  line.text("\r\n");
-  win32::UniqueFile log(CreateFileW(g.logFile, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+// The number this report took, so that the next one counts on from it
+// even when every report has been deleted.
+void writeNumber() {
+  win32::UniqueFile file(openNt(g.counter, GENERIC_WRITE, FILE_SHARE_READ, kOverwriteIf));
   DWORD written = 0;
-  if (log) WriteFile(log.get(), g.line, static_cast<DWORD>(line.length()), &written, nullptr);
+  if (file)
+    WriteFile(file.get(), g.number, static_cast<DWORD>(lstrlenA(g.number)), &written, nullptr);
 }
 
-bool isReportNameWide(const wchar_t* name) {
+uint64_t numberOf(const wchar_t* name) {
   char ascii[kNameChars];
   size_t n = 0;
   for (; name[n]; ++n) {
-    if (n + 1 >= kNameChars || name[n] > 0x7F) return false;
+    if (n + 1 >= kNameChars || name[n] > 0x7F) return 0;
     ascii[n] = static_cast<char>(name[n]);
   }
-  return isReportName(std::string_view(ascii, n));
+  return reportNumber(std::string_view(ascii, n)).value_or(0);
 }
 
-// Keeps the newest reports. Their names sort by time.
+// Keeps the reports with the highest numbers.
 void pruneReports() {
-  nameInFolder(L"crash-*.dmp");
+  Writer<wchar_t>(g.search + g.folderChars, kPathChars - g.folderChars).text(L"crash-*.dmp");
   WIN32_FIND_DATAW found;
-  win32::UniqueFind search(FindFirstFileW(g.path, &found));
+  win32::UniqueFind search(FindFirstFileW(g.search, &found));
   if (!search) return;
   int count = 0;
   do {
-    if (count < kMaxScanned && isReportNameWide(found.cFileName))
+    if (count < kMaxScanned && numberOf(found.cFileName))
       Writer<wchar_t>(g.scanned[count++], kNameChars).text(found.cFileName);
   } while (FindNextFileW(search.get(), &found));
   search.reset();
   for (int i = 0; i < count; ++i) {
-    int newer = 0;
+    int higher = 0;
     for (int j = 0; j < count; ++j)
-      if (lstrcmpW(g.scanned[j], g.scanned[i]) > 0) ++newer;
-    if (newer < kKeptReports) continue;
-    nameInFolder(g.scanned[i]);
-    DeleteFileW(g.path);
+      if (numberOf(g.scanned[j]) > numberOf(g.scanned[i])) ++higher;
+    if (higher < kKeptReports) continue;
+    Writer<wchar_t>(g.search + g.folderChars, kPathChars - g.folderChars).text(g.scanned[i]);
+    DeleteFileW(g.search);
   }
 }
 
+// The line first, naming the report about to be written: a dump that
+// waits for a lock the crashed thread holds leaves the line all the same.
 void writeReportNow(EXCEPTION_POINTERS* info) {
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  Writer<wchar_t> name(g.path + g.folderChars, kPathChars - g.folderChars);
-  name.text(L"crash-").number(now.wYear, 4).number(now.wMonth, 2).number(now.wDay, 2);
-  name.text(L"-").number(now.wHour, 2).number(now.wMinute, 2).number(now.wSecond, 2).text(L".dmp");
-  const DWORD dumpError = writeDump(info);
-  writeLogLine(now, *info->ExceptionRecord, dumpError);
+  char report[96];
+  Writer<char> text(report, sizeof report);
+  if (g.writeDump && g.dump.name.Length)
+    text.text(", report ").text(g.dumpName);
+  else
+    text.text(", no report (dbghelp.dll is missing)");
+  writeLogLine(g.line, sizeof g.line, *info->ExceptionRecord, report);
+  if (!g.writeDump || !g.dump.name.Length) return;
+  writeNumber();
+  writeDump(info);
   pruneReports();
 }
 
 DWORD WINAPI runReportThread(void*) {
+  SetEvent(reporter.ready.get());
   if (WaitForSingleObject(reporter.request.get(), INFINITE) != WAIT_OBJECT_0 || reporter.stopping)
     return 0;
   writeReportNow(g.crash);
@@ -228,8 +370,29 @@ DWORD WINAPI runReportThread(void*) {
   return 0;
 }
 
+uint64_t processorTime(HANDLE thread) {
+  FILETIME created, ended, kernel, user;
+  if (!GetThreadTimes(thread, &created, &ended, &kernel, &user)) return 0;
+  auto value = [](const FILETIME& t) { return uint64_t(t.dwHighDateTime) << 32 | t.dwLowDateTime; };
+  return value(kernel) + value(user);
+}
+
+void waitForDump() {
+  uint64_t last = processorTime(reporter.thread.get());
+  DWORD still = 0;
+  for (DWORD waited = 0; waited < kDumpWaitMs; waited += kDumpSliceMs) {
+    if (WaitForSingleObject(reporter.done.get(), kDumpSliceMs) == WAIT_OBJECT_0) return;
+    const uint64_t now = processorTime(reporter.thread.get());
+    still = now == last ? still + kDumpSliceMs : 0;
+    last = now;
+    if (still >= kDumpStallMs) return;
+  }
+}
+
 // The first crash is reported; a thread that crashes while that goes on
-// waits for the end of the process.
+// waits for the end of the process. The crashed thread waits a while for
+// the report; where the report thread never got to the line, it writes the
+// line itself.
 void writeReport(EXCEPTION_POINTERS* info) {
   const DWORD self = GetCurrentThreadId();
   const LONG crashed = InterlockedCompareExchange(&g.crashed, static_cast<LONG>(self), 0);
@@ -237,15 +400,26 @@ void writeReport(EXCEPTION_POINTERS* info) {
   if (static_cast<DWORD>(crashed) == self || self == reporter.id) return;
   if (crashed != 0) Sleep(INFINITE);
   g.crash = info;
-  if (reporter.thread && SetEvent(reporter.request.get()))
-    WaitForSingleObject(reporter.done.get(), kReportWaitMs);
-  else
+  if (!reporter.thread || !SetEvent(reporter.request.get())) {
     writeReportNow(info);
+    return;
+  }
+  if (WaitForSingleObject(reporter.lineWritten.get(), kReportWaitMs) != WAIT_OBJECT_0) {
+    writeLogLine(g.crashedLine, sizeof g.crashedLine, *info->ExceptionRecord,
+                 ", no report (the report thread did not answer within 5 s)");
+    // A line the report thread claimed just now is still on its way.
+    WaitForSingleObject(reporter.lineWritten.get(), kLineWaitMs);
+    return;
+  }
+  waitForDump();
 }
 
+// The process ends here, with the exception's code: what would end it
+// otherwise may wait for the very lock the crash left held.
 LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* info) {
   writeReport(info);
-  return EXCEPTION_EXECUTE_HANDLER;  // the process ends, with the exception's code
+  TerminateProcess(GetCurrentProcess(), info->ExceptionRecord->ExceptionCode);
+  return EXCEPTION_EXECUTE_HANDLER;
 }
 
 // std::terminate and abort raise no exception: the report gets one made
@@ -295,16 +469,34 @@ void describeSystem() {
 #endif
 }
 
+// The next report's name and paths, taken now: a crash reads no folder.
+void prepareReport(const std::filesystem::path& folder) {
+  const uint64_t number = nextReportNumber(folder);
+  const std::string name = reportName(number);
+  if (name.size() >= kNameChars || !makeNtPath(folder / name, g.dump) ||
+      !makeNtPath(folder / kLastNumberFile, g.counter)) {
+    g.dump.name.Length = 0;
+    return;
+  }
+  Writer<char>(g.dumpName, kNameChars).text(name.c_str());
+  Writer<char>(g.number, sizeof g.number).number(number);
+}
+
 }  // namespace
 
 void installHandler() {
   const std::filesystem::path log = failures::file();
-  if (log.empty() || !copyPath(log, g.logFile, kPathChars)) return;
+  if (log.empty() || !makeNtPath(log, g.log)) return;
   const std::filesystem::path folder = log.parent_path();
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  if (!copyPath(folder / L"x", g.path, kPathChars - kNameChars)) return;
-  g.folderChars = folder.native().size() + 1;
+  const std::wstring& folderText = folder.native();
+  if (folderText.size() + kNameChars + 2 > kPathChars) return;
+  Writer<wchar_t>(g.search, kPathChars).text(folderText.c_str()).text(L"\\");
+  g.folderChars = folderText.size() + 1;
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  g.createFile = procedure<CreateFileNt>(ntdll, "NtCreateFile");
+  prepareReport(folder);
 
   // Loaded now, so that the crash path need not load anything; from the
   // system folder, never a dbghelp.dll placed beside the program. It stays
@@ -317,9 +509,14 @@ void installHandler() {
     g.writeDump = procedure<WriteDump>(LoadLibraryW(dbghelp), "MiniDumpWriteDump");
   }
   describeSystem();
+  resolveModules();
 
-  if (reporter.request && reporter.done)
+  if (reporter.request && reporter.done && reporter.lineWritten && reporter.ready) {
     reporter.thread.reset(CreateThread(nullptr, 0, &runReportThread, nullptr, 0, &reporter.id));
+    // Running before anything can crash: a thread that has not started yet
+    // needs the loader's lock to start, which a crash may hold.
+    if (reporter.thread) WaitForSingleObject(reporter.ready.get(), kReportWaitMs);
+  }
   SetUnhandledExceptionFilter(&onUnhandledException);
   std::set_terminate(&onTerminate);
   std::signal(SIGABRT, &onAbort);

@@ -1,5 +1,7 @@
 #include "install/apply.h"
 
+#include <algorithm>
+
 #include "base/event_pump.h"
 #include "base/failures.h"
 #include "base/files.h"
@@ -246,8 +248,8 @@ void Installer::endFailed(const SkinJob& job) {
 }
 
 // A cancelled job that ended after its cancel stopped waiting for it.
-void Installer::endCancelled(const SkinJob& job) {
-  downloader_.wait(kStopWait);
+void Installer::endCancelled(SkinJob& job) {
+  job.downloader.wait(kStopWait);
   removeLogged(job.partial(), "cancel");
   forgetJob();
 }
@@ -285,8 +287,26 @@ void Installer::finish(SkinJob& job) {
   }
 }
 
+bool Installer::leaving(const std::shared_ptr<SkinJob>& job) const {
+  return std::find(leaving_.begin(), leaving_.end(), job) != leaving_.end();
+}
+
+void Installer::endLeaving(const std::shared_ptr<SkinJob>& job) {
+  job->joinStep();
+  job->downloader.wait(kStopWait);
+  removeLogged(job->partial(), "cancel");
+  leaving_.erase(std::find(leaving_.begin(), leaving_.end(), job));
+}
+
+bool Installer::downloading() const {
+  if (job_ && job_->downloader.busy()) return true;
+  return std::any_of(leaving_.begin(), leaving_.end(),
+                     [](const auto& job) { return job->downloader.busy(); });
+}
+
 void Installer::onStepDone(const std::weak_ptr<SkinJob>& weak, Outcome outcome) {
   auto job = weak.lock();
+  if (job && leaving(job) && outcome != Outcome::began) endLeaving(job);
   if (!job || job != job_) return;
   // Its reports take it from here. Not joined here: a quick download's
   // last report may already have started the next step.
@@ -359,7 +379,7 @@ void Installer::reapply(const SkinList& skins) {
 
 void Installer::startJob(JobPlan plan) {
   ensureMarkerFile(p_.paths);
-  job_ = std::make_shared<SkinJob>(std::move(plan), downloader_);
+  job_ = std::make_shared<SkinJob>(std::move(plan));
   p_.state.job.running = true;
   try {
     std::weak_ptr<SkinJob> weak = job_;
@@ -375,12 +395,12 @@ bool Installer::endJob(std::chrono::milliseconds limit) {
   if (!job) return true;
   auto deadline = std::chrono::steady_clock::now() + limit;
   job->cancelled = true;
-  downloader_.stop();
+  job->downloader.stop();
   if (!job->waitStep(limit)) return false;
-  downloader_.stop();  // in case the start came after the first
+  job->downloader.stop();  // in case the start came after the first
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
       deadline - std::chrono::steady_clock::now());
-  if (!downloader_.wait(std::max(left, std::chrono::milliseconds(0)))) return false;
+  if (!job->downloader.wait(std::max(left, std::chrono::milliseconds(0)))) return false;
   job->joinStep();
   removeLogged(job->partial(), "cancel");
   forgetJob();
@@ -391,8 +411,9 @@ void Installer::onDownloadProgress(const std::weak_ptr<SkinJob>& weak, net::Down
                                    int64_t received, int64_t total) {
   using net::DownloadReport;
   auto job = weak.lock();
-  if (!job || job != job_) return;
   const bool final = net::isFinal(report);
+  if (job && final && leaving(job)) endLeaving(job);
+  if (!job || job != job_) return;
   if (job->cancelled) {
     if (final) endCancelled(*job);
     return;
@@ -410,7 +431,7 @@ void Installer::onDownloadProgress(const std::weak_ptr<SkinJob>& weak, net::Down
   }
   // The download ended; its last thread is joined (it has reported
   // already, so this is a matter of moments).
-  downloader_.wait(kStopWait);
+  job->downloader.wait(kStopWait);
   if (report == DownloadReport::finished)
     finish(*job);  // the overlay keeps its text while the package is checked
   else if (report == DownloadReport::failed)
@@ -420,13 +441,18 @@ void Installer::onDownloadProgress(const std::weak_ptr<SkinJob>& weak, net::Down
 }
 
 // A × that stops a job says so for a moment, so the player knows nothing
-// was installed; any other × just closes.
+// was installed; any other × just closes. A job that does not end at once
+// (under Wine a request already waiting runs on to its time-out) ends by
+// itself, and 使用皮肤 works meanwhile.
 void Installer::onStatusOverlayClosed() {
   if (!p_.state.job.running) {
     show(JobStatus::none);
     return;
   }
-  if (!endJob(kStopWait)) failures::record("cancel: the download did not stop within 5 s");
+  if (!endJob(kCancelWait)) {
+    leaving_.push_back(job_);
+    forgetJob();
+  }
   show(JobStatus::cancelled);
   closeAfter(p_.timing.cancelledHideMs);
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "install/client_zips.h"
 #include "install/skin_job.h"
@@ -14,7 +15,7 @@
 
 namespace pimsor {
 
-// Owns the download job and the downloader, and handles 使用皮肤,
+// Owns the download job (which owns its downloader), and handles 使用皮肤,
 // 删除所有文件 and the overlay's ×, and lists skins again for 重新使用.
 // One job runs at a time: a click while one runs changes nothing. What it
 // finds goes to the program's state: the job's status, and after every
@@ -39,7 +40,8 @@ class Installer {
   // later by itself and its last report deletes the partial file.
   bool endJob(std::chrono::milliseconds limit);
   bool busy() const { return bool(job_); }
-  const net::Downloader& downloader() const { return downloader_; }
+  // Whether a download runs, the job's or one still ending after a ×.
+  bool downloading() const;
 
   // What the job's thread hands back, on the GUI thread.
   enum class Outcome { began, listable, noAddress, failed, cancelled };
@@ -55,8 +57,12 @@ class Installer {
   void finish(SkinJob& job);  // checks the complete package off the GUI thread
   void listPackages(const SkinJob& job);
   void endFailed(const SkinJob& job);
-  void endCancelled(const SkinJob& job);
+  void endCancelled(SkinJob& job);
   void forgetJob();
+  // A cancelled job that outlived the ×'s wait ends by itself; then its
+  // partial file goes.
+  bool leaving(const std::shared_ptr<SkinJob>& job) const;
+  void endLeaving(const std::shared_ptr<SkinJob>& job);
   ListWrite writeList(const SkinList& skins, const char* what = "apply",
                       const char* consequence = "");
   void show(JobStatus status);
@@ -68,9 +74,8 @@ class Installer {
   // Shares (link, code) whose package this run found in a format the game
   // cannot read: asking again would only bring the same package.
   std::set<std::pair<Text, Text>> unsupportedShares_;
-  net::Downloader downloader_;
-  // Declared after the downloader, which its thread uses.
   std::shared_ptr<SkinJob> job_;
+  std::vector<std::shared_ptr<SkinJob>> leaving_;
   unsigned shown_ = 0;  // counts what the overlay has shown
 };
 

@@ -2,8 +2,7 @@
 
 namespace pimsor {
 
-SkinJob::SkinJob(JobPlan plan, net::Downloader& downloader)
-    : plan(std::move(plan)), downloader(downloader) {}
+SkinJob::SkinJob(JobPlan plan) : plan(std::move(plan)) {}
 
 SkinJob::~SkinJob() {
   cancelled = true;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -201,7 +202,8 @@ Verdict readDirectory(Source& in, const End& end, std::vector<Entry>& entries) {
   // The directory sits right before the end records: anything between
   // them, or a directory reaching past them, is no archive written whole.
   if (end.directoryOffset > uint64_t(end.directoryEnd) ||
-      uint64_t(end.directoryEnd) - end.directoryOffset != end.directorySize)
+      uint64_t(end.directoryEnd) - end.directoryOffset != end.directorySize ||
+      end.directorySize > std::numeric_limits<size_t>::max())
     return Verdict::badDirectory;
   std::string directory(size_t(end.directorySize), '\0');
   if (!in.read(int64_t(end.directoryOffset), directory.data(), directory.size()))

@@ -3,6 +3,8 @@
 // downloader's ranged source) share. Linux only.
 #include <curl/curl.h>
 
+#include <optional>
+
 #include "base/text.h"
 #include "net/timeouts.h"
 
@@ -17,6 +19,10 @@ inline constexpr long kMaxRedirects = 5;
 // included) fails as a timeout; the downloader's also fails one that moves
 // fewer than lowSpeedBytes in that time (StallWatch).
 void setConnectTimeout(CURL* c, const Timeouts& limits);
+// The one proxy rule of both: an http request goes through `proxy` when one
+// is named, anything else goes direct; none is ever taken from the
+// environment (http_proxy, https_proxy), as WinInet takes none from it.
+void useProxy(CURL* c, const std::optional<Text>& proxy, bool secure);
 // A CURLcode as the failure log words it; empty for success.
 Text failureText(int code);
 

@@ -1,5 +1,6 @@
 #include "net/deployment.h"
 
+#include <algorithm>
 #include <charconv>
 #include <mutex>
 #include <set>
@@ -23,24 +24,33 @@ Text deploymentFile() {
   return files::readAll(executableFolder() + "\\deployment.ini");
 }
 
-// A setting outside its range takes the built-in value, and says so in the
-// failure log once per process: the file is read before every request.
+enum class OutOfRange { builtIn, nearestBound };
+
+// A setting outside its range takes the built-in value, or the nearest
+// bound for the network limits, and says so in the failure log once per
+// process: the file is read before every request. A value that is no
+// number at all always takes the built-in one.
 int64_t inRange(std::string_view iniContent, std::string_view key, int64_t builtIn, int64_t least,
-                int64_t most) {
+                int64_t most, OutOfRange rule = OutOfRange::builtIn) {
   Text text = ini::readValue(iniContent, "deployment", key);
   if (text.empty()) return builtIn;
   int64_t value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error == std::errc() && end == text.data() + text.size() && value >= least && value <= most)
-    return value;
+  const bool whole = end == text.data() + text.size();
+  if (error == std::errc() && whole && value >= least && value <= most) return value;
+  int64_t used = builtIn;
+  if (rule == OutOfRange::nearestBound && whole && error == std::errc())
+    used = std::clamp(value, least, most);
+  else if (rule == OutOfRange::nearestBound && whole && error == std::errc::result_out_of_range)
+    used = text.front() == '-' ? least : most;
   Text line = "deployment.ini: " + Text(key) + "=" + text + " is not within " +
-              std::to_string(least) + " to " + std::to_string(most) + "; " +
-              std::to_string(builtIn) + " is used";
+              std::to_string(least) + " to " + std::to_string(most) + "; " + std::to_string(used) +
+              " is used";
   static std::mutex lock;
   static std::set<Text> told;
   std::lock_guard guard(lock);
   if (told.insert(line).second) failures::record(line);
-  return builtIn;
+  return used;
 }
 
 constexpr int64_t kLeastMs = 1000;   // 1 s
@@ -50,11 +60,13 @@ constexpr int64_t kMostMs = 600000;  // 10 min
 
 net::Timeouts timeoutsIn(std::string_view iniContent) {
   net::Timeouts limits;
+  constexpr auto bound = OutOfRange::nearestBound;
   limits.connectMs =
-      int(inRange(iniContent, "connect_timeout_ms", limits.connectMs, kLeastMs, kMostMs));
-  limits.idleMs = int(inRange(iniContent, "receive_timeout_ms", limits.idleMs, kLeastMs, kMostMs));
+      int(inRange(iniContent, "connect_timeout_ms", limits.connectMs, kLeastMs, kMostMs, bound));
+  limits.idleMs =
+      int(inRange(iniContent, "receive_timeout_ms", limits.idleMs, kLeastMs, kMostMs, bound));
   limits.lowSpeedBytes =
-      inRange(iniContent, "low_speed_bytes", limits.lowSpeedBytes, 1, int64_t(1) << 20);
+      inRange(iniContent, "low_speed_bytes", limits.lowSpeedBytes, 1, int64_t(1) << 20, bound);
   return limits;
 }
 

@@ -24,8 +24,8 @@ Text shareHost();         // key share_host
 
 // The network time limits: keys connect_timeout_ms and receive_timeout_ms
 // (whole milliseconds, 1 s to 10 min) and low_speed_bytes (1 to 1 MiB),
-// each falling back to the built-in value when it is missing or out of
-// range; an out-of-range value is named in the failure log.
+// each the built-in value when missing or no number, the nearest bound when
+// out of range; a value not used as written is named in the failure log.
 net::Timeouts timeouts();
 net::Timeouts timeoutsIn(std::string_view iniContent);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstring>
 
 #include "base/codepage.h"
 #include "base/event_pump.h"
@@ -48,8 +49,15 @@ struct DownloadJob {
   std::unique_ptr<MappedFile> file;
   std::unique_ptr<RangedSource> source;
   std::optional<DownloadLedger> ledger;  // from the probe on
-  bool stopping = false;                 // a stop before the ledger exists
-  bool started = false;                  // DownloadReport::started delivered
+  // The first worker's first range, given out before any worker runs, and
+  // the probe's connection with its answer open at byte 0 when it brings
+  // that range (or, from a server without ranges, the whole file): the
+  // worker reads on instead of asking again.
+  DownloadLedger::Next firstRange;
+  std::unique_ptr<RangedConnection> opened;
+  bool openedToTheEnd = false;  // its answer goes on past that range
+  bool stopping = false;        // a stop before the ledger exists
+  bool started = false;         // DownloadReport::started delivered
   int32_t finishedWorkers = 0;
   // The final report has been made, or the start gave up: from here on
   // nothing of the job runs but threads on their way out.
@@ -60,10 +68,6 @@ namespace {
 
 using Guard = std::unique_lock<std::recursive_mutex>;
 using Clock = DownloadLedger::Clock;
-
-std::string rangeText(const ByteRange& range) {
-  return std::to_string(range.first) + "-" + std::to_string(range.last);
-}
 
 bool halted(DownloadJob& job) {
   return job.stopping || (job.ledger && job.ledger->halted());
@@ -92,34 +96,75 @@ bool pauseBeforeRetry(DownloadJob& job, std::chrono::milliseconds pause) {
 
 enum class Try { written, halted, failed, unwritable };
 
-// One try of one range: requested, then read in pieces of at most 16 KiB
-// straight into the view of the range, up to where the range ends by then:
-// a split may move its end nearer. Only an answer that is exactly the
-// range asked for (or its front part up to the split) makes it written;
-// what a failed try left in the file is written over by the next. `why`
-// says what went wrong.
-Try fetchRange(DownloadJob& job, int worker, RangedConnection& connection, ByteRange range,
-               std::string& why) {
-  const int64_t length = range.last - range.first + 1;
+// Asks for `range` on the worker's connection, unless the probe's answer
+// on it brings the range already. An answer must be exactly that range.
+bool ask(DownloadJob& job, RangedConnection& connection, const ByteRange& range, bool answered,
+         std::string& why) {
+  if (answered) return true;
   auto head = connection.request(range);
   if (!head) {
     why = connection.failure();
-    connection.finish();
-    return Try::failed;
+    return false;
   }
   if (!answersBlock(*head, range.first, range.last, job.ledger->size())) {
     why = "status " + std::to_string(answerStatus(*head)) + ", not the range asked for";
+    return false;
+  }
+  return true;
+}
+
+// Counts bytes that arrived and tells the owner when the count moved.
+DownloadLedger::Arrival arrived(DownloadJob& job, int worker, int64_t count) {
+  Guard guard(job.lock);
+  const int64_t before = job.ledger->receivedBytes();
+  auto arrival = job.ledger->received(worker, count, Clock::now());
+  if (job.ledger->receivedBytes() != before)
+    job.progressCallback(DownloadReport::progress, job.ledger->receivedBytes(), job.ledger->size());
+  return arrival;
+}
+
+// Copies `count` bytes into the view, which may hand out its room in pieces.
+void copyInto(BlockView& view, const char* from, int64_t count) {
+  while (count > 0) {
+    size_t room = 0;
+    char* into = view.room(room);
+    size_t n = std::min(size_t(count), room);
+    std::memcpy(into, from, n);
+    view.advance(n);
+    from += n;
+    count -= int64_t(n);
+  }
+}
+
+// One try of one range: asked, then read in pieces of at most 16 KiB up to
+// where the range ends by then (a relief may move its end nearer). A
+// normal try reads straight into the view of its range. A race reads into
+// a buffer of its own, since the bytes its holder has are dropped, and
+// writes from where it passed the holder. Only an answer that is exactly
+// the range asked for (or its front part up to a relief) makes it written;
+// what a failed try left in the file is written over by the next. `why`
+// says what went wrong. `carried`: the connection's open answer (the
+// probe's) brings this range, and goes on past it when `toTheEnd`.
+Try fetchRange(DownloadJob& job, int worker, RangedConnection& connection,
+               const DownloadLedger::Next& next, bool carried, bool toTheEnd, std::string& why) {
+  const ByteRange range = next.range;
+  const int64_t length = range.last - range.first + 1;
+  if (!ask(job, connection, range, carried, why)) {
     connection.finish();
     return Try::failed;
   }
-  auto view = job.file->view(range.first, size_t(length));
-  if (!view) {
-    connection.finish();
-    why = "cannot map the file";
-    return Try::unwritable;
+  std::unique_ptr<BlockView> view;
+  if (!next.race) {
+    view = job.file->view(range.first, size_t(length));
+    if (!view) {
+      connection.finish();
+      why = "cannot map the file";
+      return Try::unwritable;
+    }
   }
-  int64_t offset = 0;
-  int64_t left = length;
+  std::vector<char> buffer(next.race ? size_t(kReadSize) : 0);
+  int64_t offset = 0;  // into the answer
+  int64_t left = std::min(kReadSize, length);
   bool stopped = false;
   for (;;) {
     if (!mayRead(job)) {
@@ -128,25 +173,41 @@ Try fetchRange(DownloadJob& job, int worker, RangedConnection& connection, ByteR
     }
     if (left == 0) {
       // Nothing beyond the range is stored: one more byte means the answer
-      // is longer than the range. After a split the rest is not wanted.
+      // is longer than the range. After a relief the rest is not wanted.
       char extra;
-      if (offset == length && connection.read(&extra, 1) > 0) why = "answer longer than the range";
+      if (offset == length && !toTheEnd && !next.race && connection.read(&extra, 1) > 0)
+        why = "answer longer than the range";
       break;
     }
-    size_t room = 0;
-    char* into = view->room(room);
-    int64_t count =
-        connection.read(into, size_t(std::min<int64_t>({kReadSize, left, int64_t(room)})));
+    char* into = buffer.data();
+    size_t max = size_t(left);
+    if (!next.race) {
+      size_t room = 0;
+      into = view->room(room);
+      max = std::min(max, room);
+    }
+    int64_t count = connection.read(into, max);
     if (count < 0) why = connection.failure();
     if (count <= 0) break;
-    view->advance(size_t(count));
+    auto arrival = arrived(job, worker, count);
+    if (next.race && arrival.dropped < count) {
+      if (!view)
+        view = job.file->view(range.first + offset + arrival.dropped,
+                              size_t(length - offset - arrival.dropped));
+      if (!view) {
+        connection.finish();
+        why = "cannot map the file";
+        return Try::unwritable;
+      }
+      copyInto(*view, into + arrival.dropped, count - arrival.dropped);
+    } else if (!next.race) {
+      view->advance(size_t(count));
+    }
     offset += count;
-    Guard guard(job.lock);
-    left = job.ledger->received(worker, count);
-    job.progressCallback(DownloadReport::progress, job.ledger->receivedBytes(), job.ledger->size());
+    left = arrival.readable;
   }
   connection.finish();
-  bool kept = view->finish();
+  bool kept = !view || view->finish();
   view.reset();
   if (stopped) return Try::halted;
   if (why.empty() && left != 0)
@@ -162,12 +223,25 @@ Try fetchRange(DownloadJob& job, int worker, RangedConnection& connection, ByteR
 
 // Takes ranges until the ledger has none left for this worker. A try that
 // failed is given back to wait out its pause, and the next request goes
-// out on a new connection.
+// out on a new connection. The first worker starts with the probe's.
 void fetchRanges(DownloadJob& job, int worker) {
   std::unique_ptr<RangedConnection> connection;
+  std::optional<DownloadLedger::Next> first;
+  bool carried = false, toTheEnd = false;
   Guard guard(job.lock);
+  if (worker == 0) {
+    first = job.firstRange;
+    carried = bool(job.opened);
+    toTheEnd = job.openedToTheEnd;
+    connection = std::move(job.opened);
+  }
   for (;;) {
-    auto next = job.ledger->take(worker, Clock::now());
+    auto next = first ? *first : job.ledger->take(worker, Clock::now());
+    first.reset();
+    if (next.kind == DownloadLedger::Next::Kind::fetch && job.ledger->halted()) {
+      job.ledger->giveBack(worker);
+      continue;
+    }
     if (next.kind == DownloadLedger::Next::Kind::end) return;
     if (next.kind == DownloadLedger::Next::Kind::wait) {
       if (next.until == Clock::time_point::max())
@@ -186,7 +260,8 @@ void fetchRanges(DownloadJob& job, int worker) {
       return;
     }
     std::string why;
-    Try outcome = fetchRange(job, worker, *connection, next.range, why);
+    Try outcome = fetchRange(job, worker, *connection, next, carried, toTheEnd, why);
+    carried = toTheEnd = false;
     guard.lock();
     if (outcome == Try::written) {
       job.ledger->written(worker);
@@ -194,9 +269,9 @@ void fetchRanges(DownloadJob& job, int worker) {
       job.ledger->giveBack(worker);  // a try cut short by a stop is no failure
     } else {
       auto failed = job.ledger->failTry(worker, Clock::now());
-      failures::record("download: range " + rangeText(failed.range) + ", try " +
-                       std::to_string(failed.tryNumber) + " of " + std::to_string(failed.tries) +
-                       ": " + why);
+      failures::record("download: " + std::string(next.race ? "race for " : "") + "range " +
+                       rangeText(failed.range) + ", try " + std::to_string(failed.tryNumber) +
+                       " of " + std::to_string(failed.tries) + ": " + why);
       if (outcome == Try::unwritable) job.ledger->fail();
       if (job.ledger->halted()) cancelSource(job);
       connection.reset();
@@ -256,29 +331,40 @@ void runWorker(const std::shared_ptr<DownloadJob>& job, int worker) {
   finishWorker(*job);
 }
 
-// The probe, tried like a range: the file's size, or nothing.
-std::optional<int64_t> probe(DownloadJob& job) {
+// What the probe learnt, with its connection, the answer open at byte 0.
+struct Probed {
+  ProbeAnswer answer;
+  std::unique_ptr<RangedConnection> connection;
+  Clock::time_point sent;
+  Clock::duration firstByte{};
+};
+
+// The probe asks for the whole file from byte 0, so that its answer can
+// bring the first range; tried like a range. Nothing when it failed, was
+// stopped, or the answer names a size over the limit (which no other try
+// changes).
+std::optional<Probed> probe(DownloadJob& job) {
   const size_t tries = job.retryPauses.size() + 1;
   for (size_t attempt = 1;; ++attempt) {
-    std::unique_ptr<RangedConnection> connection;
+    Probed probed;
     {
       Guard guard(job.lock);
       if (halted(job)) return std::nullopt;
-      connection = job.source->connect();
+      probed.connection = job.source->connect();
     }
     std::string why = "no connection";
-    if (connection) {
-      // Only the head is wanted; the body is never read.
-      auto head = connection->request(std::nullopt);
-      connection->finish();
+    if (probed.connection) {
+      probed.sent = Clock::now();
+      auto head = probed.connection->request(ByteRange{0, -1});
+      probed.firstByte = Clock::now() - probed.sent;
       if (!head) {
-        why = connection->failure();
-      } else if (auto size = probedSize(*head)) {
-        return size;
+        why = probed.connection->failure();
       } else {
-        int status = answerStatus(*head);
-        why = status == 200 ? "no usable Content-Length" : "status " + std::to_string(status);
+        probed.answer = readProbe(*head);
+        if (probed.answer.kind != ProbeAnswer::Kind::refused) return probed;
+        why = probed.answer.why;
       }
+      probed.connection->finish();
     }
     {
       Guard guard(job.lock);
@@ -291,24 +377,33 @@ std::optional<int64_t> probe(DownloadJob& job) {
   }
 }
 
-// Whether a file of `size` bytes may be downloaded to `filePath` (began);
-// otherwise the limit it is above, which the failure log names too.
-DownloadStart fits(const DownloadTuning& tuning, int64_t size, const Text& filePath) {
+// Whether a file of `size` bytes (as the server wrote it: `sizeText`) may
+// be downloaded to `filePath` (began); otherwise the limit it is above,
+// which the failure log names too.
+DownloadStart fits(const DownloadTuning& tuning, int64_t size, const std::string& sizeText,
+                   const Text& filePath) {
   const int64_t limit = tuning.maxPackageBytes.value_or(deployment::maxPackageBytes());
   if (size > limit) {
-    failures::record("download: " + std::to_string(size) + " bytes is above max_package_bytes (" +
+    failures::record("download: " + sizeText + " bytes is above max_package_bytes (" +
                      std::to_string(limit) + ")");
     return DownloadStart::aboveMaxPackage;
   }
   auto folder = files::toNative(filePath).parent_path();
   auto free = tuning.freeSpace ? tuning.freeSpace(folder) : freeSpace(folder);
   if (free && size > *free) {
-    failures::record("download: " + std::to_string(size) +
+    failures::record("download: " + sizeText +
                      " bytes is above the free space of the target's drive (" +
                      std::to_string(*free) + " bytes)");
     return DownloadStart::aboveFreeSpace;
   }
   return DownloadStart::began;
+}
+
+// http and https only: anything else fails at once, not once per try.
+bool httpAddress(const std::u16string& url) {
+  std::string scheme;
+  for (char16_t c : url.substr(0, 8)) scheme += char(c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c);
+  return scheme.starts_with("http://") || scheme.starts_with("https://");
 }
 
 }  // namespace
@@ -360,13 +455,22 @@ DownloadStart Downloader::open(const std::shared_ptr<DownloadJob>& self, const T
                                const Text& filePath, ProgressCallback progressCallback,
                                int32_t connectionCount) {
   DownloadJob& job = *self;
-  if (connectionCount < 1 || !progressCallback) return DownloadStart::failed;
+  auto refuse = [](const std::string& why) {
+    failures::record("download: " + why);
+    return DownloadStart::failed;
+  };
+  if (connectionCount < 1 || !progressCallback)
+    return refuse("no connection or no report asked for");
   auto timeouts = tuning_.timeouts.value_or(deployment::timeouts());
   auto wide = codepage::gbkToUtf16(url);
+  if (!httpAddress(wide)) return refuse("the address is not http or https");
   auto source = tuning_.openSource ? tuning_.openSource(wide, connectionCount, timeouts)
                                    : openRangedSource(wide, connectionCount, timeouts);
-  if (!source) return DownloadStart::failed;
-  auto dropSource = [&job] {
+  if (!source) return refuse("no HTTP access to the address's server");
+  // The probe's connection goes before the source that made it.
+  std::optional<Probed> probed;
+  auto dropSource = [&job, &probed] {
+    probed.reset();
     Guard guard(job.lock);
     job.source.reset();
     return DownloadStart::failed;
@@ -375,26 +479,32 @@ DownloadStart Downloader::open(const std::shared_ptr<DownloadJob>& self, const T
     Guard guard(job.lock);
     if (halted(job)) return DownloadStart::failed;
     job.source = std::move(source);
-    job.connectionCount = connectionCount;
     job.retryPauses = tuning_.retryPauses;
   }
-  std::optional<int64_t> totalSize = probe(job);
-  if (!totalSize) return dropSource();
-  if (DownloadStart room = fits(tuning_, *totalSize, filePath); room != DownloadStart::began) {
+  probed = probe(job);
+  if (!probed) return dropSource();
+  const ProbeAnswer& answer = probed->answer;
+  if (DownloadStart room = fits(tuning_, answer.size, answer.sizeText, filePath);
+      room != DownloadStart::began) {
     dropSource();
     return room;
   }
   auto file = createMappedFile(files::toNative(filePath));
-  if (!file) return dropSource();
-  if (*totalSize == 0) {
+  if (!file) {
+    refuse("cannot create " + filePath);
+    return dropSource();
+  }
+  if (answer.kind == ProbeAnswer::Kind::empty) {
     dropSource();
     return DownloadStart::emptyFile;
   }
   // From here a failure takes the file with it: a full-size file of zeros
   // must not pass for a download.
   auto abandon = [&] {
+    probed.reset();
     {
       Guard guard(job.lock);
+      job.opened.reset();
       job.file.reset();
       job.source.reset();
     }
@@ -402,19 +512,33 @@ DownloadStart Downloader::open(const std::shared_ptr<DownloadJob>& self, const T
     files::removeFile(filePath);
     return DownloadStart::failed;
   };
-  if (!file->mapWhole(*totalSize)) return abandon();
+  if (!file->mapWhole(answer.size)) {
+    refuse("cannot reserve " + answer.sizeText + " bytes for " + filePath);
+    return abandon();
+  }
 
   Guard guard(job.lock);
   if (halted(job)) {
     guard.unlock();
     return abandon();
   }
+  // A server without ranges brings the file whole, over one connection.
+  const bool ranged = answer.kind == ProbeAnswer::Kind::ranges;
+  const int32_t workers = ranged ? connectionCount : 1;
+  job.connectionCount = workers;
   job.progressCallback = std::move(progressCallback);
   job.file = std::move(file);
-  job.ledger.emplace(*totalSize, connectionCount, tuning_.retryPauses);
+  job.ledger.emplace(answer.size, workers, tuning_.retryPauses, probed->firstByte, ranged);
+  job.firstRange = job.ledger->take(0, probed->sent);
+  if (!ranged || answer.toTheEnd) {
+    job.opened = std::move(probed->connection);
+    job.openedToTheEnd = ranged;
+  } else {
+    probed->connection->finish();
+  }
   try {
-    job.threads.reserve(size_t(connectionCount));
-    for (int32_t i = 0; i < connectionCount; ++i)
+    job.threads.reserve(size_t(workers));
+    for (int32_t i = 0; i < workers; ++i)
       job.threads.push_back(startThread_([self, i] { runWorker(self, i); }));
   } catch (...) {
     // The workers already running see the stop and end without a report;
@@ -425,10 +549,11 @@ DownloadStart Downloader::open(const std::shared_ptr<DownloadJob>& self, const T
       std::lock_guard joining(job.joining);
       joinAll(job.threads);
     }
+    refuse("cannot start a worker thread");
     return abandon();
   }
   job.started = true;
-  job.progressCallback(DownloadReport::started, 0, *totalSize);
+  job.progressCallback(DownloadReport::started, 0, answer.size);
   return DownloadStart::began;
 }
 

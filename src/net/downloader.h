@@ -1,11 +1,14 @@
 #pragma once
-// Multi-connection file download: the file is cut into ranges that a pool
-// of workers fetches with one ranged request each, reading straight into a
-// view of the range in the file (no buffer in between); once no range is
-// left, an idle worker takes over half of the largest one in flight
-// (DownloadLedger keeps that account). A range counts as written only when
-// its answer was exactly that range. Progress, the end and failures reach
-// the owner through one callback.
+// Multi-connection file download: the probe asks for the file from byte 0
+// on and learns its size; its connection goes on to bring the first range,
+// and a pool of workers fetches the others with one ranged request each,
+// reading straight into a view of the range in the file (no buffer in
+// between). Once no range is left, idle workers relieve the ranges in
+// flight where their rates say that ends them sooner (DownloadLedger keeps
+// that account). A server without ranges, or without a total, serves the
+// file whole over the probe's connection. A range counts as written only
+// when its answer was exactly that range. Progress, the end and failures
+// reach the owner through one callback.
 //
 // Callback contract, progressCallback(report, received, total): see
 // DownloadReport. started, paused, resumed and progress arrive while the
@@ -25,9 +28,10 @@
 // long answer, a wrong status or Content-Range) is asked again on a new
 // connection, with the same checks, after each of the retry pauses; the
 // probe likewise. The job fails only when one range has failed on every
-// try. `received` counts the bytes of written ranges and of the tries under
-// way: a failed try's bytes are taken back, so at finished it is the size.
-// Every failed try is written to the failure log.
+// try. `received` is the most bytes counted so far (of written ranges and
+// tries under way): a failed try's bytes are fetched again before it moves
+// on, so it never goes back, and at finished it is the size. Every failed
+// try and every failure to start is written to the failure log.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -107,10 +111,11 @@ class Downloader {
   Downloader(const Downloader&) = delete;
   Downloader& operator=(const Downloader&) = delete;
 
-  // Probes `url` (a GBK text), creates `filePath` (GBK), maps it and starts
-  // `connectionCount` workers; returns once they run. A file larger than
-  // the package limit or than the free space of its folder's drive fails
-  // before anything is created, with a line in the failure log.
+  // Probes `url` (a GBK text, http or https), creates `filePath` (GBK),
+  // maps it and starts `connectionCount` workers (one for a server without
+  // ranges); returns once they run. A file larger than the package limit or
+  // than the free space of its folder's drive fails before anything is
+  // created, with a line in the failure log.
   // May run on another thread than stop, pause, resume and wait; a stop
   // during the probe makes it fail.
   DownloadStart start(const Text& url, const Text& filePath, ProgressCallback progressCallback,

@@ -80,12 +80,87 @@ int answerStatus(std::string_view head) {
   return answer ? answer->status : 0;
 }
 
-std::optional<int64_t> probedSize(std::string_view head) {
+namespace {
+
+// Digits only, as `number` takes them, but a number too large for 64 bits
+// saturates instead of failing.
+std::optional<int64_t> size(std::string_view text) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
+    return std::nullopt;
+  if (auto value = number(text)) return value;
+  return std::numeric_limits<int64_t>::max();
+}
+
+struct ContentRange {
+  std::string_view first, last, total;
+};
+
+// "bytes FIRST-LAST/TOTAL", its three parts unread.
+std::optional<ContentRange> contentRange(const Head& answer) {
+  auto range = field(answer, "Content-Range");
+  if (!range || !startsWithNoCase(*range, "bytes ")) return std::nullopt;
+  std::string_view bounds = trim(range->substr(6), kLineBlanks);
+  size_t dash = bounds.find('-');
+  size_t slash = bounds.find('/');
+  if (dash == std::string_view::npos || slash == std::string_view::npos || slash < dash)
+    return std::nullopt;
+  return ContentRange{bounds.substr(0, dash), bounds.substr(dash + 1, slash - dash - 1),
+                      bounds.substr(slash + 1)};
+}
+
+ProbeAnswer refused(std::string why) {
+  ProbeAnswer probe;
+  probe.why = std::move(why);
+  return probe;
+}
+
+ProbeAnswer sized(ProbeAnswer::Kind kind, std::string_view text) {
+  ProbeAnswer probe;
+  probe.size = *size(text);
+  probe.sizeText = std::string(text);
+  probe.kind = probe.size == 0 ? ProbeAnswer::Kind::empty : kind;
+  return probe;
+}
+
+ProbeAnswer readPartial(const Head& answer) {
+  auto range = contentRange(answer);
+  if (!range) return refused("status 206 without a usable Content-Range");
+  auto first = number(range->first);
+  auto last = number(range->last);
+  if (!first || !last || *first != 0 || *last < *first)
+    return refused("status 206, not the range asked for");
+  if (range->total == "*") {
+    // No size but the answer's own: it is the file.
+    auto length = field(answer, "Content-Length");
+    if (length && size(*length) != *last + 1)
+      return refused("Content-Length against Content-Range");
+    return sized(ProbeAnswer::Kind::whole, std::to_string(*last + 1));
+  }
+  if (!size(range->total)) return refused("status 206 without a usable Content-Range");
+  ProbeAnswer probe = sized(ProbeAnswer::Kind::ranges, range->total);
+  if (*last >= probe.size && probe.size < std::numeric_limits<int64_t>::max())
+    return refused("Content-Range beyond its total");
+  probe.toTheEnd = *last == probe.size - 1;
+  return probe;
+}
+
+}  // namespace
+
+ProbeAnswer readProbe(std::string_view head) {
   auto answer = lastAnswer(head);
-  if (!answer || answer->status != 200) return std::nullopt;
-  auto length = field(*answer, "Content-Length");
-  if (!length) return std::nullopt;
-  return number(*length);
+  if (!answer) return refused("no status");
+  if (answer->status == 206) return readPartial(*answer);
+  if (answer->status == 200) {
+    auto length = field(*answer, "Content-Length");
+    if (!length || !size(*length)) return refused("no usable Content-Length");
+    return sized(ProbeAnswer::Kind::whole, *length);
+  }
+  if (answer->status == 416) {
+    auto range = field(*answer, "Content-Range");
+    if (range && startsWithNoCase(*range, "bytes ") && trim(range->substr(6), kLineBlanks) == "*/0")
+      return sized(ProbeAnswer::Kind::empty, "0");
+  }
+  return refused("status " + std::to_string(answer->status));
 }
 
 bool answersBlock(std::string_view head, int64_t first, int64_t last, int64_t totalSize) {

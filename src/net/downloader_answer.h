@@ -3,14 +3,29 @@
 // text, so every rule is checked byte for byte without a server.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace pimsor::net {
 
-// The file size announced by the probe's answer: its status is 200 (whatever
-// the reason phrase) and it has a Content-Length of plain decimal digits.
-// Nothing otherwise, for example for a chunked answer without a length.
-std::optional<int64_t> probedSize(std::string_view head);
+// What the probe's answer ("Range: bytes=0-") says of the file.
+struct ProbeAnswer {
+  enum class Kind {
+    ranges,   // 206 with the size as its Content-Range total: ranges may be asked
+    whole,    // 200 with a Content-Length, or a 206 whose total is "*": one answer brings all
+    empty,    // the file has no bytes (416 of "*/0", or 200 of length 0)
+    refused,  // no size to go by; `why` says what was wrong
+  } kind = Kind::refused;
+  // Plain decimal digits, however many: a number beyond 64 bits reads as
+  // the largest one, so that a size limit refuses it at once.
+  int64_t size = 0;
+  std::string sizeText;  // as the server wrote it
+  // ranges: the answer runs from byte 0 to the end, so its connection can
+  // carry the first range.
+  bool toTheEnd = false;
+  std::string why;
+};
+ProbeAnswer readProbe(std::string_view head);
 
 // The status of the final answer in a head; 0 when it has none.
 int answerStatus(std::string_view head);

@@ -109,7 +109,7 @@ AnswerHeaderLines readAnswerHeaderLines(std::string_view rawHeaders) {
 
 // The host and the verb only: a path may hold a share's code or a token.
 void recordTransportFailure(const TransportRequest& request, const TransportResult& result) {
-  if (result.failure.empty()) return;
+  if (result.failure.empty() || result.failure == "stopped") return;  // a stop is no failure
   failures::record("HTTP " + request.verb + " to " + request.host + ":" +
                    std::to_string(request.port) + " failed: " + result.failure);
 }
@@ -239,6 +239,7 @@ HttpAnswer httpRequest(const HttpRequest& r) {
   request.readSize = 1024;
   request.headerCapacity = net::kHeaderBlockCapacity;
   request.timeouts = deployment::timeouts();
+  request.abandoned = r.abandoned;
 
   HttpAnswer answer;
   answer.cookieJar = r.cookieJar.value_or("");

@@ -2,6 +2,7 @@
 // The HTTP request engine: one synchronous request that answers with the
 // body and keeps a caller-held cookie jar ("a=1; b=2") up to date.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -20,6 +21,9 @@ struct HttpRequest {
   std::optional<Text> cookieJar;
   bool followRedirects = true;
   std::optional<Text> proxy;  // "host:port" of an HTTP proxy
+  // Asked while the request waits; true ends it within about 100 ms, as a
+  // failed request. May be asked from another thread.
+  std::function<bool()> abandoned;
 };
 
 struct HttpAnswer {

@@ -38,7 +38,13 @@ struct TransportRequest {
   uint32_t flags = 0;
   Text headers;  // lines joined by "\r\n", sent as they stand
   Bytes body;
-  Timeouts timeouts;                 // callers pass the deployment's (deployment::timeouts())
+  // Callers pass the deployment's (deployment::timeouts()). Fewer than
+  // lowSpeedBytes moved in any idleMs ends the exchange as a time-out, so a
+  // server that drips holds nothing for ever.
+  Timeouts timeouts;
+  // Asked every 100 ms or so from the exchange's own thread or another;
+  // true ends the exchange at once as "stopped".
+  std::function<bool()> abandoned;
   size_t readSize = 1024;            // bytes per read of the answer body
   std::function<void()> beforeRead;  // run before every read, when set
   size_t headerCapacity = 0;         // raw header block buffer; 0 = not wanted

@@ -8,6 +8,7 @@
 
 #include "net/curl_common.h"
 #include "net/http_transport.h"
+#include "net/stall_watch.h"
 
 namespace pimsor::net {
 namespace {
@@ -52,24 +53,19 @@ struct Transfer {
   Bytes body;
   bool tooLarge = false;
   Text block;
-  // The idle watch: bytes moved so far either way, and when the last came.
+  // The drip rule: bytes moved so far either way.
   curl_off_t moved = 0;
-  Clock::time_point lastByte = Clock::now();
-  bool idle = false;
+  StallWatch watch{request->timeouts};
 };
 
-// libcurl calls it at least once a second, also while nothing arrives.
+// Feeds the watch with whatever moved since the last call.
 int onProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
   auto* t = static_cast<Transfer*>(user);
-  auto now = Clock::now();
   if (received + sent != t->moved) {
+    t->watch.received(received + sent - t->moved, Clock::now());
     t->moved = received + sent;
-    t->lastByte = now;
-    return 0;
   }
-  if (now - t->lastByte < std::chrono::milliseconds(t->request->timeouts.idleMs)) return 0;
-  t->idle = true;
-  return 1;  // aborts the transfer
+  return 0;
 }
 
 // Hands the body over in slices of the request's read size, running the
@@ -93,7 +89,6 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
 // "100 Continue" starts a new one.
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
-  t->lastByte = Clock::now();
   std::string_view line(data, size * count);
   if (line.starts_with("HTTP/")) t->block.clear();
   t->block.append(line);
@@ -106,11 +101,62 @@ struct CurlDeleter {
 struct ListDeleter {
   void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
+struct MultiDeleter {
+  void operator()(CURLM* m) const { curl_multi_cleanup(m); }
+};
+
+enum class Ending { done, stopped, stalled };
+
+// Drives the transfer, looking every 100 ms at least whether it has been
+// abandoned or has stalled.
+Ending perform(CURL* c, Transfer& transfer, CURLcode& outcome) {
+  std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+  if (!multi || curl_multi_add_handle(multi.get(), c) != CURLM_OK) {
+    outcome = CURLE_FAILED_INIT;
+    return Ending::done;
+  }
+  const TransportRequest& r = *transfer.request;
+  transfer.watch.restart(Clock::now());
+  Ending ending = Ending::done;
+  for (;;) {
+    int running = 0;
+    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+      outcome = CURLE_FAILED_INIT;
+      break;
+    }
+    int left = 0;
+    bool done = false;
+    while (CURLMsg* msg = curl_multi_info_read(multi.get(), &left)) {
+      if (msg->msg != CURLMSG_DONE) continue;
+      outcome = msg->data.result;
+      done = true;
+    }
+    if (done) break;
+    if (r.abandoned && r.abandoned()) {
+      ending = Ending::stopped;
+      break;
+    }
+    if (transfer.watch.stalled(Clock::now())) {
+      ending = Ending::stalled;
+      break;
+    }
+    curl_multi_poll(multi.get(), nullptr, 0, 100, nullptr);
+  }
+  curl_multi_remove_handle(multi.get(), c);
+  return ending;
+}
 
 }  // namespace
 
 void setConnectTimeout(CURL* c, const Timeouts& limits) {
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectMs));
+}
+
+// The proxy list names http only, so https goes direct; "" also keeps
+// curl from taking a proxy from the environment.
+void useProxy(CURL* c, const std::optional<Text>& proxy, bool secure) {
+  Text address = proxy && !secure ? "http://" + *proxy : Text();
+  curl_easy_setopt(c, CURLOPT_PROXY, address.c_str());
 }
 
 Text failureText(int code) {
@@ -189,10 +235,7 @@ TransportResult exchange(const TransportRequest& r) {
     curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");  // switches the cookie engine on
   }
 
-  // The proxy list names http only, so https goes direct; "" also keeps
-  // curl from taking a proxy from the environment.
-  Text proxy = r.proxy && !secure ? "http://" + *r.proxy : Text();
-  curl_easy_setopt(c, CURLOPT_PROXY, proxy.c_str());
+  useProxy(c, r.proxy, secure);
 
   setConnectTimeout(c, r.timeouts);
 
@@ -206,11 +249,13 @@ TransportResult exchange(const TransportRequest& r) {
   curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
 
   // Failures show as a short body and no header block.
-  CURLcode outcome = curl_easy_perform(c);
+  CURLcode outcome = CURLE_OK;
+  const Ending ending = perform(c, transfer, outcome);
   if (r.beforeRead) r.beforeRead();  // the read that finds the end
-  result.failure = transfer.tooLarge ? Text("answer too large")
-                   : transfer.idle   ? Text("timeout")
-                                     : failureText(outcome);
+  result.failure = transfer.tooLarge           ? Text("answer too large")
+                   : ending == Ending::stopped ? Text("stopped")
+                   : ending == Ending::stalled ? Text("timeout")
+                                               : failureText(outcome);
   result.body = transfer.tooLarge ? Bytes() : std::move(transfer.body);
   if (r.headerCapacity && !transfer.block.empty() &&
       fitsHeaderBuffer(transfer.block.size(), r.headerCapacity))

@@ -3,9 +3,13 @@
 #include <wininet.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "base/win32/handles.h"
 #include "net/http_transport.h"
+#include "net/stall_watch.h"
 #include "net/wininet_common.h"
 
 namespace pimsor::net {
@@ -20,6 +24,89 @@ void setTimeouts(HINTERNET request, const Timeouts& limits) {
   InternetSetOptionA(request, INTERNET_OPTION_RECEIVE_TIMEOUT, &idle, sizeof idle);
   InternetSetOptionA(request, INTERNET_OPTION_SEND_TIMEOUT, &idle, sizeof idle);
 }
+
+using Clock = std::chrono::steady_clock;
+
+// The request handle, closed by whichever comes first: the exchange once it
+// is done, or the watch when the exchange is abandoned or a call waits with
+// too few bytes moving (closing the handle is WinInet's way to end a call
+// waiting on it). Each call takes the handle under the lock, so nothing
+// uses it once closed. (Wine's WinInet closes a handle only once the call
+// using it has returned: there a waiting call runs on to its time-out or
+// its next bytes, holding nothing but this exchange.)
+class WatchedRequest {
+ public:
+  WatchedRequest(HINTERNET request, const TransportRequest& r)
+      : r_(r), request_(request), watch_(r.timeouts) {
+    watch_.restart(Clock::now());
+    watcher_ = std::thread([this] { watchLoop(); });
+  }
+  ~WatchedRequest() {
+    {
+      std::lock_guard guard(lock_);
+      closing_ = true;
+    }
+    wake_.notify_all();
+    watcher_.join();
+    close(nullptr);
+  }
+  WatchedRequest(const WatchedRequest&) = delete;
+  WatchedRequest& operator=(const WatchedRequest&) = delete;
+
+  // The handle for the next call; null once closed.
+  HINTERNET enter() {
+    std::lock_guard guard(lock_);
+    waiting_ = request_ != nullptr;
+    return request_;
+  }
+  // The call returned, having moved `bytes`; an answer's head that has
+  // come begins a new span of the watch.
+  void leave(int64_t bytes, bool answered = false) {
+    std::lock_guard guard(lock_);
+    waiting_ = false;
+    if (answered)
+      watch_.restart(Clock::now());
+    else
+      watch_.received(bytes, Clock::now());
+  }
+  // Why the watch closed the handle; empty when it did not.
+  Text cut() {
+    std::lock_guard guard(lock_);
+    return cutFor_;
+  }
+
+ private:
+  void close(const char* why) {
+    std::lock_guard guard(lock_);
+    closeLocked(why);
+  }
+  void closeLocked(const char* why) {
+    if (!request_) return;
+    InternetCloseHandle(request_);
+    request_ = nullptr;
+    if (why) cutFor_ = why;
+  }
+  void watchLoop() {
+    std::unique_lock guard(lock_);
+    while (!wake_.wait_for(guard, std::chrono::milliseconds(100), [this] { return closing_; })) {
+      guard.unlock();
+      const bool abandoned = r_.abandoned && r_.abandoned();
+      guard.lock();
+      if (abandoned) closeLocked("stopped");
+      if (waiting_ && watch_.stalled(Clock::now())) closeLocked("timeout");
+    }
+  }
+
+  const TransportRequest& r_;
+  std::mutex lock_;
+  std::condition_variable wake_;
+  HINTERNET request_;  // guarded by lock_
+  bool waiting_ = false;
+  bool closing_ = false;
+  Text cutFor_;
+  StallWatch watch_;
+  std::thread watcher_;  // last: started once everything it reads exists
+};
 
 std::optional<Text> rawHeaderBlock(HINTERNET request, size_t capacity) {
   Text buffer(capacity, ' ');
@@ -64,40 +151,49 @@ TransportResult exchange(const TransportRequest& r) {
                                              static_cast<INTERNET_PORT>(r.port), nullptr, nullptr,
                                              INTERNET_SERVICE_HTTP, 0, 0));
   if (!connection) return result;
-  UniqueInternet request(HttpOpenRequestA(connection.get(), r.verb.c_str(), r.path.c_str(),
-                                          "HTTP/1.1", nullptr, nullptr, r.flags, 0));
-  if (!request) return result;
+  HINTERNET opened = HttpOpenRequestA(connection.get(), r.verb.c_str(), r.path.c_str(), "HTTP/1.1",
+                                      nullptr, nullptr, r.flags, 0);
+  if (!opened) return result;
   result.opened = true;
-  setTimeouts(request.get(), r.timeouts);
+  setTimeouts(opened, r.timeouts);
+  WatchedRequest request(opened, r);
 
   // A failed send is not reported here: it shows as an empty body and an
   // unreadable header block. (Some WinInet versions answer the header
   // query after a failed send with a bare "\r\n", so it is not asked.)
-  auto failure = [&r](std::chrono::steady_clock::time_point began) {
+  auto failure = [&r, &request](Clock::time_point began) {
+    DWORD error = GetLastError();
+    if (Text cut = request.cut(); !cut.empty()) return cut;
     // Some WinInet versions (Wine's among them) report a receive time-out
     // as a reset connection: a call that failed after waiting that long
     // timed out.
-    DWORD error = GetLastError();
-    if (std::chrono::steady_clock::now() - began >= std::chrono::milliseconds(r.timeouts.idleMs))
+    if (Clock::now() - began >= std::chrono::milliseconds(r.timeouts.idleMs))
       return Text("timeout");
     return failureText(error);
   };
-  auto asked = std::chrono::steady_clock::now();
-  bool sent = HttpSendRequestA(request.get(), r.headers.empty() ? nullptr : r.headers.c_str(),
-                               static_cast<DWORD>(r.headers.size()),
-                               r.body.empty() ? nullptr : const_cast<char*>(r.body.data()),
-                               static_cast<DWORD>(r.body.size()));
+  auto asked = Clock::now();
+  HINTERNET handle = request.enter();
+  bool sent =
+      handle && HttpSendRequestA(handle, r.headers.empty() ? nullptr : r.headers.c_str(),
+                                 static_cast<DWORD>(r.headers.size()),
+                                 r.body.empty() ? nullptr : const_cast<char*>(r.body.data()),
+                                 static_cast<DWORD>(r.body.size()));
   if (!sent) result.failure = failure(asked);
+  request.leave(0, sent);
 
   Text buffer(r.readSize ? r.readSize : 1024, '\0');
   for (;;) {
     if (r.beforeRead) r.beforeRead();
     DWORD got = 0;
-    asked = std::chrono::steady_clock::now();
-    if (!InternetReadFile(request.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got)) {
+    asked = Clock::now();
+    handle = request.enter();
+    if (!handle ||
+        !InternetReadFile(handle, buffer.data(), static_cast<DWORD>(buffer.size()), &got)) {
       if (sent) result.failure = failure(asked);
+      request.leave(0);
       break;
     }
+    request.leave(got);
     if (got == 0) break;
     if (result.body.size() + got > kMaxBodyBytes) {
       result.failure = "answer too large";
@@ -107,7 +203,11 @@ TransportResult exchange(const TransportRequest& r) {
     }
     result.body.append(buffer.data(), got);
   }
-  if (sent && r.headerCapacity) result.rawHeaders = rawHeaderBlock(request.get(), r.headerCapacity);
+  if (sent && r.headerCapacity) {
+    handle = request.enter();
+    if (handle) result.rawHeaders = rawHeaderBlock(handle, r.headerCapacity);
+    request.leave(0);
+  }
   return result;
 }
 

@@ -15,8 +15,14 @@ namespace pimsor::net {
 
 struct ByteRange {
   int64_t first = 0;
-  int64_t last = 0;  // inclusive
+  int64_t last = 0;  // inclusive; below 0: to the end of the file
 };
+
+// "first-last", or "first-" for a range to the end: a Range header's value
+// after "bytes=".
+inline std::string rangeText(const ByteRange& range) {
+  return std::to_string(range.first) + "-" + (range.last < 0 ? "" : std::to_string(range.last));
+}
 
 class RangedConnection {
  public:

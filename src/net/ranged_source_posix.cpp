@@ -92,7 +92,7 @@ class CurlConnection final : public RangedConnection {
     delivered_ = 0;
     target_ = nullptr;
     std::string ranges;
-    if (range) ranges = std::to_string(range->first) + "-" + std::to_string(range->last);
+    if (range) ranges = rangeText(*range);
     curl_easy_setopt(easy_.get(), CURLOPT_URL, url_.c_str());
     curl_easy_setopt(easy_.get(), CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(easy_.get(), CURLOPT_RANGE, range ? ranges.c_str() : nullptr);
@@ -101,6 +101,7 @@ class CurlConnection final : public RangedConnection {
     curl_easy_setopt(easy_.get(), CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy_.get(), CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy_.get(), CURLOPT_NOSIGNAL, 1L);
+    useProxy(easy_.get(), std::nullopt, false);
     curl_easy_setopt(easy_.get(), CURLOPT_BUFFERSIZE, long(kReadSize));
     curl_easy_setopt(easy_.get(), CURLOPT_HEADERFUNCTION, &CurlConnection::onHeader);
     curl_easy_setopt(easy_.get(), CURLOPT_HEADERDATA, this);

@@ -98,9 +98,10 @@ class WinInetConnection : public RangedConnection {
     HINTERNET request = begin(opened);
     if (!request) return std::nullopt;
     std::wstring header;
-    if (range)
-      header =
-          L"Range: bytes=" + std::to_wstring(range->first) + L"-" + std::to_wstring(range->last);
+    if (range) {
+      std::string value = rangeText(*range);
+      header = L"Range: bytes=" + std::wstring(value.begin(), value.end());
+    }
     auto sent = Clock::now();
     BOOL ok = HttpSendRequestW(request, range ? header.c_str() : nullptr, DWORD(header.size()),
                                nullptr, 0);

@@ -110,17 +110,24 @@ ResolvedShare resolveShareLink(const Text& shareLink, const Text& accessCode,
     return result;
   };
   auto goOn = [&] { return !abandoned || !abandoned(); };
+  // Every request is cut short when the caller gives up, and a stop is not
+  // read as the service's answer.
+  auto ask = [&abandoned](HttpRequest request) {
+    request.abandoned = abandoned;
+    return httpRequest(request);
+  };
 
   // The first visit collects the cookies the service hands every visitor.
   if (!goOn()) return failed(ShareFailure::abandoned);
-  Text jar = httpRequest({.url = shareLink, .cookieJar = Text()}).cookieJar;
+  Text jar = ask({.url = shareLink, .cookieJar = Text()}).cookieJar;
   Text shortCode = textAfterLast(shareLink, net::shareBase());
 
   // The second visit, with the transport's own cookies, reveals the node
   // that serves this share's interface. Without a Location line the whole
   // header block is searched.
   if (!goOn()) return failed(ShareFailure::abandoned);
-  HttpAnswer visit = httpRequest({.url = shareLink, .followRedirects = false});
+  HttpAnswer visit = ask({.url = shareLink, .followRedirects = false});
+  if (!goOn()) return failed(ShareFailure::abandoned);
   Text target = visit.location.empty() ? visit.rawHeaders.value_or("") : visit.location;
   if (target.find("lk") == Text::npos) {
     recordStep("share link", visit.rawHeaders, "no redirect to the share's node");
@@ -131,10 +138,11 @@ ResolvedShare resolveShareLink(const Text& shareLink, const Text& accessCode,
   // Values are form-encoded so an access code holding "&" or "=" cannot
   // add fields of its own. The unlock's cookies replace the first visit's.
   if (!goOn()) return failed(ShareFailure::abandoned);
-  HttpAnswer unlock = httpRequest({.url = nodeBase + "share/verifyPassword",
-                                   .post = true,
-                                   .body = "shorturl=" + net::formEncode(shortCode) +
-                                           "&linkpassword=" + net::formEncode(accessCode)});
+  HttpAnswer unlock = ask({.url = nodeBase + "share/verifyPassword",
+                           .post = true,
+                           .body = "shorturl=" + net::formEncode(shortCode) +
+                                   "&linkpassword=" + net::formEncode(accessCode)});
+  if (!goOn()) return failed(ShareFailure::abandoned);
   if (unlock.opened) jar = unlock.newCookies;
   if (unlock.body.find(kUnlocked) == Bytes::npos) {
     result.serviceMessage = serviceMessage(unlock.body);
@@ -147,7 +155,8 @@ ResolvedShare resolveShareLink(const Text& shareLink, const Text& accessCode,
   }
 
   if (!goOn()) return failed(ShareFailure::abandoned);
-  HttpAnswer share = httpRequest({.url = shareLink, .cookieJar = jar});
+  HttpAnswer share = ask({.url = shareLink, .cookieJar = jar});
+  if (!goOn()) return failed(ShareFailure::abandoned);
   jar = share.cookieJar;
   Text page = gbk(share.body);
   result.file.name = textBetween(page, "name : '", "'");
@@ -157,11 +166,12 @@ ResolvedShare resolveShareLink(const Text& shareLink, const Text& accessCode,
   Text nid = textBetween(page, "nid : '", "'");
 
   if (!goOn()) return failed(ShareFailure::abandoned);
-  HttpAnswer download = httpRequest(
-      {.url = nodeBase + "share/downloadfile/",
-       .post = true,
-       .body = "shorturl=" + net::formEncode(shortCode) + "&nid=" + net::formEncode(nid),
-       .cookieJar = jar});
+  HttpAnswer download =
+      ask({.url = nodeBase + "share/downloadfile/",
+           .post = true,
+           .body = "shorturl=" + net::formEncode(shortCode) + "&nid=" + net::formEncode(nid),
+           .cookieJar = jar});
+  if (!goOn()) return failed(ShareFailure::abandoned);
   // The address comes JSON-escaped; the first three backslashes are those
   // of "http:\/\/host\/".
   result.downloadAddress =

@@ -39,8 +39,11 @@ struct ResolvedShare {
 // What went wrong, for a log or a console.
 const char* describe(ShareFailure failure);
 
-// `abandoned`, when given, is asked before each of the five requests: true
-// gives up at once. Each failure is written to the failure log, without the
+// `abandoned`, when given, is asked before and after each of the five
+// requests and while each waits (from the request's own watch, perhaps on
+// another thread): true cuts the request short and gives up at once
+// (`ShareFailure::abandoned`). Each request also obeys the drip rule of the
+// network limits. Each failure is written to the failure log, without the
 // code or a cookie.
 ResolvedShare resolveShareLink(const Text& shareLink, const Text& accessCode,
                                const std::function<bool()>& abandoned = {});

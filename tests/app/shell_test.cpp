@@ -79,7 +79,7 @@ TEST_F(Shell, ANewCrashReportIsToldOnceTheWindowIsShown) {
   const Text told = gbk("上次程序意外退出，错误报告已保存在：" +
                         std::string(folder.begin(), folder.end()) + "。反馈问题时请附上该文件。");
 
-  tmp.writeFile(gbk("日志\\crash-20261201-093000.dmp"), "MDMP");
+  tmp.writeFile(gbk("日志\\crash-000007.dmp"), "MDMP");
   tmp.writeFile(gbk("日志\\crash-notes.dmp"), "not a report");  // no report's name
   struct Step {
     const char* what;
@@ -90,9 +90,10 @@ TEST_F(Shell, ANewCrashReportIsToldOnceTheWindowIsShown) {
       {"unshown window", nullptr, false, false},
       {"first start after the crash", nullptr, true, true},
       {"the same report again", nullptr, true, false},
-      {"an older report appears", "crash-20251231-235959.dmp", true, false},
-      {"a non-report name sorts later", "crash-99999999-999999.dmp.tmp", true, false},
-      {"a newer crash", "crash-20261202-000000.dmp", true, true},
+      {"an older report appears", "crash-000006.dmp", true, false},
+      {"a non-report name sorts later", "crash-999999.dmp.tmp", true, false},
+      {"a report named by a clock", "crash-20991231-235959.dmp", true, false},
+      {"a newer crash", "crash-000008.dmp", true, true},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
@@ -355,8 +356,9 @@ struct PageView {
 };
 
 PageView view(const form::MemoryForm& f) {
-  return {f.visible(图片框_首页),     f.visible(图片框_选择英雄), f.visible(图片框_设置),
-          f.visible(超级列表框_皮肤), f.visible(图片框_选择皮肤), f.visible(超级按钮_返回),
+  return {f.visible(图片框_首页),     f.visible(图片框_选择英雄),
+          f.visible(图片框_设置),     f.visible(超级列表框_皮肤),
+          f.visible(图片框_选择皮肤), f.visible(超级按钮_返回),
           f.visible(编辑框_搜索英雄), nullptr};
 }
 

@@ -1,9 +1,11 @@
 // Installs the crash handler and then crashes on purpose:
-//   crash_probe FOLDER main|worker|throw|overflow
+//   crash_probe FOLDER main|worker|throw|overflow|heaplock|loaderlock
 // main and worker write to memory that is reserved but never committed
 // (Wine may map page zero, so a null pointer need not fault); throw lets
 // an exception leave a worker, which ends in std::terminate; overflow
-// runs the main thread out of stack. First it
+// runs the main thread out of stack; heaplock and loaderlock crash like
+// main while holding the process heap's lock or the loader's, as heap
+// corruption or a DLL's start-up does. First it
 // writes the crashing thread's id to FOLDER\thread.txt, and points the
 // failure log, and so the reports, at FOLDER.
 #include <windows.h>
@@ -24,6 +26,15 @@ int overflow(int depth) {
   return depth < 1 << 30 ? overflow(depth + 1) + frame[0] : 0;
 }
 
+// The loader's lock, as a DLL's start-up runs under it.
+void holdLoaderLock() {
+  using Lock = LONG(NTAPI*)(ULONG, ULONG*, ULONG_PTR*);
+  auto lock = reinterpret_cast<Lock>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "LdrLockLoaderLock")));
+  ULONG_PTR cookie = 0;
+  if (lock) lock(0, nullptr, &cookie);
+}
+
 int wmain(int argc, wchar_t** argv) {
   if (argc != 3) return 2;
   const std::filesystem::path folder = argv[1];
@@ -33,13 +44,15 @@ int wmain(int argc, wchar_t** argv) {
 
   auto crash = [&] {
     std::ofstream(folder / L"thread.txt") << GetCurrentThreadId();
+    if (how == L"heaplock") HeapLock(GetProcessHeap());
+    if (how == L"loaderlock") holdLoaderLock();
     if (how == L"throw") throw std::runtime_error("nobody catches this");
     if (how == L"overflow") overflow(1);
     auto* nowhere =
         static_cast<volatile int*>(VirtualAlloc(nullptr, 4096, MEM_RESERVE, PAGE_NOACCESS));
     *nowhere = 1;
   };
-  if (how == L"main" || how == L"overflow") {
+  if (how != L"worker" && how != L"throw") {
     crash();
   } else {
     std::thread worker(crash);

@@ -32,7 +32,8 @@ std::wstring probe() {
   return (std::filesystem::path(self).parent_path() / L"crash_probe.exe").native();
 }
 
-DWORD runProbe(const std::filesystem::path& folder, const std::wstring& how) {
+DWORD runProbe(const std::filesystem::path& folder, const std::wstring& how,
+               DWORD limitMs = 60000) {
   std::wstring command = L"\"" + probe() + L"\" \"" + folder.native() + L"\" " + how;
   STARTUPINFOW startup{sizeof startup};
   PROCESS_INFORMATION process{};
@@ -41,7 +42,7 @@ DWORD runProbe(const std::filesystem::path& folder, const std::wstring& how) {
     return 0;
   win32::UniqueHandle thread(process.hThread), owner(process.hProcess);
   DWORD code = 0;
-  if (WaitForSingleObject(owner.get(), 60000) != WAIT_OBJECT_0) TerminateProcess(owner.get(), 1);
+  if (WaitForSingleObject(owner.get(), limitMs) != WAIT_OBJECT_0) TerminateProcess(owner.get(), 1);
   GetExitCodeProcess(owner.get(), &code);
   return code;
 }
@@ -113,10 +114,11 @@ class CrashReport : public ::testing::TestWithParam<Crash> {};
 TEST_P(CrashReport, LeavesADumpOfTheCrashedThreadAndALogLine) {
   const Crash& c = GetParam();
   test::TempDir tmp;
-  // Older reports: the two newest stay beside the new one.
-  const char* older[] = {"crash-20200101-000000.dmp", "crash-20200101-000001.dmp",
-                         "crash-20200101-000002.dmp"};
+  // Older reports: the two highest stay beside the new one, which counts
+  // on from the last number even though its report is gone.
+  const char* older[] = {"crash-000001.dmp", "crash-000002.dmp", "crash-000003.dmp"};
   for (const char* name : older) std::ofstream(tmp.path() / name) << "MDMP";
+  std::ofstream(tmp.path() / crash::kLastNumberFile) << "41";
 
   const DWORD exitCode = runProbe(tmp.path(), c.how);
   if (c.code != EXCEPTION_STACK_OVERFLOW) {  // Wine ends an overflow with 0
@@ -132,6 +134,8 @@ TEST_P(CrashReport, LeavesADumpOfTheCrashedThreadAndALogLine) {
   EXPECT_EQ(reports[0], older[1]);
   EXPECT_EQ(reports[1], older[2]);
   const std::string report = reports[2];
+  EXPECT_EQ(report, "crash-000042.dmp");
+  EXPECT_EQ(readAll(tmp.path() / crash::kLastNumberFile), "42");
 
   Minidump dump(readAll(tmp.path() / report));
   ASSERT_TRUE(dump.hasSignature());
@@ -163,6 +167,32 @@ INSTANTIATE_TEST_SUITE_P(
                       Crash{L"throw", 0xE0000001, "E0000001"},
                       Crash{L"overflow", EXCEPTION_STACK_OVERFLOW, "C00000FD"}),
     [](const auto& info) { return std::filesystem::path(info.param.how).string(); });
+
+// A crash while the crashed thread holds the loader's or the heap's lock:
+// the report thread may wait for it for ever, yet the log line comes, once,
+// and the process ends within a few seconds.
+class CrashUnderALock : public ::testing::TestWithParam<const wchar_t*> {};
+
+TEST_P(CrashUnderALock, StillLeavesTheLogLine) {
+  test::TempDir tmp;
+  const auto began = GetTickCount64();
+  const DWORD exitCode = runProbe(tmp.path(), GetParam(), 10000);
+  EXPECT_LT(GetTickCount64() - began, 10000u);
+  EXPECT_EQ(exitCode, DWORD(EXCEPTION_ACCESS_VIOLATION));
+  std::string log = readAll(tmp.path() / "pimsor.log");
+  ASSERT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+  EXPECT_NE(log.find("exception 0xC0000005 at crash_probe.exe+0x"), std::string::npos) << log;
+  EXPECT_NE(log.find(", report crash-000001.dmp\r\n"), std::string::npos) << log;
+  // A dump cut off by the end of the process is no report to tell of.
+  if (std::filesystem::exists(tmp.path() / "crash-000001.dmp")) {
+    EXPECT_TRUE(Minidump(readAll(tmp.path() / "crash-000001.dmp")).hasSignature());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(HeapOrLoader, CrashUnderALock,
+                         ::testing::Values(L"heaplock", L"loaderlock"), [](const auto& info) {
+                           return std::filesystem::path(info.param).string();
+                         });
 
 }  // namespace
 }  // namespace pimsor

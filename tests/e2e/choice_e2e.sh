@@ -56,6 +56,19 @@ printf 'Aatrox.zip\r\nKaisa.zip\r\nC:\\Skin\\Garen2.zip' > "$second_unix/Game/Cl
 first_list=$(cat "$zips")
 
 click "$W" 97 219                                        # 设置
+# 浏览 opens at the client in use: OK at once keeps it. Opened anywhere
+# else (the desktop), OK would be refused with "目录选择错误！".
+ini_before=$(md5sum < "$DRIVE_C/Skin/ini.ini")
+click "$W" 585 151                                       # 浏览
+B=$(wait_window '文件夹|Folder' 50) || fail "no folder browser after 浏览"
+sleep 0.5
+xdotool mousemove --window "$B" 20 20 key Return
+sleep 1.5
+find_window '文件夹|Folder' >/dev/null && fail "the folder browser stayed after OK"
+find_window '^提示' >/dev/null && fail "浏览 did not open at the client in use: OK was refused"
+[ "$(md5sum < "$DRIVE_C/Skin/ini.ini")" = "$ini_before" ] || fail "OK at once changed the stored client"
+pass "浏览 opens at the client in use"
+
 click "$W" 585 151                                       # 浏览
 chosen=0
 for _ in 1 2 3; do

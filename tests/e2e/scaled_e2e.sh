@@ -46,6 +46,7 @@ xdotool mousemove --window "$W" $(at 538 160) click --repeat 2 --delay 80 1   # 
 expect_near 874 494 "$(colour Ahri splash 0)" "a double-click at the scaled place opens Ahri"
 click "$W" $(at $((193 + 139 + 34)) 554)                  # thumbnail 3: skin 2
 expect_near 874 494 "$(colour Ahri splash 2)" "the scaled thumbnail 3 shows splash 2"
+expect_near $((193 + 277 + 4)) 598 "70 70 70" "the 未收录 band lies at the foot of the scaled fifth thumbnail"
 mkdir -p "$PIMSOR_BUILD/screenshots"
 sleep 0.5
 screenshot "$W" "$PIMSOR_BUILD/screenshots/skin-view-150.png"

@@ -71,7 +71,7 @@ reports="$(ls -d "$DRIVE_C"/users/*/AppData/Local | head -1)/Pimsor助手"
 notice_fail() { rm -f "$reports"/crash-*; fail "$@"; }
 mkdir -p "$reports"
 rm -f "$reports"/crash-*
-printf 'MDMP' >"$reports/crash-20261201-093000.dmp"
+printf 'MDMP' >"$reports/crash-000001.dmp"
 launch
 wait_window '^Pimsor' 600 >/dev/null || notice_fail "crash notice: main window did not appear"
 M=$(wait_window '^提示$' 100) || notice_fail "no notice of the last crash"

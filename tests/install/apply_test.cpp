@@ -399,7 +399,7 @@ TEST_F(Apply, TheCrossCancelsADownload) {
   pump::waitProcessingEvents(100);
   EXPECT_FALSE(form.visible(图片框_提示框));
   EXPECT_FALSE(installer.busy());
-  EXPECT_FALSE(installer.downloader().busy());
+  EXPECT_FALSE(installer.downloading());
   EXPECT_FALSE(partialLeft("Ahri6"));
   EXPECT_FALSE(files::exists(program.paths.package({"Ahri", 6})));
   EXPECT_EQ(list(), "previous list");
@@ -431,6 +431,28 @@ TEST_F(Apply, TheCrossCancelsWhileTheShareIsResolved) {
   EXPECT_FALSE(files::exists(program.paths.package({"Ahri", 7})));
   EXPECT_EQ(list(), "previous list");
   EXPECT_TRUE(form.messages.empty());
+}
+
+// A share service that drips holds 请稍等 no longer than the ×: it ends
+// the job at once, and the next 使用皮肤 works.
+TEST_F(Apply, TheCrossEndsAJobWhoseShareDripsAndTheNextClickWorks) {
+  catalogue("Ahri10", "c0ahri10", "ab12");
+  catalogue("Ahri3", "c0ahri3", "ab12");
+  select("Ahri", 10);
+  click();
+  pump::waitProcessingEvents(300);
+  auto pressed = std::chrono::steady_clock::now();
+  form.raise(透明标签_关闭, form::Event::LeftDown);
+  EXPECT_LT(std::chrono::steady_clock::now() - pressed, kCancelWait + 500ms);
+  EXPECT_EQ(status(), gbk("已取消"));
+  EXPECT_FALSE(installer.busy());
+  select("Ahri", 3);
+  click();
+  EXPECT_TRUE(installer.busy());
+  waitForTheEnd();
+  EXPECT_EQ(status(), kDone);
+  EXPECT_FALSE(partialLeft("Ahri10"));
+  EXPECT_EQ(list(), listOf({{"Ahri", 3}}));
 }
 
 // While a download runs, 使用皮肤 starts nothing else, whatever is selected.
@@ -480,7 +502,7 @@ TEST_F(Apply, TheProgramsEndStopsADownload) {
   auto closed = std::chrono::steady_clock::now();
   EXPECT_TRUE(installer.endJob(kStopWait));
   EXPECT_LT(std::chrono::steady_clock::now() - closed, kStopWait);
-  EXPECT_FALSE(installer.downloader().busy());
+  EXPECT_FALSE(installer.downloading());
   EXPECT_FALSE(partialLeft("Ahri6"));
   EXPECT_EQ(list(), "previous list");
 }

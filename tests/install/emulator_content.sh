@@ -38,7 +38,8 @@ cat > "$dir/config.json" <<JSON
     {"id": "c0ahri6", "code": "ab12", "file": "Ahri6.zip"},
     {"id": "c0ahri7", "code": "ab12", "file": "Ahri3.zip", "delay": 0.7},
     {"id": "c0ahri8", "code": "ef56", "file": "Ahri8.zip"},
-    {"id": "c0ahri9", "code": "gh78", "file": "Ahri9.zip"}]},
+    {"id": "c0ahri9", "code": "gh78", "file": "Ahri9.zip"},
+    {"id": "c0ahri10", "code": "ab12", "file": "Ahri3.zip", "drip": "unlock"}]},
   "packages": {"port": 0, "root": "files", "file_faults": {
     "Ahri4.zip": {"fault": "drop"},
     "Ahri6.zip": {"rate": "300000"}}}

@@ -97,6 +97,7 @@ class DownloaderTest : public ::testing::Test {
     files_ = {{"empty.bin", ""},
               {"one.bin", fixture(1, 1)},
               {"two.bin", fixture(2 * kMiB, 2)},
+              {"mib.bin", fixture(1 * kMiB, 3)},
               {"four.bin", fixture(4 * kMiB, 4)},
               {"five.bin", fixture(5 * kMiB, 5)},
               {"thirteen.bin", fixture(13 * kMiB, 13)}};
@@ -151,8 +152,9 @@ class DownloaderTest : public ::testing::Test {
 };
 
 // Ranges of at most 2 MiB, one for each connection where the file allows;
-// with one connection they go out in order. With more, an idle connection
-// may take over half of a range in flight, so only the first cut is sure.
+// the probe asks from byte 0 on and its connection brings the first. With
+// one connection the rest go out in order. With more, an idle connection
+// may relieve a range in flight, so only the first cut is sure.
 TEST_F(DownloaderTest, CopiesFilesExactlyOverRangesForEveryConnection) {
   struct Case {
     std::string name;
@@ -161,15 +163,12 @@ TEST_F(DownloaderTest, CopiesFilesExactlyOverRangesForEveryConnection) {
     bool exact;  // nothing but the first cut was asked
   };
   const Case cases[] = {
-      {"one.bin", 12, {"bytes=0-0"}, true},
-      {"four.bin", 1, {"bytes=0-2097151", "bytes=2097152-4194303"}, true},
-      {"five.bin", 1, {"bytes=0-2097151", "bytes=2097152-4194303", "bytes=4194304-5242879"}, true},
-      {"five.bin", 3, {"bytes=0-1747626", "bytes=1747627-3495253", "bytes=3495254-5242879"}, false},
-      {"five.bin", 12, {"bytes=0-436906", "bytes=436907-873813", "bytes=4805977-5242879"}, false},
-      {"thirteen.bin",
-       12,
-       {"bytes=0-1135957", "bytes=1135958-2271915", "bytes=12495538-13631487"},
-       false},
+      {"one.bin", 12, {"bytes=0-"}, true},
+      {"four.bin", 1, {"bytes=0-", "bytes=2097152-4194303"}, true},
+      {"five.bin", 1, {"bytes=0-", "bytes=1747627-3495253", "bytes=3495254-5242879"}, true},
+      {"five.bin", 3, {"bytes=0-", "bytes=1747627-3495253", "bytes=3495254-5242879"}, false},
+      {"five.bin", 12, {"bytes=0-", "bytes=436907-873813", "bytes=4805974-5242879"}, false},
+      {"thirteen.bin", 12, {"bytes=0-", "bytes=1135958-2271915", "bytes=12495531-13631487"}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name + " over " + std::to_string(c.connections));
@@ -211,6 +210,98 @@ TEST_F(DownloaderTest, CopiesFilesExactlyOverRangesForEveryConnection) {
   }
 }
 
+// A server that ignores Range (Python's own http.server answers 200 with
+// the whole file), one that says "Accept-Ranges: none", and one that names
+// no total ("*"): the probe's answer brings the whole file over its one
+// connection, checked against its length. Other framings of ranges serve
+// as ranges.
+TEST_F(DownloaderTest, ServersWithoutRangesOrTotalsStillServe) {
+  struct Case {
+    std::string name, query;
+    bool whole;  // one request brought all
+  };
+  const Case cases[] = {
+      {"mib.bin", "fault=ignore_range", true}, {"five.bin", "fault=ignore_range", true},
+      {"five.bin", "fault=no_ranges", true},   {"mib.bin", "total=star", true},
+      {"five.bin", "total=star", true},        {"five.bin", "fault=chunked", false},
+      {"five.bin", "fault=no_length", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name + " " + c.query);
+    std::string url = host_->url(c.name, tagged(c.query));
+    Recorder recorder;
+    Downloader downloader(quick());
+    ASSERT_EQ(downloader.start(url, host_->outputPath(c.name), recorder.callback(), 12),
+              DownloadStart::began);
+    ASSERT_TRUE(recorder.waitForFinal());
+    waitReleased(downloader);
+    auto reports = recorder.reports();
+    expectOneFinal(reports, DownloadReport::finished);
+    EXPECT_EQ(reports.back().received, int64_t(contents(c.name).size()));
+    EXPECT_TRUE(host_->downloaded(c.name) == contents(c.name));
+    if (c.whole) {
+      EXPECT_EQ(host_->requestsTo(pathOf(url)), 1u);
+    } else {
+      EXPECT_GT(host_->requestsTo(pathOf(url)), 1u);
+    }
+  }
+  EXPECT_TRUE(failureLog().empty()) << failureLog();
+}
+
+// A try that fails gives its bytes back, but the count shown holds until
+// the next try has fetched them again: the bar never goes back.
+TEST_F(DownloaderTest, TheCountShownNeverGoesBackOverAFailedTry) {
+  for (const std::string query :
+       {"fault=drop&at=1747627&times=1", "fault=ignore_range&cut=3000000&times=1"}) {
+    SCOPED_TRACE(query);
+    std::string url = host_->url("five.bin", tagged(query));
+    Recorder recorder;
+    Downloader downloader(quick());
+    ASSERT_EQ(downloader.start(url, host_->outputPath("back.bin"), recorder.callback(), 1),
+              DownloadStart::began);
+    ASSERT_TRUE(recorder.waitForFinal());
+    waitReleased(downloader);
+    auto reports = recorder.reports();
+    expectOneFinal(reports, DownloadReport::finished);
+    int64_t before = 0;
+    for (const auto& r : reports) {
+      if (r.kind != DownloadReport::progress) continue;
+      EXPECT_GT(r.received, before);
+      before = r.received;
+    }
+    EXPECT_TRUE(host_->downloaded("back.bin") == contents("five.bin"));
+  }
+}
+
+// Every start that fails says why in the failure log, once: an address
+// that is neither http nor https (never asked for), a file that cannot be
+// created, a size beyond the limit however many digits it has.
+TEST_F(DownloaderTest, EveryFailureToStartIsLoggedOnce) {
+  struct Case {
+    std::string what, url, target, line;
+    size_t requests;
+  };
+  const Case cases[] = {
+      {"ftp address", "ftp://127.0.0.1/five.bin", "ftp.bin",
+       "download: the address is not http or https", 0},
+      {"folder missing", host_->url("five.bin", tagged("")), "nowhere/five.bin",
+       "download: cannot create ", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    files::removeFile(host_->outputPath("failures.log"));
+    Recorder recorder;
+    Downloader downloader(quick());
+    EXPECT_EQ(downloader.start(c.url, host_->outputPath(c.target), recorder.callback(), 12),
+              DownloadStart::failed);
+    std::string log = failureLog();
+    EXPECT_NE(log.find(c.line), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    if (c.requests == 0) continue;
+    EXPECT_EQ(host_->requestsTo(pathOf(c.url)), c.requests);
+  }
+}
+
 TEST_F(DownloaderTest, EmptyFileIsCreatedWithoutReports) {
   Recorder recorder;
   Downloader downloader;
@@ -227,8 +318,8 @@ TEST_F(DownloaderTest, StartFailsWithoutReportsAndWithoutFile) {
     std::string what, url, target;
   };
   const Case cases[] = {
-      {"chunked probe", host_->url("five.bin", tagged("fault=chunked")), "chunked.bin"},
-      {"probe without length", host_->url("five.bin", tagged("fault=no_length")), "nolength.bin"},
+      {"whole file without length",
+       host_->url("five.bin", tagged("fault=ignore_range&framing=chunked")), "chunked.bin"},
       {"probe 404", host_->url("five.bin", tagged("fault=not_found")), "notfound.bin"},
       {"missing file", host_->url("missing.bin", tagged("")), "missing.bin"},
       {"nobody listening", "http://127.0.0.1:1/files/five.bin", "closed.bin"},
@@ -262,10 +353,10 @@ TEST_F(DownloaderTest, StartFailsWithoutReportsAndWithoutFile) {
 // Each fault makes one answer wrong on every try; the download must fail
 // with exactly one final report once that range has been asked four
 // times, whatever the length of the wrong answer. A fault in the body is
-// shown over one connection (2 MiB ranges): with more, another connection
-// may take over the range's far half, and its holder then never reaches
-// the fault, rightly. A wrong head fails whatever the split; over three
-// connections five.bin is cut at 1747627 and 3495254.
+// shown over one connection: with more, another connection may relieve the
+// range, and its holder then never reaches the fault, rightly. A wrong head
+// fails whatever the relief. Over one or three connections five.bin is cut
+// at 1747627 and 3495254, two.bin over three at 699051 and 1398102.
 TEST_F(DownloaderTest, WrongAnswersFailTheDownloadAfterFourTries) {
   struct Case {
     std::string what, name, query;
@@ -274,20 +365,18 @@ TEST_F(DownloaderTest, WrongAnswersFailTheDownloadAfterFourTries) {
     std::string start;  // where the wrong range begins: asked four times
   };
   const Case cases[] = {
-      {"range ignored, one range", "one.bin", "fault=ignore_range", 3, DownloadReport::finished},
-      {"range ignored, three ranges", "five.bin", "fault=ignore_range", 3, DownloadReport::failed},
-      {"connection dropped mid-range", "five.bin", "fault=drop&at=2097152", 1,
-       DownloadReport::failed, "2097152"},
-      {"short answer", "five.bin", "fault=short&at=2097152", 1, DownloadReport::failed, "2097152"},
-      {"long answer", "five.bin", "fault=long&at=2097152", 1, DownloadReport::failed, "2097152"},
-      {"long last range", "five.bin", "fault=long&at=4194304", 1, DownloadReport::failed,
-       "4194304"},
+      {"connection dropped mid-range", "five.bin", "fault=drop&at=1747627", 1,
+       DownloadReport::failed, "1747627"},
+      {"short answer", "five.bin", "fault=short&at=1747627", 1, DownloadReport::failed, "1747627"},
+      {"long answer", "five.bin", "fault=long&at=1747627", 1, DownloadReport::failed, "1747627"},
+      {"long last range", "five.bin", "fault=long&at=3495254", 1, DownloadReport::failed,
+       "3495254"},
       {"wrong Content-Range, right length", "five.bin", "fault=wrong_range&at=1747627", 3,
        DownloadReport::failed, "1747627"},
       {"200 with the range's bytes", "five.bin", "fault=error_page&status=200&at=1747627", 3,
        DownloadReport::failed, "1747627"},
-      {"error page of the range's length", "two.bin", "fault=error_page&status=503&at=0", 3,
-       DownloadReport::failed, "0"},
+      {"error page of the range's length", "two.bin", "fault=error_page&status=503&at=699051", 3,
+       DownloadReport::failed, "699051"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -299,10 +388,6 @@ TEST_F(DownloaderTest, WrongAnswersFailTheDownloadAfterFourTries) {
     ASSERT_TRUE(recorder.waitForFinal());
     waitReleased(downloader);
     expectOneFinal(recorder.reports(), c.last);
-    if (c.last == DownloadReport::finished) {
-      EXPECT_TRUE(host_->downloaded(c.name) == contents(c.name));
-      continue;
-    }
     // Counted by where the asked ranges begin: a split shortens a range.
     std::vector<std::string> starts;
     for (const auto& range : host_->rangesAsked(pathOf(url)))
@@ -318,9 +403,9 @@ TEST_F(DownloaderTest, WrongAnswersFailTheDownloadAfterFourTries) {
 
 // The same faults, each on the first answer of a range only: the next try,
 // on a new connection, brings the range, and the copy is exact. A fault in
-// the body is shown over one connection (ranges at 0, 2097152 and
-// 4194304), since a split may rightly take the faulty part away; a wrong
-// or missing head over three (ranges at 0, 1747627 and 3495254).
+// the body is shown over one connection, since a relief may rightly take
+// the faulty part away; a wrong or missing head over three. Either way
+// five.bin is cut at 1747627 and 3495254; the probe brings the range at 0.
 TEST_F(DownloaderTest, ARangeThatFailsOnceIsAskedAgainAndArrives) {
   struct Case {
     std::string what, query;
@@ -328,13 +413,14 @@ TEST_F(DownloaderTest, ARangeThatFailsOnceIsAskedAgainAndArrives) {
     std::string range;
   };
   const Case cases[] = {
-      {"connection dropped mid-range", "fault=drop&at=2097152&times=1", 1, "2097152-"},
-      {"short answer", "fault=short&at=2097152&times=1", 1, "2097152-"},
-      {"long answer", "fault=long&at=4194304&times=1", 1, "4194304-"},
-      {"stall after 64 KiB", "fault=stall&after=65536&at=2097152&times=1", 1, "2097152-"},
-      {"drip after 64 KiB", "fault=drip&after=65536&at=2097152&times=1", 1, "2097152-"},
-      {"three ranges drop at once", "fault=drop&times=3", 3, "0-"},
-      {"wrong Content-Range", "fault=wrong_range&at=0&times=1", 3, "0-"},
+      {"connection dropped mid-range", "fault=drop&at=1747627&times=1", 1, "1747627-"},
+      {"short answer", "fault=short&at=1747627&times=1", 1, "1747627-"},
+      {"long answer", "fault=long&at=3495254&times=1", 1, "3495254-"},
+      {"stall after 64 KiB", "fault=stall&after=65536&at=1747627&times=1", 1, "1747627-"},
+      {"drip after 64 KiB", "fault=drip&after=65536&at=1747627&times=1", 1, "1747627-"},
+      {"the probe's body drips", "fault=drip&after=65536&at=probe&times=1", 3, "0-"},
+      {"three answers drop at once", "fault=drop&times=3", 3, "1747627-"},
+      {"wrong Content-Range", "fault=wrong_range&at=1747627&times=1", 3, "1747627-"},
       {"error page", "fault=error_page&status=503&at=1747627&times=1", 3, "1747627-"},
       {"stall before answering", "fault=stall_head&at=3495254&times=1", 3, "3495254-"},
       {"head drips", "fault=drip_head&at=3495254&times=1", 3, "3495254-"},
@@ -361,7 +447,8 @@ TEST_F(DownloaderTest, ARangeThatFailsOnceIsAskedAgainAndArrives) {
 
 // Stalls and drips end by the receive time-out: the download fails within
 // four time-outs and the pauses, with one final report, and the log tells
-// why.
+// why. A range's fault is shown over one connection, which nobody
+// relieves; a drip in the probe's head ends the job before it begins.
 TEST_F(DownloaderTest, StallsAreBoundedByTheTimeOuts) {
   struct Case {
     std::string what, query, target;
@@ -371,15 +458,17 @@ TEST_F(DownloaderTest, StallsAreBoundedByTheTimeOuts) {
       {"a range stalls every time", "fault=stall&after=65536&at=1747627", "stalls.bin", true},
       {"a range drips every time", "fault=drip&after=65536&at=1747627", "drips.bin", true},
       {"a range never answers", "fault=stall_head&at=1747627", "silent.bin", true},
-      {"the probe never answers", "fault=stall_head&at=none", "noprobe.bin", false},
+      {"the probe never answers", "fault=stall_head&at=probe", "noprobe.bin", false},
+      {"the probe's head drips", "fault=drip_head&every=0.05&at=probe", "dripprobe.bin", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.what.find("head drips") != std::string::npos && !test::abandonsWaitingCalls()) continue;
     std::string url = host_->url("five.bin", tagged(c.query));
     Recorder recorder;
     Downloader downloader(quick());
     auto began = std::chrono::steady_clock::now();
-    EXPECT_EQ(downloader.start(url, host_->outputPath(c.target), recorder.callback(), 3),
+    EXPECT_EQ(downloader.start(url, host_->outputPath(c.target), recorder.callback(), 1),
               c.began ? DownloadStart::began : DownloadStart::failed);
     if (c.began) {
       ASSERT_TRUE(recorder.waitForFinal());
@@ -401,7 +490,7 @@ TEST_F(DownloaderTest, StallsAreBoundedByTheTimeOuts) {
 // What a user sends along: one line per failed try, with the range, the
 // try and the reason, and nothing of the address.
 TEST_F(DownloaderTest, FailuresAreLoggedWithoutTheAddress) {
-  std::string url = host_->url("five.bin", tagged("fault=error_page&status=503&at=2097152"));
+  std::string url = host_->url("five.bin", tagged("fault=error_page&status=503&at=1747627"));
   Recorder recorder;
   Downloader downloader(quick());
   ASSERT_EQ(downloader.start(url, host_->outputPath("logged.bin"), recorder.callback(), 2),
@@ -413,7 +502,7 @@ TEST_F(DownloaderTest, FailuresAreLoggedWithoutTheAddress) {
   for (std::string line; std::getline(lines, line);) {
     EXPECT_EQ(line.find("five.bin"), std::string::npos) << line;
     EXPECT_EQ(line.find("fault="), std::string::npos) << line;
-    if (line.find("download: range 2097152-") != std::string::npos) blockLines.push_back(line);
+    if (line.find("download: range 1747627-") != std::string::npos) blockLines.push_back(line);
   }
   ASSERT_EQ(blockLines.size(), 4u) << failureLog();
   EXPECT_NE(blockLines[3].find(", try 4 of 4: status 503, not the range asked for"),
@@ -540,8 +629,8 @@ TEST_F(DownloaderTest, StopEndsWithinASecondWhateverTheServerDoes) {
   DownloadTuning patient;
   patient.timeouts = Timeouts{10000, abandons ? 20000 : 3000};
   const auto bound = abandons ? 1000ms : 3000ms + 1500ms;
-  const std::string faults[] = {"fault=stall&after=65536", "fault=stall_head&at=0",
-                                "fault=drip_head&every=0.5&at=0"};
+  const std::string faults[] = {"fault=stall&after=65536", "fault=stall_head&at=1747627",
+                                "fault=drip_head&every=0.5&at=1747627"};
   for (const auto& fault : faults) {
     SCOPED_TRACE(fault);
     if (!abandons && fault.find("drip") != std::string::npos) continue;
@@ -562,7 +651,7 @@ TEST_F(DownloaderTest, StopEndsWithinASecondWhateverTheServerDoes) {
   }
   {
     SCOPED_TRACE("silent probe");
-    std::string url = host_->url("five.bin", tagged("fault=stall_head&at=none"));
+    std::string url = host_->url("five.bin", tagged("fault=stall_head&at=probe"));
     Recorder recorder;
     Downloader downloader(patient);
     std::chrono::steady_clock::time_point stopped;
@@ -648,10 +737,12 @@ TEST_F(DownloaderTest, FailedThreadCreationReleasesTheJob) {
             DownloadStart::failed);
   EXPECT_FALSE(downloader.busy());
   EXPECT_FALSE(host_->downloaded("threads.bin").has_value());
-  // The two workers that ran saw the stop before taking a block.
-  EXPECT_TRUE(host_->rangesAsked(pathOf(url)).empty());
+  // The two workers that ran saw the stop before asking for anything.
+  EXPECT_EQ(host_->rangesAsked(pathOf(url)), std::vector<std::string>{"bytes=0-"});
   std::this_thread::sleep_for(100ms);
   EXPECT_TRUE(recorder.reports().empty());
+  EXPECT_NE(failureLog().find("download: cannot start a worker thread"), std::string::npos)
+      << failureLog();
 }
 
 }  // namespace

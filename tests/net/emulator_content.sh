@@ -16,6 +16,12 @@ cat > "$dir/config.json" <<JSON
 {"id": "c0nocookie", "code": "1", "file": "Ahri3.zip", "fail": ["no_cookie"]},
 {"id": "c0nonid", "code": "1", "file": "Ahri3.zip", "fail": ["no_nid"]},
 {"id": "c0nourl", "code": "1", "file": "Ahri3.zip", "fail": ["no_downloadurl"]},
-{"id": "c0slashes", "code": "1", "file": "Ahri3.zip", "fail": ["escape_all_slashes"]}
+{"id": "c0slashes", "code": "1", "file": "Ahri3.zip", "fail": ["escape_all_slashes"]},
+{"id": "c0dripvisit", "code": "1", "file": "Ahri3.zip", "drip": "visit"},
+{"id": "c0dripredirect", "code": "1", "file": "Ahri3.zip", "drip": "redirect"},
+{"id": "c0dripunlock", "code": "1", "file": "Ahri3.zip", "drip": "unlock"},
+{"id": "c0drippage", "code": "1", "file": "Ahri3.zip", "drip": "page"},
+{"id": "c0dripdownload", "code": "1", "file": "Ahri3.zip", "drip": "download"},
+{"id": "c0stopped", "code": "1", "file": "Ahri3.zip", "drip": "unlock"}
 ]}, "packages": {"port": 0, "root": "files"}}}
 JSON

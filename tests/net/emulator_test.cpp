@@ -8,11 +8,13 @@
 #include <chrono>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include "base/event_pump.h"
 #include "base/failures.h"
 #include "base/files.h"
 #include "net/deployment.h"
+#include "net/downloader_host.h"
 #include "net/http_request.h"
 #include "net/page_fetch.h"
 #include "net/share_resolver.h"
@@ -20,6 +22,7 @@
 #include "support/temp_dir.h"
 
 using namespace pimsor;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -357,6 +360,57 @@ TEST_F(Resolver, LinkOutsideTheShareBaseSendsAnEmptyShortCode) {
   EXPECT_EQ(r.failure, ShareFailure::refused);
   EXPECT_EQ(r.serviceMessage, gbk("分享的文件不存在"));
   EXPECT_EQ(r.downloadAddress, "");
+}
+
+// A service that drips any of the five answers holds the resolution no
+// longer than the drip rule allows (fewer than 1 KiB in a receive
+// time-out is a stall); the resolution then ends without an address, or
+// goes on where the dripping answer was not needed (the first visit's).
+TEST_F(Resolver, ADripInAnyRequestEndsItByTheDripRule) {
+  test::TempDir tmp;
+  failures::useFile(files::toNative(tmp.text("pimsor.log")));
+  const auto idle = std::chrono::milliseconds(kReceiveTimeoutMs);
+  for (const char* step : {"visit", "redirect", "unlock", "page", "download"}) {
+    SCOPED_TRACE(step);
+    auto began = std::chrono::steady_clock::now();
+    ResolvedShare r = resolve(share("/c0drip" + Text(step)), "1");
+    auto took = std::chrono::steady_clock::now() - began;
+    // The drip sends 40 bytes over 2 s, then nothing: where a call cannot
+    // be cut short (Wine) it ends by the receive time-out after that.
+    EXPECT_LT(took, 2s + idle + 2s);
+    if (Text(step) != "visit") {
+      EXPECT_EQ(r.downloadAddress, "");
+    }
+  }
+  Text log = files::readAll(tmp.text("pimsor.log"));
+  EXPECT_GE(std::count(log.begin(), log.end(), '\n'), 5) << log;
+  EXPECT_NE(log.find("failed: timeout"), Text::npos) << log;
+}
+
+// Giving up cuts the request under way: the resolution ends at once as
+// abandoned, and nothing of it is logged as a failure.
+TEST_F(Resolver, GivingUpCutsTheRequestUnderWay) {
+  test::TempDir tmp;
+  failures::useFile(files::toNative(tmp.text("pimsor.log")));
+  std::atomic<bool> abandoned{false};
+  std::thread giver([&] {
+    std::this_thread::sleep_for(300ms);
+    abandoned = true;
+  });
+  auto began = std::chrono::steady_clock::now();
+  ResolvedShare r = resolveShareLink(share("/c0stopped"), "1", [&] { return abandoned.load(); });
+  auto took = std::chrono::steady_clock::now() - began;
+  giver.join();
+  EXPECT_EQ(r.failure, ShareFailure::abandoned);
+  EXPECT_EQ(r.downloadAddress, "");
+  // Within 100 ms or so of giving up; where a call cannot be cut short
+  // (Wine) it ends by the receive time-out once the drip has ended.
+  if (net::test::abandonsWaitingCalls()) {
+    EXPECT_LT(took, 1s);
+  } else {
+    EXPECT_LT(took, 2s + 3 * std::chrono::milliseconds(kReceiveTimeoutMs));
+  }
+  EXPECT_EQ(files::readAll(tmp.text("pimsor.log")), "");
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ class FakeSource {
   explicit FakeSource(std::string bytes) : shared_(std::make_shared<Shared>(std::move(bytes))) {}
 
   // Connections are numbered from 1 in the order they are made (the probe's
-  // first). Reads of connection `number` wait until release().
+  // first, which the first worker goes on with). Reads of connection
+  // `number` wait until release().
   void hold(int number) { shared_->held = number; }
   void release() {
     std::lock_guard guard(shared_->lock);
@@ -28,6 +29,18 @@ class FakeSource {
   }
   // Connections from `number` on are refused.
   void refuseFrom(int number) { shared_->refusedFrom = number; }
+  // Every request is answered 200 with the whole file, as by a server
+  // without ranges.
+  void ignoreRanges() { shared_->ignoreRanges = true; }
+  // Content-Range totals are "*".
+  void hideTotal() { shared_->hideTotal = true; }
+  // Content-Range totals name this size instead of the real one.
+  void announce(int64_t total) { shared_->announced = total; }
+  // The answer on connection `number` breaks off after `bytes` of its body.
+  void breakAfter(int number, int64_t bytes) {
+    shared_->broken = number;
+    shared_->breakAfter = bytes;
+  }
 
   // For DownloadTuning::openSource.
   auto opener() {
@@ -66,6 +79,11 @@ class FakeSource {
     int held = 0;
     bool released = false;
     int refusedFrom = INT_MAX;
+    bool ignoreRanges = false;
+    bool hideTotal = false;
+    int64_t announced = -1;
+    int broken = 0;
+    int64_t breakAfter = 0;
     bool cancelled = false;
     std::vector<Asked> asked;
     int64_t served = 0;
@@ -80,18 +98,24 @@ class FakeSource {
       std::lock_guard guard(shared_->lock);
       if (shared_->cancelled) return std::nullopt;
       const int64_t size = int64_t(shared_->bytes.size());
-      if (!range) {
-        at_ = end_ = 0;
+      served_ = 0;
+      if (range) {
+        shared_->asked.push_back({number_, *range});
+        shared_->changed.notify_all();
+      }
+      if (!range || shared_->ignoreRanges) {
+        at_ = 0;
+        end_ = size;
         return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(size) + "\r\n\r\n";
       }
-      shared_->asked.push_back({number_, *range});
-      shared_->changed.notify_all();
       at_ = range->first;
-      end_ = range->last + 1;
-      return "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " +
-             std::to_string(range->first) + "-" + std::to_string(range->last) + "/" +
-             std::to_string(size) + "\r\nContent-Length: " + std::to_string(end_ - at_) +
-             "\r\n\r\n";
+      end_ = (range->last < 0 ? size - 1 : range->last) + 1;
+      std::string total = shared_->hideTotal        ? "*"
+                          : shared_->announced >= 0 ? std::to_string(shared_->announced)
+                                                    : std::to_string(size);
+      return "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(at_) + "-" +
+             std::to_string(end_ - 1) + "/" + total +
+             "\r\nContent-Length: " + std::to_string(end_ - at_) + "\r\n\r\n";
     }
 
     int64_t read(char* into, size_t max) override {
@@ -100,6 +124,11 @@ class FakeSource {
         shared_->changed.wait(guard, [&] { return shared_->released || shared_->cancelled; });
       if (shared_->cancelled) return -1;
       int64_t count = std::min<int64_t>(int64_t(max), end_ - at_);
+      if (number_ == shared_->broken) {
+        if (served_ >= shared_->breakAfter) return -1;
+        count = std::min(count, shared_->breakAfter - served_);
+      }
+      served_ += count;
       shared_->bytes.copy(into, size_t(count), size_t(at_));
       at_ += count;
       shared_->served += count;
@@ -107,13 +136,17 @@ class FakeSource {
     }
 
     void finish() override {}
-    std::string failure() const override { return "stopped"; }
+    std::string failure() const override {
+      std::lock_guard guard(shared_->lock);
+      return shared_->cancelled ? "stopped" : "connection broken";
+    }
 
    private:
     std::shared_ptr<Shared> shared_;
     int number_;
     int64_t at_ = 0;
     int64_t end_ = 0;
+    int64_t served_ = 0;  // of this answer
   };
 
   class Source final : public RangedSource {

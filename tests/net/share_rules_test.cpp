@@ -119,9 +119,10 @@ TEST(Deployment, ValuesFromTheSectionOrTheDefault) {
   EXPECT_EQ(deployment::valueIn("", "share_host", "d"), "d");
 }
 
-// Limits from 1 s to 10 min, a low speed from 1 byte to 1 MiB, a package
-// limit above 0: anything else takes the built-in value, and the failure
-// log says so once.
+// Limits from 1 s to 10 min and a low speed from 1 byte to 1 MiB, clamped
+// to the nearest bound; a package limit above 0, else the built-in one; a
+// value that is no number takes the built-in one. The failure log says so
+// once.
 TEST(Deployment, SettingsInRangeOrTheBuiltInOnes) {
   pimsor::test::TempDir dir;
   failures::useFile(dir.path() / "pimsor.log");
@@ -137,14 +138,14 @@ TEST(Deployment, SettingsInRangeOrTheBuiltInOnes) {
        2500, 1000, 1, 5000000000, ""},
       {"[deployment]\r\nreceive_timeout_ms=600000\r\nlow_speed_bytes=1048576\r\n", 10000, 600000,
        1048576, int64_t(2) << 30, ""},
-      {"[deployment]\r\nreceive_timeout_ms=999\r\n", 10000, 20000, 1024, int64_t(2) << 30,
-       "deployment.ini: receive_timeout_ms=999 is not within 1000 to 600000; 20000 is used"},
-      {"[deployment]\r\nconnect_timeout_ms=600001\r\n", 10000, 20000, 1024, int64_t(2) << 30,
-       "connect_timeout_ms=600001 is not within"},
-      {"[deployment]\r\nreceive_timeout_ms=-5\r\nconnect_timeout_ms=3s\r\n", 10000, 20000, 1024,
-       int64_t(2) << 30, "connect_timeout_ms=3s is not within"},
-      {"[deployment]\r\nconnect_timeout_ms=99999999999\r\nlow_speed_bytes=0\r\n", 10000, 20000,
-       1024, int64_t(2) << 30, "low_speed_bytes=0 is not within 1 to 1048576; 1024 is used"},
+      {"[deployment]\r\nreceive_timeout_ms=999\r\n", 10000, 1000, 1024, int64_t(2) << 30,
+       "deployment.ini: receive_timeout_ms=999 is not within 1000 to 600000; 1000 is used"},
+      {"[deployment]\r\nconnect_timeout_ms=600001\r\n", 600000, 20000, 1024, int64_t(2) << 30,
+       "connect_timeout_ms=600001 is not within 1000 to 600000; 600000 is used"},
+      {"[deployment]\r\nreceive_timeout_ms=-5\r\nconnect_timeout_ms=3s\r\n", 10000, 1000, 1024,
+       int64_t(2) << 30, "connect_timeout_ms=3s is not within 1000 to 600000; 10000 is used"},
+      {"[deployment]\r\nconnect_timeout_ms=99999999999999999999\r\nlow_speed_bytes=0\r\n", 600000,
+       20000, 1, int64_t(2) << 30, "low_speed_bytes=0 is not within 1 to 1048576; 1 is used"},
       {"[deployment]\r\nmax_package_bytes=-1\r\n", 10000, 20000, 1024, int64_t(2) << 30,
        "max_package_bytes=-1 is not within"},
       {"[other]\r\nconnect_timeout_ms=1\r\n", 10000, 20000, 1024, int64_t(2) << 30, ""},

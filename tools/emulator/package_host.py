@@ -4,15 +4,25 @@ for the downloader's tests and benchmark.
 
 Settings:
   "root":   folder of the files, relative to the configuration's folder
-  "rate":   bytes per second per connection, 0 = unlimited (a token bucket
-            that starts empty, so no answer gets a burst)
+  "rate":   bytes per second per connection, 0 = unlimited; each answer is
+            paced from its first byte (byte k leaves no sooner than k/rate
+            seconds after it), so no answer gets a burst
   "faults": default switches, as in the query below ({"fault": "drop"})
   "file_faults": switches for single files, {"Annie3.zip": {"fault": "drop"}}
 
 Query switches on any /files/ address (they override "faults"):
-  fault=ignore_range  every GET is answered 200 with the whole file
+  fault=ignore_range  every GET is answered 200 with the whole file, without
+                      Accept-Ranges (as Python's own http.server does)
+  fault=no_ranges     the same, with "Accept-Ranges: none"
+  total=star          Content-Range totals are "*"
+  cut=N               any answer, whole or ranged, is cut after N bytes of its
+                      body (with times=N, only the first N answers)
+  slow=N              the Nth connection to this address (path and query, by
+                      its first request) gets 1/50 of the rate (slow_share=D:
+                      1/D)
   fault=no_length     no Content-Length; the body ends when the connection closes
   fault=chunked       Transfer-Encoding: chunked instead of Content-Length
+  framing=chunked|none  the same two, beside another fault
   fault=not_found     404 for everything
   fault=drop          a ranged answer stops halfway and the connection is cut
   fault=short         a ranged answer, correctly framed, 1000 bytes short
@@ -28,7 +38,8 @@ Query switches on any /files/ address (they override "faults"):
                       goes on one byte every `every` seconds (default 0.1)
   fault=drip_head     the answer's head comes one byte every `every` seconds
   at=N                only the ranged answer whose first byte is N
-  at=none             only answers to requests without a Range (the probe)
+  at=none             only answers to requests without a Range
+  at=probe            only answers to requests for "bytes=0-" (the probe)
   times=N             only the first N requests the fault would hit, counted
                       per address (path and query); later ones are answered
                       correctly
@@ -37,12 +48,18 @@ Query switches on any /files/ address (they override "faults"):
   rate=N              as the setting, for this request's connection
 
 Every request is logged as it arrives, with its Range header, the status
-and length of the answer and the connection's number.
+and length of the answer and the connection's number. When a connection
+ends, a line with method "SENT" and the path of its first request gives
+the body bytes written to it ("bytes") and those that reached the client
+("delivered", from the bytes the client's TCP acknowledged, less the
+heads): what the server's own socket still held when the client went
+never left the machine.
 """
 import itertools
 import os
 import select
 import socket
+import struct
 import threading
 import time
 import urllib.parse
@@ -51,28 +68,24 @@ from http.server import BaseHTTPRequestHandler
 _connections = itertools.count(1)
 
 
-class TokenBucket:
-    """Per connection. It starts empty, so no answer begins with a burst, and
-    holds at most 40 ms worth, enough that a late wake-up of the server costs
-    no bandwidth; over any span the connection gets at most rate x span plus
-    that much."""
+class Pacer:
+    """Per answer: byte k leaves no sooner than k/rate seconds after the
+    first, so nothing goes out in a burst; a late wake-up is made good."""
 
     def __init__(self, rate):
         self.rate = float(rate)
         self.piece = max(1024, min(65536, int(rate) // 100))
-        self.capacity = max(self.piece, self.rate * 0.04)
-        self.tokens = 0.0
-        self.last = time.monotonic()
+        self.start = None
+        self.sent = 0
 
     def take(self, count):
-        while True:
-            now = time.monotonic()
-            self.tokens = min(self.capacity, self.tokens + (now - self.last) * self.rate)
-            self.last = now
-            if self.tokens >= count:
-                self.tokens -= count
-                return
-            time.sleep((count - self.tokens) / self.rate)
+        now = time.monotonic()
+        if self.start is None:
+            self.start = now
+        due = self.start + (self.sent + count) / self.rate
+        if due > now:
+            time.sleep(due - now)
+        self.sent += count
 
 
 def _parse_range(header, size):
@@ -115,6 +128,7 @@ def make_handler(config, log):
     file_faults = dict(config.get("file_faults", {}))
     hits = {}  # address -> how many requests a counted fault has hit
     hits_lock = threading.Lock()
+    opened = {}  # address -> connections whose first request named it
 
     def counted(address, limit):
         """Whether this request is among the first `limit` the fault hits."""
@@ -133,7 +147,38 @@ def make_handler(config, log):
         def setup(self):
             super().setup()
             self.number = next(_connections)
-            self.bucket = None
+            self.rate = None  # fixed by the connection's first request
+            self.first_path = None
+            self.heads = 0    # bytes of answer heads written
+            self.written = 0  # bytes of answer bodies written
+
+        def flush_headers(self):
+            self.heads += sum(len(line) for line in getattr(self, "_headers_buffer", []))
+            super().flush_headers()
+
+        def finish(self):
+            if self.first_path is not None:
+                try:
+                    info = self.connection.getsockopt(socket.IPPROTO_TCP, socket.TCP_INFO, 256)
+                    acked = struct.unpack_from("Q", info, 120)[0]  # tcpi_bytes_acked
+                except OSError:
+                    acked = self.heads + self.written
+                log(method="SENT", path=self.first_path, conn=self.number, bytes=self.written,
+                    delivered=max(0, min(self.written, acked - self.heads)))
+            super().finish()
+
+        def connection_rate(self, query):
+            """The rate of this connection: the address's, or a share of it
+            for the connection that `slow` names."""
+            if self.rate is None:
+                rate = int(query.get("rate", default_rate) or 0)
+                with hits_lock:
+                    opened[self.path] = opened.get(self.path, 0) + 1
+                    nth = opened[self.path]
+                if rate and "slow" in query and int(query["slow"]) == nth:
+                    rate = max(1, rate // int(query.get("slow_share", 50)))
+                self.rate = rate
+            return self.rate
 
         def do_HEAD(self):
             self.answer(head_only=True)
@@ -149,10 +194,11 @@ def make_handler(config, log):
             query = dict(default_faults)
             query.update(file_faults.get(name, {}))
             query.update({k: v[-1] for k, v in urllib.parse.parse_qs(url.query).items()})
+            if self.first_path is None:
+                self.first_path = self.path
             fault = query.get("fault", "")
-            rate = int(query.get("rate", default_rate) or 0)
-            if rate and self.bucket is None:
-                self.bucket = TokenBucket(rate)
+            framing = query.get("framing", {"chunked": "chunked", "no_length": "none"}.get(fault, ""))
+            rate = self.connection_rate(query)
             asked = self.headers.get("Range")
             entry = {"method": self.command, "path": self.path, "range": asked,
                      "conn": self.number}
@@ -171,13 +217,16 @@ def make_handler(config, log):
                 return
 
             size = os.path.getsize(path)
-            rng = None if fault == "ignore_range" else _parse_range(asked, size)
+            whole_only = fault in ("ignore_range", "no_ranges")
+            rng = None if whole_only else _parse_range(asked, size)
             at = query.get("at")
+            probe = asked is not None and asked.strip() == "bytes=0-"
+            at_matches = (at is None or (at == "none" and asked is None) or (at == "probe" and probe)
+                          or (rng is not None and at not in ("none", "probe") and int(at) == rng[0]))
             if fault in ("stall", "stall_head", "drip_head"):
-                hit = (at is None or (at == "none" and asked is None)
-                       or (rng is not None and at != "none" and int(at) == rng[0]))
+                hit = at_matches
             else:
-                hit = rng is not None and (at is None or (at != "none" and int(at) == rng[0]))
+                hit = rng is not None and at_matches
             hit = hit and counted(self.path, query.get("times"))
             hold = float(query.get("hold", 600))
             every = float(query.get("every", 0.1))
@@ -199,10 +248,11 @@ def make_handler(config, log):
                 return
             status, first, count = 200, 0, size
             content_range = None
+            total = "*" if query.get("total") == "star" else str(size)
             if rng:
                 status, first, count = 206, rng[0], rng[1] - rng[0] + 1
-                content_range = "bytes %d-%d/%d" % (rng[0], rng[1], size)
-            elif asked and fault != "ignore_range" and asked.startswith("bytes="):
+                content_range = "bytes %d-%d/%s" % (rng[0], rng[1], total)
+            elif asked and not whole_only and asked.startswith("bytes="):
                 self.send_response(416)
                 self.send_header("Content-Range", "bytes */%d" % size)
                 self.send_header("Content-Length", "0")
@@ -218,52 +268,61 @@ def make_handler(config, log):
             elif hit and fault == "long":
                 length = count + 1000
             elif hit and fault == "wrong_range":
-                content_range = "bytes %d-%d/%d" % (rng[0] + 1, rng[1] + 1, size)
+                content_range = "bytes %d-%d/%s" % (rng[0] + 1, rng[1] + 1, total)
                 first += 1
             elif hit and fault == "drop":
                 cut = count // 2
             elif hit and fault in ("stall", "drip"):
                 cut = min(count, int(query.get("after", 0)))
+            elif "cut" in query and counted(self.path + "#cut", query.get("times")):
+                cut = min(count, int(query["cut"]))
             elif hit and fault == "error_page":
                 status = int(query.get("status", 503))
                 content_range = None
                 filler = (b"<html><body>Service unavailable</body></html>" * (count // 40 + 1))[:count]
 
-            log(**entry, status=status, length=None if fault in ("chunked", "no_length") else length,
+            log(**entry, status=status, length=None if framing else length,
                 **({"fault": fault} if hit else {}))
             self.send_response(status)
             self.send_header("Content-Type", "text/html" if filler else "application/octet-stream")
-            self.send_header("Accept-Ranges", "bytes")
+            if fault == "no_ranges":
+                self.send_header("Accept-Ranges", "none")
+            elif not whole_only:
+                self.send_header("Accept-Ranges", "bytes")
             if content_range:
                 self.send_header("Content-Range", content_range)
-            if fault == "chunked":
+            if framing == "chunked":
                 self.send_header("Transfer-Encoding", "chunked")
-            elif fault == "no_length":
+            elif framing == "none":
                 self.send_header("Connection", "close")
                 self.close_connection = True
             else:
                 self.send_header("Content-Length", str(length))
             self.end_headers()
             if not head_only:
+                self.sent = 0
+                self.pacer = Pacer(rate) if rate else None
                 try:
-                    self.send_body(path, first, length, cut, filler, chunked=fault == "chunked",
+                    self.send_body(path, first, length, cut, filler, chunked=framing == "chunked",
                                    stall=hold if hit and fault == "stall" else None,
                                    drip=every if hit and fault == "drip" else None)
                 except (BrokenPipeError, ConnectionResetError):
                     self.close_connection = True
+                self.written += self.sent
 
         def send_body(self, path, first, length, cut, filler, chunked, stall=None, drip=None):
             limit = length if cut is None else cut
             sent = 0
             if filler is not None:
                 self.wfile.write(filler[:limit])
+                self.sent = limit
                 return
             with open(path, "rb") as f:
-                fast = self.bucket is None and not chunked
+                fast = self.pacer is None and not chunked
                 while sent < limit:
-                    want = min(limit - sent, self.bucket.piece if self.bucket else 1 << 20)
-                    if self.bucket:
-                        self.bucket.take(want)
+                    want = min(limit - sent, self.pacer.piece if self.pacer else 1 << 20)
+                    if self.pacer:
+                        self.pacer.take(want)
                     if fast:
                         n = os.sendfile(self.connection.fileno(), f.fileno(), first + sent, want)
                         if n == 0:
@@ -279,10 +338,12 @@ def make_handler(config, log):
                         else:
                             self.wfile.write(data)
                     sent += n
+                    self.sent = sent
                 if sent < limit:  # a long answer runs past the file's end
                     pad = b"\0" * (limit - sent)
                     self.wfile.write(b"%x\r\n%s\r\n" % (len(pad), pad) if chunked else pad)
                     sent = limit
+                    self.sent = sent
             if chunked:
                 self.wfile.write(b"0\r\n\r\n")
             if cut is not None and drip is not None:
@@ -291,6 +352,7 @@ def make_handler(config, log):
                     f.seek(first + sent)
                     for _ in range(length - sent):
                         self.connection.sendall(f.read(1) or b"\0")
+                        self.sent += 1
                         time.sleep(drip)
                 return
             if cut is not None and stall is not None:

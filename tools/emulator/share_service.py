@@ -29,8 +29,13 @@ Settings (all optional but "shares"):
   "shares": [{"id": "c0abc", "code": "1234", "file": "skins/Ahri3.zip",
               "name": "Ahri3.zip", "size": "3.2M", "email": "...",
               "time": "2014-06-18 21:40", "nid": "...", "fail": [...],
-              "delay": 0}]  (seconds every visit of the share link
+              "delay": 0,   (seconds every visit of the share link
                              waits before it is answered)
+              "drip": ""}]  (one of the resolver's five requests whose
+                             whole answer comes one byte every 50 ms:
+                             "visit", "redirect" (the first and second
+                             visit of the share link), "unlock", "page",
+                             "download")
 
 Fault switches, one per way the resolver can fail:
   "no_redirect"     the share link answers 200 without a Location
@@ -150,7 +155,10 @@ def make_handler(config, log):
                         jar[name] = value
             return jar
 
-        def answer(self, code, body=b"", kind="text/html; charset=utf-8", headers=()):
+        def answer(self, code, body=b"", kind="text/html; charset=utf-8", headers=(),
+                   drip=False):
+            if drip:
+                return self.drip(code, body, kind, headers)
             self.send_response(code)
             for name, value in headers:
                 self.send_header(name, value)
@@ -160,8 +168,27 @@ def make_handler(config, log):
             if self.command != "HEAD":
                 self.wfile.write(body)
 
-        def json_answer(self, obj, headers=()):
-            self.answer(200, escaped_json(obj), "application/json; charset=utf-8", headers)
+        def json_answer(self, obj, headers=(), drip=False):
+            self.answer(200, escaped_json(obj), "application/json; charset=utf-8", headers, drip)
+
+        def drip(self, code, body, kind, headers):
+            """The answer's first 40 bytes one every 50 ms, then silence
+            until the client gives up (at most a minute)."""
+            lines = ["HTTP/1.1 %d Drip" % code, "Content-Type: " + kind,
+                     "Content-Length: %d" % len(body)] + ["%s: %s" % h for h in headers]
+            data = ("\r\n".join(lines) + "\r\n\r\n").encode("latin-1") + body
+            log(method="DRIP", path=self.path)
+            try:
+                for i in range(40):
+                    self.connection.sendall(data[i:i + 1])
+                    time.sleep(0.05)
+                hold_silent(self.connection, 60)
+            except OSError:
+                pass
+            self.close_connection = True
+
+        def drips(self, share, step):
+            return share is not None and share.get("drip") == step
 
         def base_url(self, port=None):
             return "http://127.0.0.1:%d" % (port or self.server.server_address[1])
@@ -215,6 +242,9 @@ def make_handler(config, log):
         def share_link(self, share):
             if share.get("delay"):
                 time.sleep(float(share["delay"]))
+            with lock:
+                share["visits"] = share.get("visits", 0) + 1
+                step = {1: "visit", 2: "redirect"}.get(share["visits"], "")
             visitor = secrets.token_hex(8)
             with lock:
                 visitors.add(visitor)
@@ -226,7 +256,8 @@ def make_handler(config, log):
             target = "%s/%s/lk/%s" % (self.base_url(), node, share["id"])
             if "no_lk" in share["fail"]:
                 target = "%s/%s/error?code=404" % (self.base_url(), node)
-            self.answer(302, self.page("Moved"), headers=[cookie, ("Location", target)])
+            self.answer(302, self.page("Moved"), headers=[cookie, ("Location", target)],
+                        drip=self.drips(share, step))
 
         def node_page(self, share_id):
             share = shares.get(share_id)
@@ -251,7 +282,7 @@ def make_handler(config, log):
             # A fresh visit stamp; the visitor cookie is withdrawn.
             headers = [("Set-Cookie", "lastvisit=%d; path=/" % int(time.time())),
                        ("Set-Cookie", "visitor=deleted; expires=Thu, 01-Jan-1970 00:00:01 GMT; path=/")]
-            self.answer(200, html.encode("utf-8"), headers=headers)
+            self.answer(200, html.encode("utf-8"), headers=headers, drip=self.drips(share, "page"))
 
         def verify(self, fields):
             share = shares.get(fields.get("shorturl", b"").decode("latin-1"))
@@ -270,7 +301,7 @@ def make_handler(config, log):
             headers = []
             if "no_cookie" not in share["fail"]:
                 headers.append(("Set-Cookie", "session=%s; path=/; HttpOnly" % token))
-            self.json_answer({"errno": 0, "errmsg": UNLOCKED}, headers)
+            self.json_answer({"errno": 0, "errmsg": UNLOCKED}, headers, self.drips(share, "unlock"))
 
         def download(self, fields):
             share = shares.get(fields.get("shorturl", b"").decode("latin-1"))
@@ -290,7 +321,7 @@ def make_handler(config, log):
             rest = rest.replace("/", "\\/") if "escape_all_slashes" in share["fail"] else rest
             value = "http:\\/\\/" + head + "\\/" + rest
             body = b'{"errno":0,"downloadurl":"' + value.encode("ascii") + b'"}'
-            self.answer(200, body, "application/json; charset=utf-8")
+            self.answer(200, body, "application/json; charset=utf-8", drip=self.drips(share, "download"))
 
         def file(self, name):
             root = os.path.realpath(files_root)
