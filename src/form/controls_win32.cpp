@@ -3,7 +3,10 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <algorithm>
+
 #include "base/codepage.h"
+#include "form/line_break.h"
 
 namespace pimsor::form::win32form {
 
@@ -44,6 +47,50 @@ void startWindowMove(HWND control) {
 
 namespace {
 
+int widthOf(HDC dc, std::u16string_view s) {
+  SIZE size{};
+  GetTextExtentPoint32W(dc, reinterpret_cast<const wchar_t*>(s.data()), static_cast<int>(s.size()),
+                        &size);
+  return size.cx;
+}
+
+}  // namespace
+
+std::vector<LabelLine> layOutLabel(HDC dc, const std::wstring& text, const RECT& r) {
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  const int lineHeight = std::max<int>(tm.tmHeight, 1);
+  const std::u16string t(text.begin(), text.end());
+  const bool ownBreaks = t.find(u'\n') != std::u16string::npos;
+  if (!ownBreaks && (height < 2 * lineHeight || widthOf(dc, t) <= width)) return {{text, r, true}};
+  std::vector<std::u16string> lines =
+      breakLines(t, width, [dc](std::u16string_view s) { return widthOf(dc, s); });
+  // What does not fit is left out whole; the label keeps its size.
+  lines.resize(std::min<size_t>(lines.size(), std::max(height / lineHeight, 1)));
+  const int total = static_cast<int>(lines.size()) * lineHeight;
+  // A text set in lines of its own starts at the top, as it always has.
+  int top = ownBreaks ? r.top : r.top + (height - total) / 2;
+  std::vector<LabelLine> out;
+  for (const std::u16string& line : lines) {
+    out.push_back({std::wstring(line.begin(), line.end()),
+                   RECT{r.left, top, r.right, top + lineHeight}, false});
+    top += lineHeight;
+  }
+  return out;
+}
+
+std::vector<LabelLine> labelLines(HWND label) {
+  RECT r;
+  GetClientRect(label, &r);
+  win32::WindowDc dc(label);
+  win32::SelectGuard font(dc.get(), reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+  ControlData* d = dataOf(label);
+  return layOutLabel(dc.get(), d ? wide(d->text) : windowText(label), r);
+}
+
+namespace {
+
 void drawScaled(HDC dc, Gdiplus::Bitmap* image, const RECT& box) {
   if (!image) return;
   Gdiplus::Graphics g(dc);
@@ -70,11 +117,11 @@ void paintText(HDC dc, ControlData* d, const RECT& r) {
   SetTextColor(dc,
                d->design->foreground == kNoColour ? RGB(0, 0, 0) : colour(d->design->foreground));
   win32::SelectGuard font(dc, reinterpret_cast<HFONT>(SendMessageW(d->window, WM_GETFONT, 0, 0)));
-  std::wstring w = wide(d->text);
-  UINT flags = DT_NOPREFIX | ((d->design->flags & kCentred) ? DT_CENTER : DT_LEFT);
-  flags |= (w.find(L'\n') != std::wstring::npos) ? DT_WORDBREAK : (DT_SINGLELINE | DT_VCENTER);
-  RECT tr = r;
-  DrawTextW(dc, w.c_str(), static_cast<int>(w.size()), &tr, flags);
+  const UINT align = DT_NOPREFIX | ((d->design->flags & kCentred) ? DT_CENTER : DT_LEFT);
+  for (LabelLine& line : layOutLabel(dc, wide(d->text), r)) {
+    const UINT place = line.alone ? (DT_SINGLELINE | DT_VCENTER) : DT_SINGLELINE;
+    DrawTextW(dc, line.text.c_str(), static_cast<int>(line.text.size()), &line.box, align | place);
+  }
 }
 
 // Double-buffered paint of one of our own controls.

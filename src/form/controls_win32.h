@@ -73,5 +73,19 @@ LRESULT CALLBACK singleLineEditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp, UINT
 
 POINT centredOnPrimaryScreen(int width, int height);
 
+// One line of a label's text and the box it is drawn in. A text that fits
+// on one line is `alone`: drawn centred on the label's height.
+struct LabelLine {
+  std::wstring text;
+  RECT box;
+  bool alone = false;
+};
+// A label's text in the lines it is drawn in, measured in the font
+// selected into `dc`: broken where it is wider than `r` and `r` holds more
+// than one line, the lines centred on its height.
+std::vector<LabelLine> layOutLabel(HDC dc, const std::wstring& text, const RECT& r);
+// What a label of ours draws, in its font.
+std::vector<LabelLine> labelLines(HWND label);
+
 }  // namespace win32form
 }  // namespace pimsor::form

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <thread>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "app/shell.h"
 #include "base/event_pump.h"
 #include "base/win32/handles.h"
+#include "form/controls_win32.h"
 #include "form/form_win32.h"
 #include "form/scaling.h"
 #include "form_refusals.h"
@@ -140,6 +142,57 @@ TEST_F(Win32FormTest, PushButtonCaptionsFitAtEveryScale) {
       EXPECT_LE(text.cy, r.bottom) << design.controls[i].name;
     }
   }
+}
+
+// The overlay's status label at 100 %: a refusal too wide for one line is
+// broken into lines that lie wholly inside the label, centred on its
+// height; a short status keeps its one line centred as before.
+TEST_F(Win32FormTest, ALongStatusBreaksIntoLinesInsideItsLabel) {
+  ASSERT_EQ(f.dpi(), 96);
+  HWND label = hwnd(透明标签_百分比);
+  RECT r;
+  GetClientRect(label, &r);
+  ASSERT_EQ(r.right, 231);
+  ASSERT_EQ(r.bottom, 44);
+  pimsor::win32::WindowDc dc(label);
+  pimsor::win32::SelectGuard font(dc.get(),
+                                  reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+  auto widthOf = [&dc](const std::wstring& s) {
+    SIZE size{};
+    GetTextExtentPoint32W(dc.get(), s.c_str(), static_cast<int>(s.size()), &size);
+    return static_cast<int>(size.cx);
+  };
+  struct Case {
+    const wchar_t* text;
+    std::vector<std::wstring> lines;
+  } cases[] = {
+      {L"皮肤包的格式不受支持，请到官群反馈该问题。",
+       {L"皮肤包的格式不受支持，", L"请到官群反馈该问题。"}},
+      {L"修改失败：无法写入 ClientZips.txt，请关闭游戏，并确认该文件不是只读的。",
+       {L"修改失败：无法写入 ClientZips.txt，", L"请关闭游戏，并确认该文件不是只读的。"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(form::win32form::fromWide(c.text)));
+    ASSERT_GT(widthOf(c.text), r.right);  // too wide for one line
+    f.setText(透明标签_百分比, form::win32form::fromWide(c.text));
+    std::vector<form::win32form::LabelLine> lines = form::win32form::labelLines(label);
+    ASSERT_EQ(lines.size(), c.lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+      EXPECT_EQ(lines[i].text, c.lines[i]);
+      EXPECT_FALSE(lines[i].alone);
+      // The last character's right edge, the line being centred.
+      EXPECT_LE((r.right + widthOf(lines[i].text)) / 2, r.right);
+      EXPECT_GE(lines[i].box.top, 0);
+      EXPECT_LE(lines[i].box.bottom, r.bottom);
+    }
+    EXPECT_LE(std::abs(lines.front().box.top - (r.bottom - lines.back().box.bottom)), 1);
+  }
+  f.setText(透明标签_百分比, gbk("请稍等"));
+  std::vector<form::win32form::LabelLine> lines = form::win32form::labelLines(label);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].text, L"请稍等");
+  EXPECT_TRUE(lines[0].alone);
+  EXPECT_TRUE(EqualRect(&lines[0].box, &r));
 }
 
 TEST_F(Win32FormTest, TextChangedComesOncePerSetAndPerUserEdit) {
