@@ -39,7 +39,8 @@ Query switches on any /files/ address (they override "faults"):
   fault=drip_head     the answer's head comes one byte every `every` seconds
   at=N                only the ranged answer whose first byte is N
   at=none             only answers to requests without a Range
-  at=probe            only answers to requests for "bytes=0-" (the probe)
+  at=probe            only answers to requests for "bytes=0-2097151" or
+                      "bytes=0-" (the probe)
   times=N             only the first N requests the fault would hit, counted
                       per address (path and query); later ones are answered
                       correctly
@@ -220,7 +221,7 @@ def make_handler(config, log):
             whole_only = fault in ("ignore_range", "no_ranges")
             rng = None if whole_only else _parse_range(asked, size)
             at = query.get("at")
-            probe = asked is not None and asked.strip() == "bytes=0-"
+            probe = asked is not None and asked.strip() in ("bytes=0-", "bytes=0-2097151")
             at_matches = (at is None or (at == "none" and asked is None) or (at == "probe" and probe)
                           or (rng is not None and at not in ("none", "probe") and int(at) == rng[0]))
             if fault in ("stall", "stall_head", "drip_head"):
