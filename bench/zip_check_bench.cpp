@@ -80,18 +80,19 @@ void UseSkinOnDisk(benchmark::State& state) {
   Program program(form);
   program.paths.skinFolder = tmp.text("Skin");
   program.state.clientZipsPath = tmp.text("ClientZips.txt");
-  program.state.skinCatalogue = "Ahri3http://share/s/x" + gbk("访问密码") + "codeAhri3";
+  program.state.skinCatalogue =
+      SkinCatalogue::parse("Ahri3http://share/s/x" + gbk("访问密码") + "codeAhri3");
   program.timing = {1, 1};
   Installer installer(program);
   installer.bind();
   files::createFolder(program.paths.skinFolder);
   std::filesystem::copy_file(files::toNative(package(true)),
-                             files::toNative(program.paths.package("Ahri3")));
+                             files::toNative(program.paths.package({"Ahri", 3})));
   const Text done = gbk("修改完成，请进入游戏查看！");
   double worstWaitMs = 0;
   for (auto _ : state) {
     form.setText(design::透明标签_百分比, "");
-    form.setPicture(design::图片框_浏览大皮肤, "splash");
+    program.state.previewShown = true;
     for (design::Ctl page : {design::图片框_首页, design::图片框_选择英雄, design::图片框_设置})
       form.setVisible(page, page == design::图片框_选择英雄);
     form.setVisible(design::超级列表框_皮肤, false);

@@ -5,7 +5,7 @@ RGBA with transparent corners.
 
 Each icon is a rounded tile coloured from the champion's identifier with
 the first character of its caption and the identifier's first letters.
-The table is read from src/browser/champions.cpp, so the strip follows the
+The table is read from src/program/champions.cpp, so the strip follows the
 table. Run it again after changing the table or the look; the PNG is
 committed. An optional argument names another output file.
 """
@@ -18,7 +18,7 @@ import zlib
 from PIL import Image, ImageDraw, ImageFont
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-TABLE = os.path.join(ROOT, "src", "browser", "champions.cpp")
+TABLE = os.path.join(ROOT, "src", "program", "champions.cpp")
 OUT = os.path.join(ROOT, "assets", "champion_icons.png")
 FONT = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
 SIDE = 54

@@ -1,6 +1,7 @@
 #include "app/shell.h"
 #include "base/files.h"
 #include "base/ini.h"
+#include "install/client_zips.h"
 #include "program/game_folder.h"
 
 namespace pimsor {
@@ -25,12 +26,13 @@ void rejectChoice(Program& p) {
 
 // The list that apply and restore write follows the choice at once:
 // writing the previous client's list would report a success the game
-// never sees. What it names is the skin in use from then on.
+// never sees. What it names is in use from then on.
 void useClientDirectory(Program& p, const Text& dir) {
-  p.c(编辑框_路径选择).setText(dir);
   p.state.clientDirectory = dir;
+  p.state.pictureFolder = dir;
+  p.c(编辑框_路径选择).setText(dir);
   p.state.clientZipsPath = dir + "\\Game\\ClientZips.txt";
-  showSkinInUse(p);
+  readSkinsInUse(p);
 }
 
 void storeClientDirectory(Program& p, const Text& dir) {
@@ -69,6 +71,10 @@ void settleClientDirectory(Program& p) {
     storeClientDirectory(p, dir);
   }
   useClientDirectory(p, dir);
+}
+
+void onPathTextChanged(Program& p) {
+  p.state.pictureFolder = p.c(编辑框_路径选择).text();
 }
 
 // Opens at the client in use: a player changing it usually looks nearby.

@@ -36,6 +36,4 @@ void onMinimiseClicked(Program& p) {
 // Nothing is asked or saved; a running download is not waited for.
 void onCloseClicked(Program& p) { p.form.requestDestroy(); }
 
-void onOverlayCloseClicked(Program& p) { p.c(图片框_提示框).hide(); }
-
 }  // namespace pimsor

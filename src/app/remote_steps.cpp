@@ -22,9 +22,10 @@ void loadAnnouncementStep(Program& p) {
        [&p] { p.form.requestDestroy(); }, [&p] { revealMainWindow(p); }});
 }
 
-// A champion opened before the catalogue arrived gets its marks now.
+// Read once, when it arrives: every lookup after that searches its entries.
+// A champion opened before it arrived gets its marks now.
 void fetchCatalogueStep(Program& p) {
-  p.state.skinCatalogue = remote::fetchSkinCatalogue();
+  p.state.skinCatalogue = SkinCatalogue::parse(remote::fetchSkinCatalogue());
   placeUnlistedMarks(p);
 }
 

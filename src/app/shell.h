@@ -16,24 +16,30 @@ void bindShellHandlers(Program& p);
 
 void settleClientDirectory(Program& p);
 void onBrowseClicked(Program& p);
+// Typing in the path box moves where pictures are looked for, not the list.
+void onPathTextChanged(Program& p);
 
 void showHomePage(Program& p);
 void showChampionPage(Program& p);
 void showSettingsPage(Program& p);
 void onMinimiseClicked(Program& p);
 void onCloseClicked(Program& p);
-void onOverlayCloseClicked(Program& p);
 
-// The skin in use: read from the client's list when the client folder is
-// settled or changed and after every write of the list (onListWritten),
-// shown on the settings page and in the skin view.
-void showSkinInUse(Program& p);
-void onListWritten(Program& p);
+// The skins in use: read from the client's list when the client folder is
+// settled or changed, and set by every write of the list.
+void readSkinsInUse(Program& p);
+// Shows them on the settings page and in the skin view.
+void showSkinsInUse(Program& p);
+// "当前使用：九尾妖狐 第 4 个皮肤、盖伦 第 2 个皮肤"
+Text skinsInUseLine(const SkinList& skins);
+// Shows or hides the notice of skins an update undid.
+void showUpdateNotice(Program& p);
+Text updateNoticeText(const UpdateNotice& notice);
 
-// At start, when the list no longer names the package last applied (a game
+// At start, when the list no longer names packages last applied (a game
 // update rewrote it), the home page says so in the advert box's place: with
-// 重新使用 while that package is still sound, otherwise asking the player
-// to choose again. The package is checked off the GUI thread.
+// 重新使用 while one of them is still sound, otherwise asking the player to
+// choose again. The packages are checked off the GUI thread.
 class ReuseOffer {
  public:
   // Binds 图形按钮_重新使用.
@@ -45,11 +51,8 @@ class ReuseOffer {
   void start();
 
  private:
-  void show(const SkinChoice& skin, bool sound);
-
   Program& p_;
   Installer& installer_;
-  std::optional<SkinChoice> offered_;  // the skin 重新使用 lists
   std::atomic<bool> cancelled_{false};
   // Cleared on the GUI thread before the object goes: an outcome posted
   // after that is dropped.

@@ -1,7 +1,6 @@
 #include "app/shell.h"
 
 #include "base/crash_report.h"
-#include "install/skin_entry.h"
 
 namespace pimsor {
 
@@ -57,12 +56,12 @@ void bindShellHandlers(Program& p) {
   p.bind(图形按钮_设置, Event::Click, showSettingsPage);
   p.bind(图形按钮_最小化, Event::Click, onMinimiseClicked);
   p.bind(图形按钮_关闭, Event::Click, onCloseClicked);
-  p.bind(透明标签_关闭, Event::LeftDown, onOverlayCloseClicked);
   p.bind(超级按钮_浏览, Event::Click, onBrowseClicked);
-  p.listWritten = onListWritten;
-  p.catalogueLists = [&p](const Text& skinId) {
-    return lookUpSkinEntry(p.state.skinCatalogue, skinId).has_value();
-  };
+  p.bind(编辑框_路径选择, Event::TextChanged, onPathTextChanged);
+  p.watch([&p](Change what) {
+    if (what == Change::skinsInUse) showSkinsInUse(p);
+    if (what == Change::updateNotice) showUpdateNotice(p);
+  });
 }
 
 }  // namespace pimsor

@@ -5,10 +5,11 @@
 #include "base/failures.h"
 #include "base/files.h"
 #include "browser/browser.h"
-#include "browser/champions.h"
+#include "install/client_zips.h"
 #include "install/skin_in_use.h"
 #include "install/zip_check.h"
 #include "net/deployment.h"
+#include "program/champions.h"
 
 namespace pimsor {
 
@@ -16,64 +17,71 @@ using namespace design;
 
 namespace {
 
-std::optional<SkinChoice> recordedSkin(const Program& p) {
-  return skinOfPackageId(recordedSkinId(p.paths));
+constexpr size_t kNamedInLine = 3;
+
+Text skinName(const SkinChoice& skin) {
+  return championName(skin.champion) + gbk(" 第 ") + std::to_string(skin.number + 1) +
+         gbk(" 个皮肤");
 }
 
-void hideNotice(Program& p) {
-  p.c(图片框_更新文档背景1).enable(false);
-  p.c(图形按钮_重新使用).hide();
-  p.c(透明标签_失效提示).hide();
-  p.c(编辑框_广告位).show();
+// The recorded skins the list no longer names.
+SkinList lostSkins(const Program& p) {
+  SkinList lost = recordedSkins(p.paths);
+  std::erase_if(lost, [&](const SkinChoice& s) {
+    const SkinChoice* listed = skinOf(p.state.skinsInUse, s.champion);
+    return listed && *listed == s;
+  });
+  return lost;
 }
 
 }  // namespace
 
-void showSkinInUse(Program& p) {
-  p.state.skinInUse = skinOfPackageId(listedSkinId(p));
+void readSkinsInUse(Program& p) {
+  p.state.skinsInUse = readClientZips({p.state.clientZipsPath, p.paths.skinFolder}).skins;
+  p.changed(Change::skinsInUse);
+}
+
+Text skinsInUseLine(const SkinList& skins) {
   Text line = gbk("当前使用：");
-  if (const auto& skin = p.state.skinInUse)
-    line += championName(skin->champion) + gbk(" 第 ") + std::to_string(skin->number + 1) +
-            gbk(" 个皮肤");
-  else
-    line += gbk("默认皮肤");
-  p.c(透明标签_当前使用).setText(line);
+  if (skins.empty()) return line + gbk("默认皮肤");
+  for (size_t i = 0; i < skins.size() && i < kNamedInLine; ++i)
+    line += (i ? gbk("、") : Text()) + skinName(skins[i]);
+  if (skins.size() > kNamedInLine)
+    line += gbk("等 ") + std::to_string(skins.size()) + gbk(" 个英雄的皮肤");
+  return line;
+}
+
+void showSkinsInUse(Program& p) {
+  p.c(透明标签_当前使用).setText(skinsInUseLine(p.state.skinsInUse));
   placeInUseMark(p);
 }
 
-void onListWritten(Program& p) {
-  showSkinInUse(p);
-  // Whatever was written answers the notice: the recorded skin is in use
-  // again, or another one or the default look was chosen since.
-  if (p.c(透明标签_失效提示).visible()) {
-    auto recorded = recordedSkin(p);
-    if (!recorded || recorded == p.state.skinInUse) hideNotice(p);
-  }
-}
-
-ReuseOffer::ReuseOffer(Program& p, Installer& installer) : p_(p), installer_(installer) {
-  p.form.on(图形按钮_重新使用, form::Event::Click, [this] {
-    if (!offered_) return;
-    // Gone or damaged since start: nothing to list, and nothing to offer.
-    installer_.reapply(*offered_, [this, skin = *offered_] {
-      offered_.reset();
-      show(skin, false);
-    });
-  });
+Text updateNoticeText(const UpdateNotice& notice) {
+  if (notice.lost.empty()) return {};
+  Text whose = championName(notice.lost.front().champion);
+  if (notice.lost.size() > 1)
+    whose += gbk("等 ") + std::to_string(notice.lost.size()) + gbk(" 个英雄");
+  return gbk("游戏更新后，") + whose +
+         gbk(notice.reusable ? "的皮肤已失效。" : "的皮肤已失效，请重新选择。");
 }
 
 // The notice takes the advert box's place. Its button lies in a panel that
 // is disabled to keep the advert box from taking input: the panel takes
 // input only while the button is there.
-void ReuseOffer::show(const SkinChoice& skin, bool sound) {
-  if (sound) offered_ = skin;
-  p_.c(编辑框_广告位).hide();
-  p_.c(透明标签_失效提示)
-      .setText(gbk("游戏更新后，") + championName(skin.champion) +
-               gbk(sound ? "的皮肤已失效。" : "的皮肤已失效，请重新选择。"));
-  p_.c(透明标签_失效提示).show();
-  p_.form.setVisible(图形按钮_重新使用, sound);
-  p_.c(图片框_更新文档背景1).enable(sound);
+void showUpdateNotice(Program& p) {
+  const UpdateNotice& notice = p.state.updateNotice;
+  const bool shown = !notice.lost.empty(), reusable = shown && notice.reusable;
+  p.c(透明标签_失效提示).setText(updateNoticeText(notice));
+  p.form.setVisible(透明标签_失效提示, shown);
+  p.form.setVisible(编辑框_广告位, !shown);
+  p.form.setVisible(图形按钮_重新使用, reusable);
+  p.c(图片框_更新文档背景1).enable(reusable);
+}
+
+ReuseOffer::ReuseOffer(Program& p, Installer& installer) : p_(p), installer_(installer) {
+  p.form.on(图形按钮_重新使用, form::Event::Click, [this] {
+    if (p_.state.updateNotice.reusable) installer_.reapply(p_.state.updateNotice.lost);
+  });
 }
 
 ReuseOffer::~ReuseOffer() {
@@ -84,23 +92,29 @@ ReuseOffer::~ReuseOffer() {
 
 void ReuseOffer::start() {
   if (check_.joinable()) return;  // once a run
-  auto recorded = recordedSkin(p_);
-  if (!recorded || recorded == p_.state.skinInUse) return;
-  Text package = p_.paths.package(recorded->id());
+  const SkinList lost = lostSkins(p_);
+  if (lost.empty()) return;
+  std::vector<Text> packages;
+  for (const SkinChoice& s : lost) packages.push_back(p_.paths.package(s));
   // A package of gigabytes takes seconds to check: the window does not
   // wait for it, and the notice comes when the check is done.
-  auto check = [this, package, skin = *recorded, alive = alive_] {
-    bool sound = false;
+  auto check = [this, packages, lost, alive = alive_] {
+    bool anySound = false;
     try {
-      sound = files::exists(package) &&
-              zip::checkFile(package, {deployment::maxInflatedBytes(), &cancelled_}) ==
-                  zip::Verdict::sound;
+      for (const Text& package : packages) {
+        if (cancelled_) break;
+        anySound = anySound || (files::exists(package) &&
+                                zip::checkFile(package, {deployment::maxInflatedBytes(),
+                                                         &cancelled_}) == zip::Verdict::sound);
+      }
     } catch (...) {
     }
-    pump::post([this, skin, sound, alive] {
+    pump::post([this, lost, anySound, alive] {
       if (!*alive) return;
       // The player may have applied a skin meanwhile.
-      if (recordedSkin(p_) == skin && p_.state.skinInUse != skin) show(skin, sound);
+      if (lostSkins(p_) != lost) return;
+      p_.state.updateNotice = {lost, anySound};
+      p_.changed(Change::updateNotice);
     });
   };
   try {

@@ -27,8 +27,8 @@ void onNextPageClicked(Program& p);
 void onPreviousPageClicked(Program& p);
 void onSearchTextChanged(Program& p);
 void onSearchEnter(Program& p);  // Enter in the search box
-// Puts the "使用中" mark on the thumbnail of `skinInUse`, or hides it when
-// the page shows no thumbnail of that skin.
+// Puts the "使用中" mark on the thumbnail of the champion's skin in use, or
+// hides it when the page shows no thumbnail of that skin.
 void placeInUseMark(Program& p);
 // Puts "未收录" on the page's thumbnails whose skins the catalogue lacks;
 // also once the catalogue arrives.

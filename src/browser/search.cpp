@@ -1,5 +1,5 @@
 #include "browser/browser.h"
-#include "browser/champions.h"
+#include "program/champions.h"
 
 namespace pimsor {
 

@@ -3,7 +3,7 @@
 
 #include "base/files.h"
 #include "browser/browser.h"
-#include "browser/champions.h"
+#include "program/champions.h"
 
 namespace pimsor {
 
@@ -13,8 +13,11 @@ namespace {
 
 constexpr int kThumbnails = kThumbnailsPerPage;
 
-void loadPicture(form::ControlRef box, const Text& path) {
-  box.setPicture(files::readAll(path));
+// Whether the box now holds a picture.
+bool loadPicture(form::ControlRef box, const Text& path) {
+  Bytes picture = files::readAll(path);
+  box.setPicture(picture);
+  return !picture.empty();
 }
 
 void emptyThumbnails(Program& p) {
@@ -22,6 +25,7 @@ void emptyThumbnails(Program& p) {
     p.c(thumbnail(k)).setPicture({});
     p.c(unlistedMark(k)).hide();
   }
+  p.state.thumbnailsFilled = 0;
   p.c(标签_使用中).hide();
 }
 
@@ -35,24 +39,23 @@ int skinOfThumbnail(const ProgramState& s, int k) {
 void selectThumbnail(Program& p, int k) {
   const int n = skinOfThumbnail(p.state, k);
   p.c(标签_当前选择).setLeft(p.c(thumbnail(k)).left());
-  loadPicture(p.c(图片框_浏览大皮肤), splashPath(p.state, n));
+  p.state.previewShown = loadPicture(p.c(图片框_浏览大皮肤), splashPath(p.state, n));
   p.state.selectedSkin = {p.state.currentChampion, n};
 }
 
-// The name in the detail label is the activated champion's. The list's
-// selection cannot tell it: filling the thumbnails clears the search box,
-// and that search selects the first item, so after going to page 2 and
-// back the selection would name another champion.
-Text detailName(Program& p) {
-  int index = championIndex(p.state.currentChampion);
-  if (index < 0) index = p.form.selectedIndex(超级列表框_皮肤);
-  return p.form.itemCaption(超级列表框_皮肤, index);
+// The name in the detail label is the activated champion's, as the list
+// writes it. The list's selection cannot tell it: filling the thumbnails
+// clears the search box, and that search selects the first item, so after
+// going to page 2 and back the selection would name another champion.
+Text detailName(const ProgramState& s) {
+  int index = championIndex(s.currentChampion);
+  return index < 0 ? Text() : gbk(championTable()[static_cast<size_t>(index)].caption);
 }
 
 // The count is the probe's: a page change probes again.
 void showDetail(Program& p) {
   p.c(透明标签_英雄详情)
-      .setText(gbk("英雄名称：") + detailName(p) + gbk("\r\n英雄拥有皮肤：") +
+      .setText(gbk("英雄名称：") + detailName(p.state) + gbk("\r\n英雄拥有皮肤：") +
                std::to_string(p.state.splashCount));
 }
 
@@ -119,9 +122,10 @@ void onChampionActivated(Program& p) {
   p.c(编辑框_搜索英雄).hide();
   p.c(标签_无用1).setText(" Select Skin");
 
-  p.state.championImageDir = p.c(编辑框_路径选择).text() + "\\Air\\assets\\images\\champions";
+  p.state.championImageDir = p.state.pictureFolder + "\\Air\\assets\\images\\champions";
   emptyThumbnails(p);
   p.c(图片框_浏览大皮肤).setPicture({});
+  p.state.previewShown = false;
   p.state.selectedSkin = {};
 
   // Enter gives no usable item in its notification: the selection decides.
@@ -138,12 +142,10 @@ void probePortraits(Program& p) {
   for (;; ++s.splashCount) {
     Text portrait = portraitPath(s, s.splashCount);
     if (!files::exists(portrait)) return;
-    for (int k = 1; k <= kThumbnails; ++k) {
-      if (p.c(thumbnail(k)).picture().empty()) {
-        loadPicture(p.c(thumbnail(k)), portrait);
-        break;
-      }
-    }
+    if (s.thumbnailsFilled == kThumbnails) continue;
+    // A portrait that cannot be read leaves its box empty: the next one
+    // takes it.
+    if (loadPicture(p.c(thumbnail(s.thumbnailsFilled + 1)), portrait)) ++s.thumbnailsFilled;
   }
 }
 
@@ -161,7 +163,7 @@ void onThumbnailReleased(Program& p, int k) {
   // An empty slot is a stray click: disabling it would lock that slot for
   // every champion until the program restarts, and the thumbnails are the
   // only way to choose a skin.
-  if (p.c(thumbnail(k)).picture().empty()) return;
+  if (k > p.state.thumbnailsFilled) return;
   selectThumbnail(p, k);
 }
 
@@ -171,11 +173,10 @@ void onNextPageClicked(Program& p) {
 }
 
 void placeInUseMark(Program& p) {
-  const std::optional<SkinChoice>& inUse = p.state.skinInUse;
+  const SkinChoice* inUse = skinOf(p.state.skinsInUse, p.state.currentChampion);
   int k = 0;
-  if (inUse && inUse->champion == p.state.currentChampion)
-    k = inUse->number - firstSkinOfPage(p.state.thumbnailPage) + 1;
-  bool shown = k >= 1 && k <= kThumbnails && !p.c(thumbnail(k)).picture().empty();
+  if (inUse) k = inUse->number - firstSkinOfPage(p.state.thumbnailPage) + 1;
+  bool shown = k >= 1 && k <= p.state.thumbnailsFilled;
   if (shown) p.c(标签_使用中).setLeft(p.c(thumbnail(k)).left());
   p.form.setVisible(标签_使用中, shown);
 }
@@ -189,9 +190,9 @@ void placeUnlistedMarks(Program& p) {
   const bool arrived = !p.state.skinCatalogue.empty();
   for (int k = 1; k <= kThumbnails; ++k) {
     const SkinChoice skin{p.state.currentChampion, skinOfThumbnail(p.state, k)};
-    const bool shown =
-        !p.c(thumbnail(k)).picture().empty() &&
-        marksUnlisted(skin.number, arrived, p.catalogueLists && p.catalogueLists(skin.id()));
+    const bool shown = k <= p.state.thumbnailsFilled &&
+                       marksUnlisted(skin.number, arrived,
+                                     lookUpSkinEntry(p.state.skinCatalogue, skin).has_value());
     p.form.setVisible(unlistedMark(k), shown);
   }
 }

@@ -16,9 +16,9 @@ int runResolve(const Args& args) {
   auto print = [](const char* label, const Text& value) {
     std::printf("%s: %s\n", label, utf8(value).c_str());
   };
-  if (share.downloadAddress.empty()) {
-    std::fprintf(stderr, "resolve failed: %s\n",
-                 share.message.empty() ? "no download address" : utf8(share.message).c_str());
+  if (!share) {
+    std::fprintf(stderr, "resolve failed: %s%s%s\n", describe(share.failure),
+                 share.serviceMessage.empty() ? "" : ": ", utf8(share.serviceMessage).c_str());
     return 1;
   }
   print("download", share.downloadAddress);
@@ -26,7 +26,7 @@ int runResolve(const Args& args) {
   print("size", share.file.size);
   print("sharer", share.file.sharer);
   print("time", share.file.time);
-  if (!share.message.empty()) print("message", share.message);
+  if (!share.serviceMessage.empty()) print("message", share.serviceMessage);
   return 0;
 }
 

@@ -1,14 +1,13 @@
 #include "install/apply.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 
 #include "base/event_pump.h"
 #include "base/failures.h"
 #include "base/files.h"
 #include "install/client_zips.h"
 #include "install/overlay.h"
+#include "install/refusal.h"
 #include "install/skin_in_use.h"
 #include "install/zip_check.h"
 #include "net/deployment.h"
@@ -28,41 +27,42 @@ ClientZipsFile clientZips(const Program& p) {
   return {p.state.clientZipsPath, p.paths.skinFolder};
 }
 
-// Every write of the list goes through these two: the record in ini.ini
-// follows what the list names, and the window shows the skin then in use.
-void afterListWritten(Program& p, bool written, const Text& skinId) {
-  if (written && !recordSkinId(p.paths, skinId))
-    failures::record("apply: cannot record " + skinId + " in " + p.paths.iniFile());
-  if (p.listWritten) p.listWritten(p);
-}
-
-ListWrite writeApplied(Program& p, const Text& package) {
-  const ListWrite written = writeClientZips(clientZips(p), package);
-  afterListWritten(p, written == ListWrite::written, packageId(package));
-  return written;
-}
-
-ListWrite writeDefault(Program& p) {
-  const ListWrite written = writeDefaultClientZips(clientZips(p));
-  afterListWritten(p, written == ListWrite::written, {});
-  return written;
-}
-
 const char* describe(ListWrite write) {
   return write == ListWrite::unrecognised ? "is not ANSI text; left as it is" : "cannot be written";
 }
 
 void removeLogged(const Text& path, const char* what) {
-  if (files::exists(path) && !files::removeFile(path))
+  if (!path.empty() && files::exists(path) && !files::removeFile(path))
     failures::record(Text(what) + ": cannot delete " + path);
 }
 
 // A package the game can read. A share that has expired answers with a web
 // page, and a file can be damaged on the disk; neither may be listed. The
-// check can take seconds (a package of gigabytes), so it runs here, off the
-// GUI thread, and gives up when the job is cancelled.
-zip::Verdict checkPackage(const SkinJob& job, const Text& path) {
-  return zip::checkFile(path, {deployment::maxInflatedBytes(), &job.cancelled});
+// check can take seconds (a package of gigabytes), so it runs on the job's
+// thread and gives up when the job is cancelled.
+zip::Verdict checkPackage(const SkinJob& job, const Text& path, std::vector<Text>* names) {
+  return zip::checkFile(path, {deployment::maxInflatedBytes(), &job.cancelled}, names);
+}
+
+// The listed skins of other champions whose packages share an entry with
+// the new one: the game would load only one of the two.
+SkinList overlapping(const SkinJob& job, const SkinChoice& skin, const std::vector<Text>& names) {
+  SkinList displaced;
+  for (const SkinChoice& other : job.plan.listed) {
+    if (other.champion == skin.champion) continue;
+    auto theirs = zip::entryNames(job.plan.paths.package(other));
+    if (theirs && zip::shareAnEntry(names, *theirs)) displaced.push_back(other);
+  }
+  return displaced;
+}
+
+// A sound package of the one skin 使用皮肤 lists: what it displaces is
+// found now, off the GUI thread.
+Outcome listable(SkinJob& job, const std::vector<Text>& names) {
+  const SkinChoice& skin = job.plan.skins.front();
+  job.findings.sound = {skin};
+  job.findings.displaced = overlapping(job, skin, names);
+  return Outcome::listable;
 }
 
 struct LatestProgress {
@@ -99,54 +99,71 @@ net::ProgressCallback reportsTo(Installer* installer, std::weak_ptr<SkinJob> wea
 // takes the package's name, and only once it is on the disk, so that a
 // power cut cannot list an empty file.
 Outcome complete(SkinJob& job) {
-  const PackageDownload& d = job.download;
-  if (!files::flushToDisk(d.partial)) {
-    failures::record("apply: cannot flush " + d.partial);
+  const Text partial = job.partial(), package = job.package(job.plan.skins.front());
+  if (!files::flushToDisk(partial)) {
+    failures::record("apply: cannot flush " + partial);
     return Outcome::failed;
   }
-  if (const zip::Verdict verdict = checkPackage(job, d.partial); verdict != zip::Verdict::sound) {
+  std::vector<Text> names;
+  if (const zip::Verdict verdict = checkPackage(job, partial, &names);
+      verdict != zip::Verdict::sound) {
     if (verdict == zip::Verdict::cancelled) return Outcome::cancelled;
-    failures::record("apply: " + d.partial + ": " + zip::describe(verdict));
-    job.refusal = refusalOf(verdict);
+    failures::record("apply: " + partial + ": " + zip::describe(verdict));
+    job.findings.refusal = refusalOf(verdict);
     return Outcome::failed;
   }
-  if (!files::renameReplacing(d.partial, d.package)) {
-    failures::record("apply: cannot rename " + d.partial + " to " + d.package);
+  if (!files::renameReplacing(partial, package)) {
+    failures::record("apply: cannot rename " + partial + " to " + package);
     return Outcome::failed;
+  }
+  return listable(job, names);
+}
+
+// Whether the package on the disk is sound; a damaged one is deleted, so
+// that it is fetched again where there is a share.
+bool soundOnDisk(SkinJob& job, const SkinChoice& skin, std::vector<Text>& names) {
+  const Text package = job.package(skin);
+  if (!files::exists(package)) {
+    if (!job.plan.share) failures::record("apply: " + package + " is gone");
+    return false;
+  }
+  const zip::Verdict verdict = checkPackage(job, package, &names);
+  if (verdict == zip::Verdict::sound) return true;
+  if (job.cancelled) return false;
+  // Damaged since it was checked, or left by an older version that listed
+  // anything the host answered.
+  failures::record("apply: " + package + ": " + zip::describe(verdict) + "; deleted");
+  files::removeFile(package);
+  return false;
+}
+
+// 重新使用: every package still sound is listed again, the others named.
+Outcome recheck(SkinJob& job) {
+  for (const SkinChoice& skin : job.plan.skins) {
+    std::vector<Text> names;
+    bool sound = soundOnDisk(job, skin, names);
+    if (job.cancelled) return Outcome::cancelled;
+    (sound ? job.findings.sound : job.findings.unavailable).push_back(skin);
   }
   return Outcome::listable;
 }
 
-// The first step: a sound package already on the disk is listed at once;
-// otherwise the share is resolved and the download started. Without a
-// share (重新使用) nothing is downloaded. `installer` is only handed on to
-// the GUI thread: this thread reads nothing of it.
+// The first step of 使用皮肤: a sound package already on the disk is
+// listed at once; otherwise the share is resolved and the download
+// started. `installer` is only handed on to the GUI thread: this thread
+// reads nothing of it.
 Outcome prepare(SkinJob& job, Installer* installer, const std::weak_ptr<SkinJob>& weak) {
-  const PackageDownload& d = job.download;
-  const std::optional<ShareEntry>& share = job.share;
-  if (files::exists(d.package)) {
-    const zip::Verdict verdict = checkPackage(job, d.package);
-    if (verdict == zip::Verdict::sound) return Outcome::listable;
-    if (job.cancelled) return Outcome::cancelled;
-    // Damaged since it was checked, or left by an older version that
-    // listed anything the host answered: fetched again, if there is a share.
-    failures::record("apply: " + d.package + ": " + zip::describe(verdict) + "; deleted");
-    files::removeFile(d.package);
-  } else if (!share) {
-    failures::record("apply: " + d.package + " is gone");
-  }
-  if (!share) {
-    job.packageGone = true;
-    return Outcome::failed;
-  }
-  Text address = resolveShareLink(share->link, share->code, [&job] {
-                   return job.cancelled.load();
-                 }).downloadAddress;
+  if (!job.plan.share) return recheck(job);
+  std::vector<Text> names;
+  if (soundOnDisk(job, job.plan.skins.front(), names)) return listable(job, names);
   if (job.cancelled) return Outcome::cancelled;
-  if (address.empty()) return Outcome::noAddress;
-  files::removeFile(d.partial);
-  const net::DownloadStart start =
-      job.downloader.start(address, d.partial, reportsTo(installer, weak), kConnections);
+  ResolvedShare resolved = resolveShareLink(job.plan.share->link, job.plan.share->code,
+                                            [&job] { return job.cancelled.load(); });
+  if (job.cancelled) return Outcome::cancelled;
+  if (!resolved) return Outcome::noAddress;
+  files::removeFile(job.partial());
+  const net::DownloadStart start = job.downloader.start(resolved.downloadAddress, job.partial(),
+                                                        reportsTo(installer, weak), kConnections);
   if (start == net::DownloadStart::began) {
     if (job.cancelled) job.downloader.stop();  // a cancel that came during the start
     return Outcome::began;
@@ -154,7 +171,7 @@ Outcome prepare(SkinJob& job, Installer* installer, const std::weak_ptr<SkinJob>
   if (job.cancelled) return Outcome::cancelled;
   // An empty file is complete from the start.
   if (start == net::DownloadStart::emptyFile) return complete(job);
-  job.refusal = refusalOf(start);
+  job.findings.refusal = refusalOf(start);
   return Outcome::failed;
 }
 
@@ -176,134 +193,89 @@ void runStep(Installer* installer, const std::shared_ptr<SkinJob>& job,
 
 }  // namespace
 
-SkinJob::~SkinJob() {
-  cancelled = true;
-  if (!thread_.joinable()) return;
-  downloader.stop();  // a probe under way; a start after this sees `cancelled`
-  thread_.join();
+void Installer::show(JobStatus status) {
+  p_.state.job.status = status;
+  ++shown_;
+  showJob(p_);
 }
 
-void SkinJob::run(std::function<void()> step) {
-  joinStep();
-  {
-    std::lock_guard guard(lock_);
-    running_ = true;
-  }
-  try {
-    thread_ = std::thread([this, step = std::move(step)] {
-      step();
-      std::lock_guard guard(lock_);
-      running_ = false;
-      changed_.notify_all();
-    });
-  } catch (...) {
-    std::lock_guard guard(lock_);
-    running_ = false;
-    throw;
-  }
+void Installer::showRefusal(Refusal refusal) {
+  p_.state.job.refusal = refusal;
+  show(JobStatus::failed);
 }
 
-bool SkinJob::waitStep(std::chrono::milliseconds limit) {
-  std::unique_lock guard(lock_);
-  return changed_.wait_for(guard, limit, [this] { return !running_; });
-}
-
-void SkinJob::joinStep() {
-  if (thread_.joinable()) thread_.join();
-}
-
-int progressPosition(int64_t received, int64_t total) {
-  if (total <= 0) return 0;
-  double percent = static_cast<double>(received) / static_cast<double>(total) * 100;
-  auto hundredths = static_cast<float>(std::floor(percent * 100 + 0.5) / 100);
-  return static_cast<int>(hundredths);
-}
-
-namespace {
-
-Text megabytes(int64_t bytes) {
-  char text[32];
-  const int64_t tenths = std::max<int64_t>(bytes, 0) * 10 / (1 << 20);
-  std::snprintf(text, sizeof text, "%lld.%lld MB", static_cast<long long>(tenths / 10),
-                static_cast<long long>(tenths % 10));
-  return text;
-}
-
-}  // namespace
-
-Text downloadedText(int64_t received, int64_t total) {
-  Text line = gbk("已下载 ") + megabytes(received);
-  if (total > 0) line += " / " + megabytes(total);
-  return line;
-}
-
-void Installer::setStatus(const char* utf8Text) {
-  p_.c(透明标签_百分比).setText(gbk(utf8Text));
-}
-
-// A status the user reads before the overlay closes by itself.
-void Installer::showStatusThenClose(const char* utf8Text) {
-  setStatus(utf8Text);
-  pump::waitProcessingEvents(p_.timing.statusPauseMs);
-  p_.c(图片框_提示框).hide();
-}
-
-void Installer::showProgressLines(bool shown) {
-  p_.form.setVisible(进度条_下载进度, shown);
-  p_.form.setVisible(透明标签_已下载, shown);
-}
-
-void Installer::closeOverlayAfter(int ms) {
-  pump::postAfter(ms, [this, opening = overlayOpenings_] {
-    if (overlayOpenings_ == opening) p_.c(图片框_提示框).hide();
+void Installer::closeAfter(int ms) {
+  pump::postAfter(ms, [this, shown = shown_] {
+    if (shown_ != shown || p_.state.job.running) return;
+    show(JobStatus::none);
   });
 }
 
-// The overlay stays, saying why, until the player closes it.
-void Installer::showFailure(Refusal refusal) {
-  p_.c(透明标签_关闭).show();
-  showProgressLines(false);
-  setStatus(refusalText(refusal));
+// Every write of the list goes through here: the record in ini.ini and
+// the state follow what the list names. Whatever was written answers an
+// update's notice. A failure is logged under `what`, with `consequence`.
+ListWrite Installer::writeList(const SkinList& skins, const char* what, const char* consequence) {
+  if (const ListWrite written = writeClientZips(clientZips(p_), skins);
+      written != ListWrite::written) {
+    failures::record(Text(what) + ": " + p_.state.clientZipsPath + " " + describe(written) +
+                     consequence);
+    return written;
+  }
+  if (!recordSkins(p_.paths, skins))
+    failures::record("apply: cannot record " + joinSkinIds(skins) + " in " + p_.paths.iniFile());
+  p_.state.skinsInUse = skins;
+  p_.state.updateNotice = {};
+  p_.changed(Change::skinsInUse);
+  p_.changed(Change::updateNotice);
+  return ListWrite::written;
 }
 
 // What every end of a job does: the button goes back.
 void Installer::forgetJob() {
   job_.reset();
+  p_.state.job.running = false;
   p_.form.setChecked(图形按钮_使用皮肤, false);
 }
 
+// The overlay stays, saying why, until the player closes it.
 void Installer::endFailed(const SkinJob& job) {
-  removeLogged(job.download.partial, "apply");
-  if (job.refusal == Refusal::unsupported && job.share)
-    unsupportedShares_.emplace(job.share->link, job.share->code);
+  removeLogged(job.partial(), "apply");
+  const JobPlan& plan = job.plan;
+  if (job.findings.refusal == Refusal::unsupported && plan.share)
+    unsupportedShares_.emplace(plan.share->link, plan.share->code);
   forgetJob();
-  if (job.packageGone && job.whenGone) {
-    p_.c(图片框_提示框).hide();
-    job.whenGone();
-    return;
-  }
-  showFailure(job.refusal);
+  showRefusal(job.findings.refusal);
 }
 
 // A cancelled job that ended after its cancel stopped waiting for it.
 void Installer::endCancelled(SkinJob& job) {
   job.downloader.wait(kStopWait);
-  removeLogged(job.download.partial, "cancel");
+  removeLogged(job.partial(), "cancel");
   forgetJob();
 }
 
-void Installer::listPackage(const SkinJob& job) {
-  const Text package = job.download.package;
+void Installer::listPackages(const SkinJob& job) {
+  const JobFindings found = job.findings;
   forgetJob();
-  if (const ListWrite written = writeApplied(p_, package); written != ListWrite::written) {
-    failures::record("apply: " + p_.state.clientZipsPath + " " + describe(written));
-    showFailure(refusalOf(written));  // the package stays: the next try lists it at once
-    return;
+  JobState& state = p_.state.job;
+  state.displaced = found.displaced;
+  state.unavailable = found.unavailable;
+  state.listedAny = !found.sound.empty();
+  if (state.listedAny) {
+    SkinList skins = readClientZips(clientZips(p_)).skins;
+    for (const SkinChoice& gone : found.displaced) skins = withoutChampion(skins, gone.champion);
+    for (const SkinChoice& skin : found.sound) skins = withSkin(skins, skin);
+    if (const ListWrite written = writeList(skins); written != ListWrite::written) {
+      showRefusal(refusalOf(written));  // the package stays: the next try lists it at once
+      return;
+    }
+  } else if (p_.state.updateNotice.reusable) {
+    // Nothing was left to list again: the notice asks for a new choice.
+    p_.state.updateNotice.reusable = false;
+    p_.changed(Change::updateNotice);
   }
-  p_.c(透明标签_关闭).show();
-  showProgressLines(false);
-  setStatus("修改完成，请进入游戏查看！");
-  closeOverlayAfter(p_.timing.doneHideMs);
+  show(JobStatus::done);
+  closeAfter(p_.timing.doneHideMs);
 }
 
 void Installer::finish(SkinJob& job) {
@@ -322,7 +294,7 @@ bool Installer::leaving(const std::shared_ptr<SkinJob>& job) const {
 void Installer::endLeaving(const std::shared_ptr<SkinJob>& job) {
   job->joinStep();
   job->downloader.wait(kStopWait);
-  removeLogged(job->download.partial, "cancel");
+  removeLogged(job->partial(), "cancel");
   leaving_.erase(std::find(leaving_.begin(), leaving_.end(), job));
 }
 
@@ -346,7 +318,7 @@ void Installer::onStepDone(const std::weak_ptr<SkinJob>& weak, Outcome outcome) 
   }
   switch (outcome) {
     case Outcome::listable:
-      listPackage(*job);
+      listPackages(*job);
       return;
     case Outcome::noAddress:
       p_.form.messageBox(gbk("失败"), "");
@@ -360,59 +332,55 @@ void Installer::onStepDone(const std::weak_ptr<SkinJob>& weak, Outcome outcome) 
 
 // The overlay over a frosted picture of the window, saying "请稍等".
 void Installer::openOverlay() {
-  ++overlayOpenings_;
   makeBlurredBackdrop(p_);
-  p_.c(图片框_提示框).show();
-  p_.c(透明标签_关闭).show();
-  setStatus("请稍等");
+  p_.state.job = {};
+  show(JobStatus::waiting);
 }
 
 void Installer::onUseSkinClicked() {
-  if (job_) return;
+  if (p_.state.job.running) return;
   openOverlay();
-  if (p_.c(图片框_浏览大皮肤).picture().empty()) {
-    setStatus("不支持该类皮肤，后期将会添加！");
+  if (!p_.state.previewShown) {
+    show(JobStatus::noPicture);
     return;
   }
   const SkinChoice choice = p_.state.selectedSkin;
   if (choice.number == 0) {
-    // A list that could not be written is no success to report.
-    if (const ListWrite written = writeDefault(p_); written == ListWrite::written)
-      showStatusThenClose("已恢复默认皮肤");
-    else
-      showFailure(refusalOf(written));
+    // Only this champion's line goes. A list that could not be written is
+    // no success to report.
+    const SkinList rest = withoutChampion(readClientZips(clientZips(p_)).skins, choice.champion);
+    if (const ListWrite written = writeList(rest); written != ListWrite::written) {
+      showRefusal(refusalOf(written));
+      return;
+    }
+    show(JobStatus::defaultRestored);
+    closeAfter(p_.timing.statusPauseMs);
     return;
   }
-  std::optional<ShareEntry> share = lookUpSkinEntry(p_.state.skinCatalogue, choice.id());
+  std::optional<ShareEntry> share = lookUpSkinEntry(p_.state.skinCatalogue, choice);
   if (!share) {
-    // Stays until the ×: a refusal read in passing is a refusal not read.
-    setStatus("该皮肤未添加，无法使用！请联系客服。");
+    show(JobStatus::notInCatalogue);  // until the ×: a refusal read in passing is not read
     return;
   }
   if (unsupportedShares_.count({share->link, share->code})) {
-    showFailure(Refusal::unsupported);
+    showRefusal(Refusal::unsupported);
     return;
   }
   // The list names the package only once it is complete and sound, so the
   // game never loads a missing, partial or broken file.
-  startJob(choice.id(), *share);
+  startJob({{choice}, share, readClientZips(clientZips(p_)).skins, p_.paths});
 }
 
-void Installer::reapply(const SkinChoice& skin, std::function<void()> whenGone) {
-  if (job_) return;
+void Installer::reapply(const SkinList& skins) {
+  if (p_.state.job.running || skins.empty()) return;
   openOverlay();
-  startJob(skin.id(), std::nullopt, std::move(whenGone));
+  startJob({skins, std::nullopt, {}, p_.paths});
 }
 
-void Installer::startJob(const Text& skinId, const std::optional<ShareEntry>& share,
-                         std::function<void()> whenGone) {
+void Installer::startJob(JobPlan plan) {
   ensureMarkerFile(p_.paths);
-  PackageDownload d;
-  d.package = p_.paths.package(skinId);
-  d.partial = d.package + ".part";
-  job_ = std::make_shared<SkinJob>(d);
-  job_->share = share;
-  job_->whenGone = std::move(whenGone);
+  job_ = std::make_shared<SkinJob>(std::move(plan));
+  p_.state.job.running = true;
   try {
     std::weak_ptr<SkinJob> weak = job_;
     runStep(this, job_, [this, weak](SkinJob& job) { return prepare(job, this, weak); });
@@ -434,7 +402,7 @@ bool Installer::endJob(std::chrono::milliseconds limit) {
       deadline - std::chrono::steady_clock::now());
   if (!job->downloader.wait(std::max(left, std::chrono::milliseconds(0)))) return false;
   job->joinStep();
-  removeLogged(job->download.partial, "cancel");
+  removeLogged(job->partial(), "cancel");
   forgetJob();
   return true;
 }
@@ -450,16 +418,17 @@ void Installer::onDownloadProgress(const std::weak_ptr<SkinJob>& weak, net::Down
     if (final) endCancelled(*job);
     return;
   }
-  p_.form.setProgress(进度条_下载进度, progressPosition(received, total));
-  p_.c(透明标签_已下载).setText(downloadedText(received, total));
+  p_.state.job.received = received;
+  p_.state.job.total = total;
   if (report == DownloadReport::started) {
     p_.form.setChecked(图形按钮_使用皮肤, false);
-    p_.c(透明标签_关闭).show();
-    showProgressLines(true);
-    setStatus("正在修改，请勿中途关闭软件！");
+    show(JobStatus::downloading);
     return;
   }
-  if (!final) return;
+  if (!final) {
+    if (p_.state.job.status == JobStatus::downloading) showJob(p_);
+    return;
+  }
   // The download ended; its last thread is joined (it has reported
   // already, so this is a matter of moments).
   job->downloader.wait(kStopWait);
@@ -476,17 +445,16 @@ void Installer::onDownloadProgress(const std::weak_ptr<SkinJob>& weak, net::Down
 // (under Wine a request already waiting runs on to its time-out) ends by
 // itself, and 使用皮肤 works meanwhile.
 void Installer::onStatusOverlayClosed() {
-  if (!job_) {
-    p_.c(图片框_提示框).hide();
+  if (!p_.state.job.running) {
+    show(JobStatus::none);
     return;
   }
   if (!endJob(kCancelWait)) {
     leaving_.push_back(job_);
     forgetJob();
   }
-  showProgressLines(false);
-  setStatus("已取消");
-  closeOverlayAfter(p_.timing.cancelledHideMs);
+  show(JobStatus::cancelled);
+  closeAfter(p_.timing.cancelledHideMs);
 }
 
 void Installer::onRestoreDefaultsClicked() {
@@ -498,14 +466,13 @@ void Installer::onRestoreDefaultsClicked() {
   // A download under way would bring its package back after the restore.
   if (job_) {
     if (!endJob(kStopWait)) failures::record("restore: the download did not stop within 5 s");
-    p_.c(图片框_提示框).hide();
+    show(JobStatus::none);
   }
   // The packages go only once the list no longer names them: a list that
   // cannot be replaced (the game holds it, it is read-only) would
   // otherwise send the game to files that are gone.
-  if (const ListWrite listed = writeDefault(p_); listed != ListWrite::written) {
-    failures::record("restore: " + p_.state.clientZipsPath + " " + describe(listed) +
-                     "; nothing deleted");
+  if (const ListWrite listed = writeList({}, "restore", "; nothing deleted");
+      listed != ListWrite::written) {
     p_.form.messageBox(gbk(refusalText(refusalOf(listed))), gbk("提示"));
     return;
   }

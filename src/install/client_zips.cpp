@@ -1,6 +1,7 @@
 #include "install/client_zips.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/files.h"
 
@@ -152,13 +153,12 @@ ListLine classify(std::string_view line, const Place& place, NormalPath* path = 
   return ListLine::skinPackage;
 }
 
-// A skin line in the skin folder's own spelling: "C:\Skin\Ahri3.zip" for
-// "c:/skin/Ahri3.zip ".
-Text skinPath(const NormalPath& path, const Place& place) {
-  Text out(place.skinFolder);
-  for (size_t i = place.skin.parts.size(); i < path.parts.size(); ++i)
-    (out += "\\") += path.parts[i];
-  return out;
+// The skin a line of the skin folder names: <id>.zip directly in it.
+std::optional<SkinChoice> skinOf(const NormalPath& path, const Place& place) {
+  constexpr size_t kZip = 4;  // ".zip"; namesZip made sure of it
+  if (path.parts.size() != place.skin.parts.size() + 1) return std::nullopt;
+  std::string_view name = path.parts.back();
+  return parseSkinId(name.substr(0, name.size() - kZip));
 }
 
 // Text in another encoding (UTF-16, with either byte-order mark) or with
@@ -230,7 +230,8 @@ ClientZipsLines splitClientZips(std::string_view list, const ClientZipsFile& whe
         lines.own.emplace_back(line);
         break;
       case ListLine::skinPackage:
-        lines.skinPackage = skinPath(path, place);
+        if (auto skin = skinOf(path, place))
+          lines.skins = withSkin(withoutChampion(std::move(lines.skins), skin->champion), *skin);
         break;
       case ListLine::other:
         break;
@@ -241,32 +242,26 @@ ClientZipsLines splitClientZips(std::string_view list, const ClientZipsFile& whe
 }
 
 ClientZipsLines readClientZips(const ClientZipsFile& list) {
-  return splitClientZips(files::readAll(list.path), list);
+  ClientZipsLines lines = splitClientZips(files::readAll(list.path), list);
+  std::erase_if(lines.skins, [&](const SkinChoice& skin) {
+    return !files::exists(list.skinFolder + "\\" + skin.id() + ".zip");
+  });
+  return lines;
 }
 
-Bytes defaultClientZips(const std::vector<Text>& own) {
+Bytes clientZipsBytes(const std::vector<Text>& own, const SkinList& skins,
+                      std::string_view skinFolder) {
   Bytes out;
-  for (size_t i = 0; i < own.size(); ++i) (out += i == 0 ? "" : "\r\n") += own[i];
+  auto add = [&out](std::string_view line) { (out += out.empty() ? "" : "\r\n") += line; };
+  for (const Text& line : own) add(line);
+  for (const SkinChoice& skin : skins) add(Text(skinFolder) + "\\" + skin.id() + ".zip");
   return out;
 }
 
-Bytes appliedClientZips(const std::vector<Text>& own, const Text& packagePath) {
-  Bytes out;
-  for (const Text& line : own) (out += line) += "\r\n";
-  return out + packagePath;
-}
-
-ListWrite writeDefaultClientZips(const ClientZipsFile& list) {
+ListWrite writeClientZips(const ClientZipsFile& list, const SkinList& skins) {
   const ClientZipsLines lines = readClientZips(list);
   if (!lines.recognised) return ListWrite::unrecognised;
-  return files::replaceAtomically(list.path, defaultClientZips(lines.own)) ? ListWrite::written
-                                                                           : ListWrite::notWritable;
-}
-
-ListWrite writeClientZips(const ClientZipsFile& list, const Text& packagePath) {
-  const ClientZipsLines lines = readClientZips(list);
-  if (!lines.recognised) return ListWrite::unrecognised;
-  return files::replaceAtomically(list.path, appliedClientZips(lines.own, packagePath))
+  return files::replaceAtomically(list.path, clientZipsBytes(lines.own, skins, list.skinFolder))
              ? ListWrite::written
              : ListWrite::notWritable;
 }

@@ -1,11 +1,12 @@
 #pragma once
 // The client's package list, Game\ClientZips.txt: the client's own
-// packages, and after them the applied skin package. Lines end in CR LF;
-// the last line has no line break.
+// packages, and after them one skin package per champion in use. Lines end
+// in CR LF; the last line has no line break.
 #include <string_view>
 #include <vector>
 
 #include "base/text.h"
+#include "program/skin_choice.h"
 
 namespace pimsor {
 
@@ -40,20 +41,25 @@ struct ClientZipsLines {
   // Every line naming a package outside the skin folder, as written and in
   // order; the 33 packages the client ships with when there is none.
   std::vector<Text> own;
-  // The last line naming a package in the skin folder, normalised
-  // ("C:\Skin\Ahri3.zip" for "c:/skin/Ahri3.zip "); empty when none.
-  Text skinPackage;
+  // The skins the skin folder's lines name ("C:\Skin\Ahri3.zip", also as
+  // "c:/skin/ahri3.zip "), one per champion: a later line of a champion
+  // wins, in its own place. A line there that names no champion's skin
+  // directly in the folder is passed over.
+  SkinList skins;
 };
 
 // Lines may end in CR LF, LF or CR; blank lines and lines that name no
 // .zip package (garbage) are passed over.
 ClientZipsLines splitClientZips(std::string_view list, const ClientZipsFile& where);
-// The present list; a missing or unreadable one gives the 33 defaults.
+// The present list; a missing or unreadable one gives the 33 defaults. A
+// skin whose package is no longer in the skin folder is left out: the game
+// cannot load it.
 ClientZipsLines readClientZips(const ClientZipsFile& list);
 
-Bytes defaultClientZips(const std::vector<Text>& own);  // the own lines joined by CR LF
-// The own lines, each followed by CR LF, then the package.
-Bytes appliedClientZips(const std::vector<Text>& own, const Text& packagePath);
+// The own lines joined by CR LF, then a line per skin, <skinFolder>\<id>.zip;
+// without skins, the client's default form.
+Bytes clientZipsBytes(const std::vector<Text>& own, const SkinList& skins,
+                      std::string_view skinFolder);
 // The 33 packages the client ships with.
 const std::vector<Text>& builtInClientPackages();
 
@@ -64,10 +70,10 @@ enum class ListWrite {
   notWritable,   // the game holds it, it is read-only, or Game may not be written
 };
 
-// Both keep the client's own lines of the present list and replace the
-// file in one step: the game never reads a half-written list, and a failed
-// write leaves the old list as it was.
-ListWrite writeDefaultClientZips(const ClientZipsFile& list);
-ListWrite writeClientZips(const ClientZipsFile& list, const Text& packagePath);
+// Keeps the client's own lines of the present list and lists `skins` after
+// them (none: the default form), replacing the file in one step: the game
+// never reads a half-written list, and a failed write leaves the old list
+// as it was.
+ListWrite writeClientZips(const ClientZipsFile& list, const SkinList& skins);
 
 }  // namespace pimsor

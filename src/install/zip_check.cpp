@@ -497,11 +497,15 @@ Verdict checkRun(const Text& path, FileSource* shared, const Entry* first, const
 // The entries' data, the bulk of the work, is checked on several threads,
 // each joined before returning. A thread that cannot be started leaves its
 // entries to this one.
-Verdict checkFile(const Text& path, const Limits& limits) {
+Verdict checkFile(const Text& path, const Limits& limits, std::vector<Text>* names) {
   FileSource source(path);
   if (!source.open()) return Verdict::unreadable;
   std::vector<Entry> entries;
   if (Verdict v = locate(source, entries, limits); v != Verdict::sound) return v;
+  if (names) {
+    names->clear();
+    for (const Entry& e : entries) names->push_back(e.name);
+  }
   const std::vector<size_t> starts = splitForThreads(entries);
   std::vector<Verdict> verdicts(starts.size(), Verdict::sound);
   auto checkRunAt = [&](size_t i, FileSource* shared) {
@@ -519,9 +523,52 @@ Verdict checkFile(const Text& path, const Limits& limits) {
   checkRunAt(0, &source);
   for (size_t i = threads.size() + 1; i < starts.size(); ++i) checkRunAt(i, &source);
   for (std::thread& t : threads) t.join();
-  for (Verdict v : verdicts)
-    if (v != Verdict::sound) return v;
+  for (Verdict v : verdicts) {
+    if (v == Verdict::sound) continue;
+    if (names) names->clear();
+    return v;
+  }
   return Verdict::sound;
+}
+
+std::optional<std::vector<Text>> entryNames(const Text& path) {
+  FileSource source(path);
+  if (!source.open()) return std::nullopt;
+  End end;
+  std::vector<Entry> entries;
+  if (findEnd(source, end) != Verdict::sound ||
+      readDirectory(source, end, entries) != Verdict::sound)
+    return std::nullopt;
+  std::vector<Text> names;
+  for (Entry& e : entries) names.push_back(std::move(e.name));
+  return names;
+}
+
+namespace {
+
+// ASCII letters only: a name's bytes may be of any code page.
+Text comparable(std::string_view name) {
+  Text out(name);
+  for (char& c : out) {
+    if (c == '\\') c = '/';
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+}  // namespace
+
+bool shareAnEntry(const std::vector<Text>& a, const std::vector<Text>& b) {
+  std::vector<Text> left;
+  for (const Text& name : a) left.push_back(comparable(name));
+  std::sort(left.begin(), left.end());
+  for (const Text& name : b) {
+    // Folders hold no data: two packages may both have "DATA/".
+    Text key = comparable(name);
+    if (key.empty() || key.back() == '/') continue;
+    if (std::binary_search(left.begin(), left.end(), key)) return true;
+  }
+  return false;
 }
 
 }  // namespace pimsor::zip

@@ -5,7 +5,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "base/text.h"
 #include "net/deployment.h"
@@ -52,6 +54,15 @@ class Source {
 // inflate beyond its recorded size.
 Verdict check(Source& archive, const Limits& limits = {});
 Verdict checkBytes(std::string_view archive, const Limits& limits = {});
-Verdict checkFile(const Text& path, const Limits& limits = {});
+// `names`, when given, receives the entries' names of a sound archive.
+Verdict checkFile(const Text& path, const Limits& limits = {}, std::vector<Text>* names = nullptr);
+
+// The entries' names from the central directory alone, for a package that
+// was checked when it was listed; none when the directory cannot be read.
+std::optional<std::vector<Text>> entryNames(const Text& path);
+
+// Whether two packages hold an entry of the same name: the game would load
+// one of them only. Letter case is ignored and either slash is the same.
+bool shareAnEntry(const std::vector<Text>& a, const std::vector<Text>& b);
 
 }  // namespace pimsor::zip

@@ -114,9 +114,9 @@ void recordTransportFailure(const TransportRequest& request, const TransportResu
                    std::to_string(request.port) + " failed: " + result.failure);
 }
 
-Text headerBlockOrBlanks(const std::optional<Text>& block, size_t capacity) {
-  if (block && fitsHeaderBuffer(block->size(), capacity)) return *block;
-  return Text(capacity, ' ');
+std::optional<Text> headerBlockWithin(const std::optional<Text>& block, size_t capacity) {
+  if (block && fitsHeaderBuffer(block->size(), capacity)) return block;
+  return std::nullopt;
 }
 
 }  // namespace net
@@ -249,8 +249,8 @@ HttpAnswer httpRequest(const HttpRequest& r) {
 
   answer.opened = true;
   answer.body = std::move(result.body);
-  answer.rawHeaders = net::headerBlockOrBlanks(result.rawHeaders, net::kHeaderBlockCapacity);
-  net::AnswerHeaderLines lines = net::readAnswerHeaderLines(answer.rawHeaders);
+  answer.rawHeaders = net::headerBlockWithin(result.rawHeaders, net::kHeaderBlockCapacity);
+  net::AnswerHeaderLines lines = net::readAnswerHeaderLines(answer.rawHeaders.value_or(""));
   answer.newCookies = lines.newCookies;
   answer.location = lines.location.value_or("");
   if (r.cookieJar) {

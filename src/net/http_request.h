@@ -31,9 +31,9 @@ struct HttpAnswer {
   // and every other field is empty (cookieJar: the request's jar).
   bool opened = false;
   Bytes body;
-  // The answer's header block as the client holds it: kHeaderBlockCapacity
-  // blanks when it was unreadable or did not fit.
-  Text rawHeaders;
+  // The answer's header block as the client holds it; none when it was
+  // unreadable or did not fit kHeaderBlockCapacity.
+  std::optional<Text> rawHeaders;
   Text newCookies;  // the answer's cookies, name=value, joined by "; "
   Text cookieJar;   // the request's jar with the answer's cookies merged in
   Text location;    // the last Location line's value; empty when none
@@ -61,7 +61,7 @@ inline constexpr std::string_view kDefaultUserAgent =
     "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1; ZR4TM; .NET CLR 2.0.50727; "
     ".NET CLR 3.0.04506.648; .NET CLR 3.5.21022)";
 // The raw header block is held in a buffer of this many bytes; a block
-// that does not fit leaves it filled with blanks.
+// that does not fit is not held at all.
 inline constexpr size_t kHeaderBlockCapacity = 5000;
 
 // The stages of a request, apart so that each rule can be checked alone.
@@ -81,8 +81,8 @@ struct TransportResult;
 void recordTransportFailure(const TransportRequest& request, const TransportResult& result);
 
 // The block as held in a buffer of `capacity` bytes: the block itself, or
-// `capacity` blanks when it was unreadable or too long.
-Text headerBlockOrBlanks(const std::optional<Text>& block, size_t capacity);
+// none when it was unreadable or too long.
+std::optional<Text> headerBlockWithin(const std::optional<Text>& block, size_t capacity);
 
 // ASCII-only lower case, so GBK characters pass untouched.
 Text asciiLower(std::string_view text);

@@ -78,7 +78,7 @@ PageAnswer fetchPage(const PageRequest& r) {
   answer.opened = true;
   answer.body = std::move(result.body);
   if (r.wantRawHeaders)
-    answer.rawHeaders = net::headerBlockOrBlanks(result.rawHeaders, net::kPageHeaderCapacity);
+    answer.rawHeaders = net::headerBlockWithin(result.rawHeaders, net::kPageHeaderCapacity);
   return answer;
 }
 

@@ -24,9 +24,9 @@ struct PageRequest {
 struct PageAnswer {
   bool opened = false;  // false: the request could not be prepared, nothing was sent
   Text body;
-  // With wantRawHeaders: the answer's header block, or kPageHeaderCapacity
-  // blanks when it was unreadable or did not fit.
-  Text rawHeaders;
+  // With wantRawHeaders: the answer's header block; none when it was
+  // unreadable or did not fit kPageHeaderCapacity.
+  std::optional<Text> rawHeaders;
 };
 
 PageAnswer fetchPage(const PageRequest& request);

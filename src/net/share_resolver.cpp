@@ -76,19 +76,37 @@ Text serviceMessage(std::string_view answer) {
 }
 
 // A failed step for the failure log: which request, the answer's status.
-void recordStep(const char* step, const Text& rawHeaders, const Text& what) {
-  int status = net::answerStatus(rawHeaders);
+void recordStep(const char* step, const std::optional<Text>& rawHeaders, const Text& what) {
+  int status = rawHeaders ? net::answerStatus(*rawHeaders) : 0;
   failures::record(Text("resolve: ") + step + ": " + what +
                    (status ? " (status " + std::to_string(status) + ")" : " (no answer)"));
 }
 
 }  // namespace
 
+const char* describe(ShareFailure failure) {
+  switch (failure) {
+    case ShareFailure::none:
+      return "resolved";
+    case ShareFailure::abandoned:
+      return "given up";
+    case ShareFailure::noRedirect:
+      return "the link leads to no share";
+    case ShareFailure::refused:
+      return "the share refused the access code";
+    case ShareFailure::noSession:
+      return "the share set no session";
+    case ShareFailure::noAddress:
+      return "no download address";
+  }
+  return "?";
+}
+
 ResolvedShare resolveShareLink(const Text& shareLink, const Text& accessCode,
                                const std::function<bool()>& abandoned) {
   ResolvedShare result;
-  auto failed = [&result] {
-    result.message = gbk("错误!");
+  auto failed = [&result](ShareFailure why) {
+    result.failure = why;
     return result;
   };
   auto goOn = [&] { return !abandoned || !abandoned(); };
@@ -100,45 +118,45 @@ ResolvedShare resolveShareLink(const Text& shareLink, const Text& accessCode,
   };
 
   // The first visit collects the cookies the service hands every visitor.
-  if (!goOn()) return failed();
+  if (!goOn()) return failed(ShareFailure::abandoned);
   Text jar = ask({.url = shareLink, .cookieJar = Text()}).cookieJar;
   Text shortCode = textAfterLast(shareLink, net::shareBase());
 
   // The second visit, with the transport's own cookies, reveals the node
   // that serves this share's interface. Without a Location line the whole
   // header block is searched.
-  if (!goOn()) return failed();
+  if (!goOn()) return failed(ShareFailure::abandoned);
   HttpAnswer visit = ask({.url = shareLink, .followRedirects = false});
-  if (!goOn()) return failed();
-  Text target = visit.location.empty() ? visit.rawHeaders : visit.location;
+  if (!goOn()) return failed(ShareFailure::abandoned);
+  Text target = visit.location.empty() ? visit.rawHeaders.value_or("") : visit.location;
   if (target.find("lk") == Text::npos) {
     recordStep("share link", visit.rawHeaders, "no redirect to the share's node");
-    return failed();
+    return failed(ShareFailure::noRedirect);
   }
   Text nodeBase = textBefore(target, "lk");
 
   // Values are form-encoded so an access code holding "&" or "=" cannot
   // add fields of its own. The unlock's cookies replace the first visit's.
-  if (!goOn()) return failed();
+  if (!goOn()) return failed(ShareFailure::abandoned);
   HttpAnswer unlock = ask({.url = nodeBase + "share/verifyPassword",
                            .post = true,
                            .body = "shorturl=" + net::formEncode(shortCode) +
                                    "&linkpassword=" + net::formEncode(accessCode)});
-  if (!goOn()) return failed();
+  if (!goOn()) return failed(ShareFailure::abandoned);
   if (unlock.opened) jar = unlock.newCookies;
   if (unlock.body.find(kUnlocked) == Bytes::npos) {
-    result.message = serviceMessage(unlock.body);
-    recordStep("unlock", unlock.rawHeaders, "refused: " + result.message);
-    return result;
+    result.serviceMessage = serviceMessage(unlock.body);
+    recordStep("unlock", unlock.rawHeaders, "refused: " + result.serviceMessage);
+    return failed(ShareFailure::refused);
   }
   if (jar.empty()) {
     recordStep("unlock", unlock.rawHeaders, "no session cookie");
-    return failed();
+    return failed(ShareFailure::noSession);
   }
 
-  if (!goOn()) return failed();
+  if (!goOn()) return failed(ShareFailure::abandoned);
   HttpAnswer share = ask({.url = shareLink, .cookieJar = jar});
-  if (!goOn()) return failed();
+  if (!goOn()) return failed(ShareFailure::abandoned);
   jar = share.cookieJar;
   Text page = gbk(share.body);
   result.file.name = textBetween(page, "name : '", "'");
@@ -147,23 +165,23 @@ ResolvedShare resolveShareLink(const Text& shareLink, const Text& accessCode,
   result.file.time = textBetween(page, gbk("分享于<span class=\"time\">"), "</");
   Text nid = textBetween(page, "nid : '", "'");
 
-  if (!goOn()) return failed();
+  if (!goOn()) return failed(ShareFailure::abandoned);
   HttpAnswer download =
       ask({.url = nodeBase + "share/downloadfile/",
            .post = true,
            .body = "shorturl=" + net::formEncode(shortCode) + "&nid=" + net::formEncode(nid),
            .cookieJar = jar});
-  if (!goOn()) return failed();
+  if (!goOn()) return failed(ShareFailure::abandoned);
   // The address comes JSON-escaped; the first three backslashes are those
   // of "http:\/\/host\/".
   result.downloadAddress =
       replaceMany(textBetween(download.body, "downloadurl\":\"", "\""), 3, 1, false, {{"\\", ""}});
-  result.message = serviceMessage(download.body);
-  if (result.downloadAddress.empty())
-    recordStep("download request", download.rawHeaders,
-               nid.empty() ? Text("no file id on the share page, no address")
-                           : "no address: " + result.message);
-  return result;
+  result.serviceMessage = serviceMessage(download.body);
+  if (!result.downloadAddress.empty()) return result;
+  recordStep("download request", download.rawHeaders,
+             nid.empty() ? Text("no file id on the share page, no address")
+                         : "no address: " + result.serviceMessage);
+  return failed(ShareFailure::noAddress);
 }
 
 }  // namespace pimsor

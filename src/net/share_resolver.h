@@ -18,19 +18,33 @@ struct SharedFile {
   Text time;
 };
 
-struct ResolvedShare {
-  Text downloadAddress;  // empty: the share could not be resolved
-  SharedFile file;       // empty unless the share page was reached
-  // "错误!" (GBK) when the link or the unlock fails in a way seen here,
-  // otherwise the service's message (empty when it sent none).
-  Text message;
+// Where a resolve stopped.
+enum class ShareFailure {
+  none,
+  abandoned,   // given up on request
+  noRedirect,  // the link led to no share node (a wrong link, no network)
+  refused,     // the unlock was refused: a wrong code, an expired share
+  noSession,   // the unlock set no cookie
+  noAddress,   // the service named no download address
 };
+
+struct ResolvedShare {
+  Text downloadAddress;  // set exactly when `failure` is none
+  SharedFile file;       // empty unless the share page was reached
+  ShareFailure failure = ShareFailure::none;
+  Text serviceMessage;  // the service's own message, decoded; empty when it sent none
+  explicit operator bool() const { return failure == ShareFailure::none; }
+};
+
+// What went wrong, for a log or a console.
+const char* describe(ShareFailure failure);
 
 // `abandoned`, when given, is asked before and after each of the five
 // requests and while each waits (from the request's own watch, perhaps on
 // another thread): true cuts the request short and gives up at once
-// ("错误!"). Each request also obeys the drip rule of the network limits.
-// Each failure is written to the failure log, without the code or a cookie.
+// (`ShareFailure::abandoned`). Each request also obeys the drip rule of the
+// network limits. Each failure is written to the failure log, without the
+// code or a cookie.
 ResolvedShare resolveShareLink(const Text& shareLink, const Text& accessCode,
                                const std::function<bool()>& abandoned = {});
 

@@ -86,7 +86,7 @@ const std::array<form::ControlDesign, kControlCount> kControls{{
   {"图形按钮_出血特效",      Kind::PictureButton,    图片框_设置,         0, 183, 712, 312, false, true, "", none, none, 0, "effect.jpg", "effect_hover.jpg", "effect_pressed.jpg"},
   {"图片框_提示框",          Kind::PictureBox,       W,                   0,   0, 918, 627, false, true, "", rgb(184, 184, 184), none, 0, nullptr, nullptr, nullptr},
   {"图片框_内提示框",        Kind::PictureBox,       图片框_提示框,     331, 244, 256, 139, true,  true, "", kWhite, none, 0, "overlay_box.png", nullptr, nullptr},
-  {"透明标签_百分比",        Kind::TransparentLabel, 图片框_内提示框,    12,  63, 231,  13, true,  true, "稍等片刻...", none, kText, form::kCentred, nullptr, nullptr, nullptr},
+  {"透明标签_百分比",        Kind::TransparentLabel, 图片框_内提示框,    12,  38, 231,  44, true,  true, "稍等片刻...", none, kText, form::kCentred, nullptr, nullptr, nullptr},
   {"进度条_下载进度",        Kind::ProgressBar,      图片框_内提示框,    68,  84, 120,   3, false, true, "", none, none, 0, nullptr, nullptr, nullptr},
   {"透明标签_已下载",        Kind::TransparentLabel, 图片框_内提示框,    12,  95, 231,  13, false, true, "", none, kText, form::kCentred, nullptr, nullptr, nullptr},
   {"透明标签_关闭",          Kind::TransparentLabel, 图片框_内提示框,   242,   4,  10,  10, true,  true, "×", none, kText, 0, nullptr, nullptr, nullptr},

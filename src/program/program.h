@@ -6,38 +6,88 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/text.h"
 #include "form/form.h"
 #include "program/machine.h"
 #include "program/main_window_design.h"
+#include "program/skin_catalogue.h"
+#include "program/skin_choice.h"
 
 namespace pimsor {
 
-// A skin of a champion. Its id, "Ahri3", keys the catalogue and names the
-// package.
-struct SkinChoice {
-  Text champion;   // empty before a champion is opened
-  int number = 0;  // 0 is the champion's default look
-  Text id() const { return champion + std::to_string(number); }
-  bool operator==(const SkinChoice&) const = default;
+// What the status overlay tells of the installer's work.
+enum class JobStatus {
+  none,             // no overlay
+  waiting,          // "请稍等": a check, a resolve or a probe under way
+  noPicture,        // the preview holds no picture of the selected skin
+  notInCatalogue,   // the catalogue has no share for it
+  defaultRestored,  // the champion's skin 0: its line removed
+  downloading,      // with `received` and `total`
+  done,             // listed; with what it displaced and what was left out
+  failed,           // with `refusal`
+  cancelled,        // the × stopped it
 };
 
+// Why a use of a skin, 重新使用 or a restore did not succeed.
+enum class Refusal {
+  failed,            // a transfer or a step that failed for no reason of the package's
+  damaged,           // a cut or damaged archive
+  expired,           // no archive at all: an expired share answers with a web page
+  unsupported,       // a compression method or an encryption the game cannot read
+  tooLarge,          // above max_package_bytes, max_inflated_bytes or the free space
+  listNotWritable,   // ClientZips.txt cannot be replaced
+  listUnrecognised,  // ClientZips.txt is not ANSI text
+};
+
+// The installer's job as the window shows it.
+struct JobState {
+  JobStatus status = JobStatus::none;
+  bool running = false;  // a job's thread or download is under way
+  int64_t received = 0;  // bytes of the download
+  int64_t total = 0;     // its size; 0 when unknown
+  Refusal refusal = Refusal::failed;
+  bool listedAny = false;  // done: a package was listed
+  SkinList displaced;      // skins of other champions whose packages the new one overlaps
+  SkinList unavailable;    // skins 重新使用 left out: their packages are gone or damaged
+};
+
+// After a game update rewrote the client's list: the skins it no longer
+// names that ini.ini records. No notice while `lost` is empty.
+struct UpdateNotice {
+  SkinList lost;
+  bool reusable = false;  // some of their packages are sound: 重新使用 is offered
+};
+
+// What is true, held in one place: the pages, the skin view and the overlay
+// show it and pass clicks to it; no widget is read back for a value.
 struct ProgramState {
-  // The game client in use: checked, stored and shown on the settings page.
+  // The game client in use, where the list is written: the folder settled
+  // at start or by 浏览, stored and shown on the settings page.
   Text clientDirectory;
+  Text clientZipsPath;
+  // What the path box says, as settled or typed: where pictures are looked
+  // for. Typing there does not move the list.
+  Text pictureFolder;
   Text championImageDir;
   Text currentChampion;
-  // The skin the preview and the marker show, which 使用皮肤 installs.
-  SkinChoice selectedSkin;
-  Text clientZipsPath;
-  Text skinCatalogue;
   int32_t thumbnailPage = 0;  // page n shows skins 7(n - 1) to 7n - 1
   int32_t splashCount = 0;
-  // The skin whose package the client's list names, as read at start and
-  // after every write of the list; none for the client's default look.
-  std::optional<SkinChoice> skinInUse;
+  int thumbnailsFilled = 0;   // thumbnails of the page shown that hold a portrait
+  bool previewShown = false;  // the preview holds the selected skin's splash
+  // The skin the preview and the marker show, which 使用皮肤 installs.
+  SkinChoice selectedSkin;
+  SkinCatalogue skinCatalogue;
+  // What the client's list names, as read at start and after every write
+  // of the list.
+  SkinList skinsInUse;
+  UpdateNotice updateNotice;
+  JobState job;
 };
+
+// What a change of the state concerns, for the views that show it.
+enum class Change { skinsInUse, updateNotice, job };
 
 // Every path the program writes outside the client derives from the skin
 // folder, "C:\Skin" in the product; tests point it at a folder of their own.
@@ -45,7 +95,7 @@ struct Paths {
   Text skinFolder = "C:\\Skin";
   Text iniFile() const { return skinFolder + "\\ini.ini"; }
   Text markerFile() const;
-  Text package(const Text& skinId) const { return skinFolder + "\\" + skinId + ".zip"; }
+  Text package(const SkinChoice& skin) const { return skinFolder + "\\" + skin.id() + ".zip"; }
 };
 
 // Creates the skin folder and writes the marker file when it is missing.
@@ -67,8 +117,8 @@ struct StartupSteps {
 
 // The pauses the user sees after a status message; tests shorten them.
 struct Timing {
-  int statusPauseMs = 2500;  // a status shown before the overlay closes
-  int doneHideMs = 2000;     // "修改完成" after a download
+  int statusPauseMs = 2500;    // a status shown before the overlay closes
+  int doneHideMs = 2000;       // "修改完成" after a download
   int cancelledHideMs = 1500;  // "已取消" after the × stopped a download
 };
 
@@ -89,11 +139,14 @@ class Program {
   Paths paths;
   StartupSteps steps;
   Timing timing;
-  // Runs after every write of the client's list, so that what the window
-  // shows of the skin in use follows the list; set by the app.
-  std::function<void(Program&)> listWritten;
-  // Whether the catalogue names a skin (by its id, "Ahri3"); set by the app.
-  std::function<bool(const Text& skinId)> catalogueLists;
+  // The views that show part of the state; each runs on every change.
+  void watch(std::function<void(Change)> view) { views_.push_back(std::move(view)); }
+  void changed(Change what) {
+    for (const auto& view : views_) view(what);
+  }
+
+ private:
+  std::vector<std::function<void(Change)>> views_;
 };
 
 }  // namespace pimsor

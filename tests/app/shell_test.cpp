@@ -400,7 +400,7 @@ TEST_F(Shell, MenuButtonsSwitchPages) {
   expectView(form, home, "home");
 }
 
-TEST_F(Shell, ChromeButtonsAndTheOverlayClose) {
+TEST_F(Shell, ChromeButtons) {
   form.setFocus(编辑框_搜索英雄);
   form.raise(图形按钮_最小化, form::Event::Click);
   EXPECT_TRUE(form.minimised());
@@ -408,10 +408,6 @@ TEST_F(Shell, ChromeButtonsAndTheOverlayClose) {
   EXPECT_EQ(form.focus(), -1);
   form.restore();
   EXPECT_EQ(form.focus(), 图形按钮_最小化);
-
-  form.setVisible(图片框_提示框, true);
-  form.raise(透明标签_关闭, form::Event::LeftDown);
-  EXPECT_FALSE(form.visible(图片框_提示框));
 
   form.raise(图形按钮_关闭, form::Event::Click);
   EXPECT_TRUE(form.destroyRequested());

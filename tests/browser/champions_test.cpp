@@ -4,7 +4,7 @@
 #include <string>
 
 #include "browser/browser.h"
-#include "browser/champions.h"
+#include "program/champions.h"
 #include "form/memory_form.h"
 
 using namespace pimsor;
@@ -73,7 +73,7 @@ TEST(ChampionTable, APackageIdNamesAChampionAndASkinFromOne) {
       {"Ahri99999999999", std::nullopt},  // beyond any number
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(skinOfPackageId(c.id), c.skin) << c.id;
+    EXPECT_EQ(parseSkinId(c.id), c.skin) << c.id;
   }
 }
 

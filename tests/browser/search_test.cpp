@@ -4,8 +4,8 @@
 
 #include "app/shell.h"
 #include "browser/browser.h"
-#include "browser/champions.h"
 #include "form/memory_form.h"
+#include "program/champions.h"
 
 using namespace pimsor;
 using namespace pimsor::design;

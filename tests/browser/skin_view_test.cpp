@@ -5,8 +5,8 @@
 #include "app/shell.h"
 #include "base/files.h"
 #include "browser/browser.h"
-#include "browser/champions.h"
 #include "form/memory_form.h"
+#include "program/champions.h"
 #include "support/temp_dir.h"
 
 using namespace pimsor;
@@ -284,9 +284,10 @@ TEST_F(SkinView, ThumbnailsOfSkinsWithoutACatalogueEntryAreMarked) {
   EXPECT_EQ(marked(), std::vector<int>{});  // no catalogue yet
 
   // It arrives: the open page is marked at once (the start-up step does it).
+  Text catalogue;
   for (const char* id : {"Ahri1", "Ahri3", "Ahri7", "Ahri10", "Ahri14"})
-    state.skinCatalogue +=
-        std::string(id) + "http://share/x" + gbk("访问密码") + "ab12" + id + "\r\n";
+    catalogue += std::string(id) + "http://share/x" + gbk("访问密码") + "ab12" + id + "\r\n";
+  state.skinCatalogue = SkinCatalogue::parse(catalogue);
   placeUnlistedMarks(program);
   EXPECT_EQ(marked(), (std::vector<int>{3, 5, 6, 7}));  // skins 2, 4, 5, 6
   expectThumbnails("Ahri", 0, 7);                       // the pictures stay as they are

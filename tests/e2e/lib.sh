@@ -96,9 +96,9 @@ type_into_browser() {  # PATH CHECK_COMMAND...
 
 # The client's list as the program writes it for a client that holds the
 # 33 packages it ships with: the default form, or the applied form naming
-# a package.
-client_list() {  # "" for the default form, or the package's Windows path
-  /usr/bin/python3 - "$1" <<'PY'
+# packages.
+client_list() {  # "" for the default form, or the packages' Windows paths
+  /usr/bin/python3 - "$@" <<'PY'
 import sys
 names = ("Aatrox Azir CharacterAnimations CharacterAnimations1 CharacterAnimations2 CharacterAnimations3 "
          "CharacterAnimations4 Characters CharacterSkins CharacterSkins1 CharacterTextures CharacterTextures1 "
@@ -106,8 +106,9 @@ names = ("Aatrox Azir CharacterAnimations CharacterAnimations1 CharacterAnimatio
          "CharacterTextures7 CharacterTextures8 Datas Datas1 Datas2 Datas3 Jinx Loading Lucian Particles "
          "ParticleTextrues ParticleTextrues1 ParticleTextrues2 ParticleTextrues3 ParticleTextrues4 Yasuo").split()
 want = "\r\n".join(n + ".zip" for n in names)
-if sys.argv[1]:
-    want += "\r\n" + sys.argv[1]
+for package in sys.argv[1:]:
+    if package:
+        want += "\r\n" + package
 sys.stdout.buffer.write(want.encode())
 PY
 }
@@ -182,4 +183,30 @@ expect_pixel() {  # WINDOW X Y "R G B" WHAT
     sleep 0.2
   done
   fail "$5: pixel ($2,$3) is $got, expected $4"
+}
+
+# How many pixels of a rectangle have a colour near "R G B": each channel
+# within TOLERANCE (24 unless given).
+pixels_like() {  # WINDOW X0 Y0 X1 Y1 "R G B" [TOLERANCE]
+  local f="$E2E_WORK/area.png"
+  screenshot "$1" "$f"
+  /usr/bin/python3 -c '
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1]).convert("RGB")
+x0, y0, x1, y1 = map(int, sys.argv[2:6])
+want = tuple(map(int, sys.argv[6].split()))
+near = int(sys.argv[7])
+print(sum(1 for y in range(y0, y1) for x in range(x0, x1)
+          if all(abs(a - b) <= near for a, b in zip(im.getpixel((x, y)), want))))' "$f" "$2" "$3" "$4" "$5" "$6" "${7:-24}"
+}
+
+# The skin view of window $W: the "使用中" mark over thumbnail k, by the
+# thumbnail's left edge. Its colour exactly: a portrait's may be near it.
+IN_USE="40 140 70"
+mark_over() { [ "$(pixels_like "$W" $((193 + $1)) 514 $((193 + $1 + 68)) 527 "$IN_USE" 6)" -gt 200 ]; }
+marks_shown() {  # the thumbnails' left edges with the mark over them
+  local left shown=""
+  for left in 1 70 139 208 277 346 415; do mark_over "$left" && shown="$shown $left"; done
+  echo "${shown# }"
 }

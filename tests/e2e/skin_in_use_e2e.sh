@@ -15,35 +15,13 @@ recorded() {
     "$DRIVE_C/Skin/ini.ini"
 }
 
-# How many pixels of a rectangle have a colour near "R G B".
-pixels_like() {  # WINDOW X0 Y0 X1 Y1 "R G B"
-  local f="$E2E_WORK/area.png"
-  screenshot "$1" "$f"
-  /usr/bin/python3 -c '
-import sys
-from PIL import Image
-im = Image.open(sys.argv[1]).convert("RGB")
-x0, y0, x1, y1 = map(int, sys.argv[2:6])
-want = tuple(map(int, sys.argv[6].split()))
-print(sum(1 for y in range(y0, y1) for x in range(x0, x1)
-          if all(abs(a - b) <= 24 for a, b in zip(im.getpixel((x, y)), want))))' "$f" "$2" "$3" "$4" "$5" "$6"
-}
-
 ACCENT="230 120 30"     # the 重新使用 button
 NOTICE="170 30 30"      # the notice's text
-IN_USE="40 140 70"      # the "使用中" mark
 # Places in the window: the home page's upper panel lies at 205, 90, the
 # skin view at 193, 113.
 button_shows() { [ "$(pixels_like "$W" 738 160 858 200 "$ACCENT")" -gt 2000 ]; }
 notice_shows() { [ "$(pixels_like "$W" 240 143 730 217 "$NOTICE")" -gt 50 ]; }
 advert_shows() { [ "$(pixel "$W" 245 148)" = "255 255 255" ]; }
-# The mark over thumbnail k, by the thumbnail's left edge in the skin view.
-mark_over() { [ "$(pixels_like "$W" $((193 + $1)) 514 $((193 + $1 + 68)) 527 "$IN_USE")" -gt 200 ]; }
-marks_shown() {  # the thumbnails' left edges with the mark over them
-  local left shown=""
-  for left in 1 70 139 208 277 346 415; do mark_over "$left" && shown="$shown $left"; done
-  echo "${shown# }"
-}
 
 # A game update put the client's list back to its defaults; Ahri's skin 3
 # was applied before, and its package is still there.

@@ -1,14 +1,13 @@
-// The skin in use read from a client's list: the list taken apart, the
-// id of the skin folder's package it names, and the champion and number
-// that id gives.
+// The skins in use read from a client's list: the list taken apart, and
+// the champion and number each skin folder's line gives; and the ids
+// ini.ini records.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
-#include "browser/champions.h"
 #include "install/client_zips.h"
-#include "install/skin_in_use.h"
+#include "program/champions.h"
 
 namespace {
 
@@ -23,7 +22,7 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
 // A skin read from an id is a champion of the table with a skin from 1,
 // and names that id again.
 void check(std::string_view id) {
-  auto skin = pimsor::skinOfPackageId(id);
+  auto skin = pimsor::parseSkinId(id);
   if (!skin) return;
   if (skin->number < 1 || pimsor::championIndex(skin->champion) < 0) std::abort();
   if (!sameIgnoringCase(skin->id(), id)) std::abort();
@@ -34,7 +33,13 @@ void check(std::string_view id) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view list(reinterpret_cast<const char*>(data), size);
   check(list);
-  check(pimsor::packageId(
-      pimsor::splitClientZips(list, {"C:\\LOL\\Game\\ClientZips.txt", "C:\\Skin"}).skinPackage));
+  const pimsor::ClientZipsFile where{"C:\\LOL\\Game\\ClientZips.txt", "C:\\Skin"};
+  for (const pimsor::SkinChoice& skin : pimsor::splitClientZips(list, where).skins)
+    check(skin.id());
+  // One skin per champion, whatever the ids repeat.
+  auto skins = pimsor::parseSkinIds(list);
+  for (size_t i = 0; i < skins.size(); ++i)
+    for (size_t j = i + 1; j < skins.size(); ++j)
+      if (skins[i].champion == skins[j].champion) std::abort();
   return 0;
 }

@@ -25,7 +25,8 @@ core="$root/src/base/text_between.cpp $root/src/install/zip_check.cpp $root/src/
       $root/src/base/ini.cpp $root/src/base/failures.cpp $root/src/base/failures_posix.cpp
       $root/src/net/deployment.cpp $root/src/net/deployment_posix.cpp
       $root/src/install/client_zips.cpp $root/src/install/skin_in_use.cpp
-      $root/src/browser/champions.cpp"
+      $root/src/program/champions.cpp $root/src/program/skin_choice.cpp
+      $root/src/program/skin_catalogue.cpp"
 # The built-in hosts are the build's; any will do for fuzzing.
 hosts="-DPIMSOR_HOME_PAGE_HOST=\"home.invalid\" -DPIMSOR_ANNOUNCEMENT_HOST=\"news.invalid\"
        -DPIMSOR_SHARE_HOST=\"share.invalid\""
@@ -43,7 +44,8 @@ done
 fail=0
 # target:longest input
 for entry in text_between:512 cookies:512 url:512 script_text:512 downloader_answer:1024 \
-             answer_header_lines:2048 announcement:2048 zip_check:8192 skin_in_use:2048; do
+             answer_header_lines:2048 announcement:2048 zip_check:8192 skin_in_use:2048 \
+             catalogue:4096; do
   target=${entry%%:*}
   exe="$out/fuzz_$target"
   clang++ $flags "$here/fuzz_$target.cpp" $objs -lcurl -lz -o "$exe"

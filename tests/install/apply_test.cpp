@@ -11,6 +11,7 @@
 #include "form/memory_form.h"
 #include "install/apply.h"
 #include "install/client_zips.h"
+#include "install/overlay.h"
 #include "net/deployment.h"
 #include "support/disk_calls.h"
 #include "support/fixture_emulator.h"
@@ -57,12 +58,16 @@ class Apply : public ::testing::Test {
 
   // The state a thumbnail click leaves: a preview and a selected skin.
   void select(const Text& champion, int number) {
-    form.setPicture(图片框_浏览大皮肤, "splash");
+    program.state.previewShown = true;
     program.state.selectedSkin = {champion, number};
   }
   void catalogue(const Text& skinId, const Text& shareId, const Text& code) {
-    program.state.skinCatalogue +=
-        skinId + shareBase + shareId + gbk("访问密码") + code + skinId + "\r\n";
+    catalogueText += skinId + shareBase + shareId + gbk("访问密码") + code + skinId + "\r\n";
+    program.state.skinCatalogue = SkinCatalogue::parse(catalogueText);
+  }
+  // The client's 33 packages, then the skins' lines.
+  Bytes listOf(const SkinList& skins) {
+    return clientZipsBytes(builtInClientPackages(), skins, program.paths.skinFolder);
   }
   // The buttons take clicks only where the user sees them: "使用皮肤" in
   // the skin view, "删除所有文件" on the settings page.
@@ -112,7 +117,7 @@ class Apply : public ::testing::Test {
         [&] { return status() == kDownloading && form.c(进度条_下载进度).progress > 0; }));
   }
   bool partialLeft(const Text& skinId) {
-    return files::exists(program.paths.package(skinId) + ".part");
+    return files::exists(program.paths.package(*parseSkinId(skinId)) + ".part");
   }
 
   test::TempDir tmp;
@@ -120,9 +125,11 @@ class Apply : public ::testing::Test {
   Program program;
   Installer installer{program};
   Text shareBase;
+  Text catalogueText;
 };
 
 TEST_F(Apply, WithoutAPreviewNothingIsWritten) {
+  program.state.selectedSkin = {"Ahri", 3};
   click();
   EXPECT_TRUE(form.visible(图片框_提示框));
   EXPECT_EQ(status(), gbk("不支持该类皮肤，后期将会添加！"));
@@ -137,8 +144,8 @@ TEST_F(Apply, SkinZeroOrNoneWritesTheDefaultsAndLeavesTheSkinFolder) {
     select(choice.champion, choice.number);
     click();
     EXPECT_EQ(status(), gbk("已恢复默认皮肤"));
-    EXPECT_FALSE(form.visible(图片框_提示框));
-    EXPECT_EQ(list(), defaultClientZips(builtInClientPackages()));
+    EXPECT_TRUE(waitUntil([&] { return !form.visible(图片框_提示框); }));
+    EXPECT_EQ(list(), listOf({}));
     EXPECT_EQ(files::readAll(tmp.text("Skin\\Ahri0.zip")), "kept");
   }
 }
@@ -170,8 +177,8 @@ TEST_F(Apply, ASoundPackageOnDiskIsListedWithoutADownload) {
   EXPECT_TRUE(installer.busy());
   waitForTheEnd();
   EXPECT_EQ(status(), gbk("修改完成，请进入游戏查看！"));
-  EXPECT_EQ(list(), appliedClientZips(builtInClientPackages(), program.paths.package("Ahri3")));
-  EXPECT_EQ(files::readAll(program.paths.package("Ahri3")), archive);
+  EXPECT_EQ(list(), listOf({{"Ahri", 3}}));
+  EXPECT_EQ(files::readAll(program.paths.package({"Ahri", 3})), archive);
   EXPECT_EQ(packageRequests("Ahri3.zip"), asked);
 }
 
@@ -181,13 +188,51 @@ TEST_F(Apply, TheClientsOwnLinesOutliveApplyAndRestore) {
   tmp.writeFile("Skin\\Ahri3.zip", test::makeZip({{"DATA/Ahri.skn", "already here", true}}));
   const std::vector<Text> own{"Aatrox.zip", "Kaisa.zip", "Yasuo.zip"};
   files::writeAll(program.state.clientZipsPath,
-                  appliedClientZips(own, program.paths.package("Garen2")));
+                  clientZipsBytes(own, {{"Garen", 2}}, program.paths.skinFolder));
   select("Ahri", 3);
   click();
   waitForTheEnd();
-  EXPECT_EQ(list(), appliedClientZips(own, program.paths.package("Ahri3")));
+  EXPECT_EQ(list(), clientZipsBytes(own, {{"Ahri", 3}}, program.paths.skinFolder));
   restoreDefaults();
-  EXPECT_EQ(list(), defaultClientZips(own));
+  EXPECT_EQ(list(), clientZipsBytes(own, {}, program.paths.skinFolder));
+}
+
+// A skin for every champion: each 使用皮肤 adds its champion's line or
+// replaces it; a package that shares an entry with another champion's
+// (case and slashes aside) replaces that one, and the status says so.
+TEST_F(Apply, SkinsOfSeveralChampionsAreListedTogetherUnlessTheyOverlap) {
+  for (const char* id : {"Garen2", "Annie1", "Ahri3", "Ahri5"}) catalogue(id, "c0none", "ab12");
+  tmp.writeFile("Skin\\Garen2.zip", test::makeZip({{"DATA/Characters/Garen/Garen.dds", "g", true},
+                                                   {"DATA/Shared/ring.dds", "r", true}}));
+  tmp.writeFile("Skin\\Annie1.zip",
+                test::makeZip({{"DATA/Characters/Annie/Annie.dds", "a", true}}));
+  tmp.writeFile("Skin\\Ahri5.zip", test::makeZip({{"DATA/Characters/Ahri/Ahri.dds", "5", true}}));
+  tmp.writeFile("Skin\\Ahri3.zip", test::makeZip({{"data\\characters\\ahri\\ahri.dds", "3", true},
+                                                  {"Data\\SHARED\\Ring.dds", "r", true}}));
+  auto use = [&](const Text& champion, int number) {
+    select(champion, number);
+    click();
+    waitForTheEnd();
+  };
+  use("Garen", 2);
+  use("Annie", 1);
+  EXPECT_EQ(status(), kDone);
+  EXPECT_EQ(list(), listOf({{"Garen", 2}, {"Annie", 1}}));
+  use("Ahri", 5);
+  EXPECT_EQ(list(), listOf({{"Garen", 2}, {"Annie", 1}, {"Ahri", 5}}));
+  EXPECT_EQ(status(), kDone);
+
+  use("Ahri", 3);  // overlaps Garen's package, and replaces Ahri's own
+  EXPECT_EQ(list(), listOf({{"Annie", 1}, {"Ahri", 3}}));
+  EXPECT_EQ(status(), kDone + gbk("\r\n已停用与之冲突的德玛西亚之力皮肤。"));
+  EXPECT_EQ(program.state.skinsInUse, (SkinList{{"Annie", 1}, {"Ahri", 3}}));
+  EXPECT_TRUE(files::exists(program.paths.package({"Garen", 2})));  // only unlisted
+
+  // A package deleted by hand loses its line at the next write.
+  files::removeFile(program.paths.package({"Annie", 1}));
+  use("Garen", 2);
+  EXPECT_EQ(list(), listOf({{"Garen", 2}}));
+  EXPECT_EQ(status(), kDone + gbk("\r\n已停用与之冲突的九尾妖狐皮肤。"));
 }
 
 TEST_F(Apply, ABadPackageOnDiskIsDownloadedAgain) {
@@ -203,9 +248,9 @@ TEST_F(Apply, ABadPackageOnDiskIsDownloadedAgain) {
     waitForTheEnd();
     EXPECT_EQ(status(), gbk("修改完成，请进入游戏查看！"));
     EXPECT_GT(packageRequests("Ahri3.zip"), asked);
-    EXPECT_TRUE(files::readAll(program.paths.package("Ahri3")) ==
+    EXPECT_TRUE(files::readAll(program.paths.package({"Ahri", 3})) ==
                 files::readAll(test::emulatorFile("files/Ahri3.zip")));
-    EXPECT_EQ(list(), appliedClientZips(builtInClientPackages(), program.paths.package("Ahri3")));
+    EXPECT_EQ(list(), listOf({{"Ahri", 3}}));
     files::writeAll(program.state.clientZipsPath, "previous list");
   }
 }
@@ -216,14 +261,14 @@ TEST_F(Apply, ADownloadIsListedOnlyOnceComplete) {
   click();
   // Started: the list still holds what it held, the package is not there.
   EXPECT_EQ(list(), "previous list");
-  EXPECT_FALSE(files::exists(program.paths.package("Ahri3")));
+  EXPECT_FALSE(files::exists(program.paths.package({"Ahri", 3})));
   waitForTheEnd();
 
   EXPECT_EQ(status(), gbk("修改完成，请进入游戏查看！"));
-  EXPECT_TRUE(files::readAll(program.paths.package("Ahri3")) ==
+  EXPECT_TRUE(files::readAll(program.paths.package({"Ahri", 3})) ==
               files::readAll(test::emulatorFile("files/Ahri3.zip")));
-  EXPECT_FALSE(files::exists(program.paths.package("Ahri3") + ".part"));
-  EXPECT_EQ(list(), appliedClientZips(builtInClientPackages(), program.paths.package("Ahri3")));
+  EXPECT_FALSE(files::exists(program.paths.package({"Ahri", 3}) + ".part"));
+  EXPECT_EQ(list(), listOf({{"Ahri", 3}}));
   EXPECT_TRUE(files::exists(program.paths.markerFile()));
   EXPECT_TRUE(form.visible(透明标签_关闭));
   EXPECT_FALSE(form.visible(进度条_下载进度));
@@ -238,7 +283,7 @@ TEST_F(Apply, ADownloadIsFlushedBeforeItIsNamedAndListed) {
   click();
   waitForTheEnd();
   ASSERT_EQ(status(), gbk("修改完成，请进入游戏查看！"));
-  const std::string package = files::toNative(program.paths.package("Ahri3")).string();
+  const std::string package = files::toNative(program.paths.package({"Ahri", 3})).string();
   const std::string zips = files::toNative(program.state.clientZipsPath).string();
   std::vector<std::string> steps;
   for (const test::DiskCall& c : test::diskCalls()) {
@@ -262,8 +307,8 @@ TEST_F(Apply, AWebPageInsteadOfAPackageIsAFailure) {
   waitForTheEnd();
   EXPECT_GT(packageRequests("Ahri8.zip"), 0u);
   EXPECT_EQ(status(), kExpired);
-  EXPECT_FALSE(files::exists(program.paths.package("Ahri8")));
-  EXPECT_FALSE(files::exists(program.paths.package("Ahri8") + ".part"));
+  EXPECT_FALSE(files::exists(program.paths.package({"Ahri", 8})));
+  EXPECT_FALSE(files::exists(program.paths.package({"Ahri", 8}) + ".part"));
   EXPECT_EQ(list(), "previous list");
   EXPECT_TRUE(form.visible(图片框_提示框));
   EXPECT_TRUE(form.visible(透明标签_关闭));
@@ -280,7 +325,7 @@ TEST_F(Apply, AResolverFailureSaysSo) {
   EXPECT_TRUE(form.visible(透明标签_关闭));
   EXPECT_TRUE(form.visible(图片框_提示框));
   EXPECT_EQ(list(), "previous list");
-  EXPECT_FALSE(files::exists(program.paths.package("Ahri5")));
+  EXPECT_FALSE(files::exists(program.paths.package({"Ahri", 5})));
   // The log names the step; never the access code or a cookie.
   EXPECT_NE(log().find("resolve: download request: no address"), std::string::npos) << log();
   EXPECT_EQ(log().find("zq9x7"), std::string::npos) << log();
@@ -298,7 +343,7 @@ TEST_F(Apply, ABrokenDownloadLeavesNoPackageAndTheListUnchanged) {
                 .find("\"path\": \"/files/Ahri4.zip\", \"range\": \"bytes="),
             std::string::npos);
   EXPECT_EQ(status(), kFailed);
-  EXPECT_FALSE(files::exists(program.paths.package("Ahri4")));
+  EXPECT_FALSE(files::exists(program.paths.package({"Ahri", 4})));
   EXPECT_FALSE(partialLeft("Ahri4"));
   EXPECT_EQ(list(), "previous list");
   EXPECT_TRUE(form.visible(图片框_提示框));
@@ -326,7 +371,7 @@ TEST_F(Apply, TheWindowStaysLiveWhileTheShareIsResolved) {
   EXPECT_EQ(status(), gbk("请稍等"));
   waitForTheEnd();
   EXPECT_EQ(status(), kDone);
-  EXPECT_EQ(list(), appliedClientZips(builtInClientPackages(), program.paths.package("Ahri7")));
+  EXPECT_EQ(list(), listOf({{"Ahri", 7}}));
 }
 
 // The × during a download stops it, waits for it, deletes the partial file,
@@ -356,7 +401,7 @@ TEST_F(Apply, TheCrossCancelsADownload) {
   EXPECT_FALSE(installer.busy());
   EXPECT_FALSE(installer.downloading());
   EXPECT_FALSE(partialLeft("Ahri6"));
-  EXPECT_FALSE(files::exists(program.paths.package("Ahri6")));
+  EXPECT_FALSE(files::exists(program.paths.package({"Ahri", 6})));
   EXPECT_EQ(list(), "previous list");
   // The reports still queued are dropped.
   Text before = status();
@@ -369,7 +414,7 @@ TEST_F(Apply, TheCrossCancelsADownload) {
   click();
   waitForTheEnd();
   EXPECT_EQ(status(), kDone);
-  EXPECT_EQ(list(), appliedClientZips(builtInClientPackages(), program.paths.package("Ahri3")));
+  EXPECT_EQ(list(), listOf({{"Ahri", 3}}));
 }
 
 TEST_F(Apply, TheCrossCancelsWhileTheShareIsResolved) {
@@ -383,7 +428,7 @@ TEST_F(Apply, TheCrossCancelsWhileTheShareIsResolved) {
   pump::waitProcessingEvents(300);
   EXPECT_FALSE(form.visible(图片框_提示框));
   EXPECT_FALSE(partialLeft("Ahri7"));
-  EXPECT_FALSE(files::exists(program.paths.package("Ahri7")));
+  EXPECT_FALSE(files::exists(program.paths.package({"Ahri", 7})));
   EXPECT_EQ(list(), "previous list");
   EXPECT_TRUE(form.messages.empty());
 }
@@ -407,7 +452,7 @@ TEST_F(Apply, TheCrossEndsAJobWhoseShareDripsAndTheNextClickWorks) {
   waitForTheEnd();
   EXPECT_EQ(status(), kDone);
   EXPECT_FALSE(partialLeft("Ahri10"));
-  EXPECT_EQ(list(), appliedClientZips(builtInClientPackages(), program.paths.package("Ahri3")));
+  EXPECT_EQ(list(), listOf({{"Ahri", 3}}));
 }
 
 // While a download runs, 使用皮肤 starts nothing else, whatever is selected.
@@ -423,7 +468,7 @@ TEST_F(Apply, ASecondClickWhileADownloadRunsChangesNothing) {
   pump::waitProcessingEvents(200);
   EXPECT_EQ(installer.busy(), job);
   EXPECT_EQ(status(), kDownloading);
-  EXPECT_FALSE(files::exists(program.paths.package("Ahri3")));
+  EXPECT_FALSE(files::exists(program.paths.package({"Ahri", 3})));
   EXPECT_EQ(list(), "previous list");
   form.raise(透明标签_关闭, form::Event::LeftDown);
   EXPECT_FALSE(installer.busy());
@@ -438,13 +483,13 @@ TEST_F(Apply, RestoreDuringADownloadStopsItFirst) {
   waitForProgress();
   restoreDefaults();
   EXPECT_FALSE(installer.busy());
-  EXPECT_EQ(list(), defaultClientZips(builtInClientPackages()));
+  EXPECT_EQ(list(), listOf({}));
   EXPECT_FALSE(files::exists(program.paths.skinFolder));
   ASSERT_EQ(form.messages.size(), 1u);
   EXPECT_EQ(form.messages[0].text, gbk("英雄联盟变成了新的一样"));
   pump::waitProcessingEvents(500);
   EXPECT_FALSE(files::exists(program.paths.skinFolder));
-  EXPECT_EQ(list(), defaultClientZips(builtInClientPackages()));
+  EXPECT_EQ(list(), listOf({}));
 }
 
 // What the program does when its window closes during a download: stop,
@@ -489,7 +534,7 @@ TEST_F(Apply, RestoreWritesTheDefaultsAndDeletesTheSkinFolder) {
   tmp.writeFile("outside\\precious", "keep me");
   std::filesystem::create_directory_symlink(tmp.path() / "outside", tmp.path() / "Skin" / "link");
   restoreDefaults();
-  EXPECT_EQ(list(), defaultClientZips(builtInClientPackages()));
+  EXPECT_EQ(list(), listOf({}));
   EXPECT_FALSE(files::exists(program.paths.skinFolder));
   EXPECT_EQ(files::readAll(tmp.text("outside\\precious")), "keep me");
   ASSERT_EQ(form.messages.size(), 1u);
@@ -517,7 +562,7 @@ TEST_F(Apply, AListThatCannotBeWrittenIsReportedAsAFailure) {
   EXPECT_NE(log().find("apply: " + program.state.clientZipsPath + " cannot be written"),
             std::string::npos)
       << log();
-  EXPECT_TRUE(files::exists(program.paths.package("Ahri3")));  // kept for the next try
+  EXPECT_TRUE(files::exists(program.paths.package({"Ahri", 3})));  // kept for the next try
 
   click();  // the package on disk
   waitForTheEnd();
@@ -527,7 +572,7 @@ TEST_F(Apply, AListThatCannotBeWrittenIsReportedAsAFailure) {
   restoreDefaults();
   ASSERT_EQ(form.messages.size(), 1u);
   EXPECT_EQ(form.messages[0].text, kListNotWritable);
-  EXPECT_TRUE(files::exists(program.paths.package("Ahri3")));
+  EXPECT_TRUE(files::exists(program.paths.package({"Ahri", 3})));
 }
 
 // A list in another encoding is never rewritten, by either way in, and
@@ -552,7 +597,7 @@ TEST_F(Apply, AListThatIsNotAnsiTextIsLeftAndNothingDeleted) {
   ASSERT_EQ(form.messages.size(), 1u);
   EXPECT_EQ(form.messages[0].text, kListUnrecognised);
   EXPECT_EQ(list(), utf16);
-  EXPECT_TRUE(files::exists(program.paths.package("Ahri3")));
+  EXPECT_TRUE(files::exists(program.paths.package({"Ahri", 3})));
 }
 
 // A package the game cannot read is no fault of the transfer: the share
@@ -565,7 +610,7 @@ TEST_F(Apply, AnUnsupportedPackageIsRefusedOnceAndRemembered) {
   waitForTheEnd();
   EXPECT_EQ(status(), kUnsupported);
   EXPECT_GT(packageRequests("Ahri9.zip"), 0u);
-  EXPECT_FALSE(files::exists(program.paths.package("Ahri9")));
+  EXPECT_FALSE(files::exists(program.paths.package({"Ahri", 9})));
   EXPECT_FALSE(partialLeft("Ahri9"));
   EXPECT_EQ(list(), "previous list");
 

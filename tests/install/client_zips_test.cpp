@@ -1,5 +1,5 @@
-// The client's package list: which lines are the client's own, and the two
-// forms written from them.
+// The client's package list: which lines are the client's own, which skins
+// the skin folder's lines name, and the forms written from them.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -25,77 +25,143 @@ std::vector<Text> withExtras() {
   return own;
 }
 
+const SkinChoice ahri3{"Ahri", 3}, ahri5{"Ahri", 5}, garen2{"Garen", 2}, annie1{"Annie", 1};
+
 TEST(ClientZips, TheBuiltInFormsKeepTheirBytes) {
   const std::vector<Text>& builtIn = builtInClientPackages();
   ASSERT_EQ(builtIn.size(), 33u);
-  Bytes defaults = defaultClientZips(builtIn);
+  Bytes defaults = clientZipsBytes(builtIn, {}, "C:\\Skin");
   EXPECT_EQ(defaults.size(), 643u);
   EXPECT_EQ(defaults.substr(0, 12), "Aatrox.zip\r\n");
   EXPECT_EQ(defaults.substr(defaults.size() - 11), "\r\nYasuo.zip");
-  EXPECT_EQ(appliedClientZips(builtIn, "C:\\Skin\\Ahri3.zip"),
-            defaults + "\r\nC:\\Skin\\Ahri3.zip");
+  EXPECT_EQ(clientZipsBytes(builtIn, {ahri3}, "C:\\Skin"), defaults + "\r\nC:\\Skin\\Ahri3.zip");
+  EXPECT_EQ(clientZipsBytes(builtIn, {ahri3, garen2}, "C:\\Skin"),
+            defaults + "\r\nC:\\Skin\\Ahri3.zip\r\nC:\\Skin\\Garen2.zip");
 }
 
-TEST(ClientZips, OwnLinesAndTheSkinLine) {
+TEST(ClientZips, OwnLinesAndTheSkinLines) {
   const std::vector<Text>& builtIn = builtInClientPackages();
-  const Bytes defaults = defaultClientZips(builtIn);
+  const Bytes defaults = clientZipsBytes(builtIn, {}, "C:\\Skin");
   struct Case {
     const char* name;
     std::optional<Bytes> present;  // none: no file
     std::vector<Text> own;
-    Text skin;
+    SkinList skins;
   } cases[] = {
-      {"the 33 names", defaults, builtIn, ""},
-      {"an earlier skin line", defaults + "\r\nC:\\Skin\\Ahri3.zip", builtIn,
-       "C:\\Skin\\Ahri3.zip"},
-      {"the skin folder in another case", defaults + "\r\nc:\\SKIN\\Ahri3.ZIP", builtIn,
-       "C:\\Skin\\Ahri3.ZIP"},
-      {"extra client lines, in their order", joined(withExtras(), "\r\n"), withExtras(), ""},
+      {"the 33 names", defaults, builtIn, {}},
+      {"an earlier skin line", defaults + "\r\nC:\\Skin\\Ahri3.zip", builtIn, {ahri3}},
+      {"the id in another case", defaults + "\r\nc:\\SKIN\\ahri3.ZIP", builtIn, {ahri3}},
+      {"skins of several champions, in their order",
+       defaults + "\r\nC:\\Skin\\Garen2.zip\r\nC:\\Skin\\Ahri3.zip",
+       builtIn,
+       {garen2, ahri3}},
+      {"a later line of a champion wins, in its place",
+       "C:\\Skin\\Ahri5.zip\r\nC:\\Skin\\Garen2.zip\r\nC:\\Skin\\Ahri3.zip",
+       builtIn,
+       {garen2, ahri3}},
+      {"skin-folder lines that name no skin",
+       "C:\\Skin\\Ahri0.zip\r\nC:\\Skin\\Nobody3.zip\r\nC:\\Skin\\old\\Ahri3.zip\r\nC:\\Skin\\x."
+       "zip",
+       builtIn,
+       {}},
+      {"a package deleted by hand",
+       "C:\\Skin\\Annie1.zip\r\nC:\\Skin\\Garen2.zip",
+       builtIn,
+       {garen2}},
+      {"extra client lines, in their order", joined(withExtras(), "\r\n"), withExtras(), {}},
       {"extra lines and a skin line amid them",
        "Kaisa.zip\r\nC:\\Skin\\Garen2.zip\r\nDatas.zip\r\n",
        {"Kaisa.zip", "Datas.zip"},
-       "C:\\Skin\\Garen2.zip"},
+       {garen2}},
       {"LF or CR line ends, blank lines",
        "\n\nKaisa.zip\nDatas.zip\r\r\n",
        {"Kaisa.zip", "Datas.zip"},
-       ""},
-      {"lines kept as written", " Kaisa.zip\r\nDATAS.Zip", {" Kaisa.zip", "DATAS.Zip"}, ""},
+       {}},
+      {"lines kept as written", " Kaisa.zip\r\nDATAS.Zip", {" Kaisa.zip", "DATAS.Zip"}, {}},
       {"trailing blanks on every line",
        "Datas.zip \r\nAzir.zip\t\r\nC:\\Skin\\Ahri3.zip \r\n",
        {"Datas.zip ", "Azir.zip\t"},
-       "C:\\Skin\\Ahri3.zip"},
-      {"other spellings of a skin line",
-       "Datas.zip\r\nc:/skin/Garen2.zip\r\n C:\\Skin/Ahri3.zip",
-       {"Datas.zip"},
-       "C:\\Skin\\Ahri3.zip"},
+       {ahri3}},
       {"a sibling of the skin folder is the client's",
        "C:\\SkinOld\\Ahri3.zip\r\nC:\\Skin.zip",
        {"C:\\SkinOld\\Ahri3.zip", "C:\\Skin.zip"},
-       ""},
+       {}},
       {"garbage lines around a package",
        "\xEF\xBB\xBF\r\n.zip\r\nreadme.txt\r\nKaisa.zip\r\nbad\x01name.zip\r\nzip\r\n\x80\xFF",
        {"Kaisa.zip"},
-       ""},
-      {"a missing file", std::nullopt, builtIn, ""},
-      {"an empty file", "", builtIn, ""},
-      {"only garbage", "\x7F\x01\r\nnotes.txt", builtIn, ""},
-      {"only a skin line", "C:\\Skin\\Ahri3.zip", builtIn, "C:\\Skin\\Ahri3.zip"},
+       {}},
+      {"a missing file", std::nullopt, builtIn, {}},
+      {"an empty file", "", builtIn, {}},
+      {"only garbage", "\x7F\x01\r\nnotes.txt", builtIn, {}},
+      {"only a skin line", "C:\\Skin\\Ahri3.zip", builtIn, {ahri3}},
   };
   for (const Case& c : cases) {
     test::TempDir tmp;
-    const ClientZipsFile file{tmp.text("Game\\ClientZips.txt"), "C:\\Skin"};
+    const ClientZipsFile file{tmp.text("Game\\ClientZips.txt"), tmp.text("Skin")};
     files::createFolder(tmp.text("Game"));
-    if (c.present) tmp.writeFile("Game\\ClientZips.txt", *c.present);
+    for (const char* id : {"Ahri3", "Ahri5", "Garen2", "Ahri0", "x"})
+      tmp.writeFile(Text("Skin\\") + id + ".zip", "z");
+    auto local = [&](Bytes list) {
+      for (size_t at; (at = list.find("C:\\Skin\\")) != Bytes::npos;)
+        list.replace(at, 7, file.skinFolder);
+      for (size_t at; (at = list.find("c:\\SKIN\\")) != Bytes::npos;)
+        list.replace(at, 7, file.skinFolder);
+      return list;
+    };
+    if (c.present) tmp.writeFile("Game\\ClientZips.txt", local(*c.present));
 
     ClientZipsLines lines = readClientZips(file);
-    EXPECT_EQ(lines.own, c.own) << c.name;
-    EXPECT_EQ(lines.skinPackage, c.skin) << c.name;
+    std::vector<Text> own = c.own;
+    for (Text& line : own) line = local(line);
+    EXPECT_EQ(lines.own, own) << c.name;
+    EXPECT_EQ(lines.skins, c.skins) << c.name;
 
-    ASSERT_EQ(writeClientZips(file, "C:\\Skin\\Annie1.zip"), ListWrite::written) << c.name;
-    EXPECT_EQ(files::readAll(file.path), joined(c.own, "\r\n") + "\r\nC:\\Skin\\Annie1.zip")
+    ASSERT_EQ(writeClientZips(file, {annie1, ahri3}), ListWrite::written) << c.name;
+    EXPECT_EQ(files::readAll(file.path), joined(own, "\r\n") + "\r\n" + file.skinFolder +
+                                             "\\Annie1.zip\r\n" + file.skinFolder + "\\Ahri3.zip")
         << c.name;
-    ASSERT_EQ(writeDefaultClientZips(file), ListWrite::written) << c.name;
-    EXPECT_EQ(files::readAll(file.path), joined(c.own, "\r\n")) << c.name;
+    ASSERT_EQ(writeClientZips(file, {}), ListWrite::written) << c.name;
+    EXPECT_EQ(files::readAll(file.path), joined(own, "\r\n")) << c.name;
+  }
+}
+
+// What 使用皮肤, a skin 0 and 删除所有文件 make of a list of several skins.
+TEST(ClientZips, SeveralSkins) {
+  const std::vector<Text> own{"Aatrox.zip", "Kaisa.zip"};
+  auto list = [&](const SkinList& skins) { return clientZipsBytes(own, skins, "C:\\Skin"); };
+  const ClientZipsFile where{"C:\\LOL\\Game\\ClientZips.txt", "C:\\Skin"};
+  struct Case {
+    const char* name;
+    SkinList before;
+    SkinList (*change)(SkinList);
+    Bytes after;
+  } cases[] = {
+      {"add",
+       {ahri3},
+       [](SkinList s) { return withSkin(s, garen2); },
+       "Aatrox.zip\r\nKaisa.zip\r\nC:\\Skin\\Ahri3.zip\r\nC:\\Skin\\Garen2.zip"},
+      {"replace",
+       {ahri5, garen2},
+       [](SkinList s) { return withSkin(s, ahri3); },
+       "Aatrox.zip\r\nKaisa.zip\r\nC:\\Skin\\Ahri3.zip\r\nC:\\Skin\\Garen2.zip"},
+      {"remove one",
+       {ahri3, garen2},
+       [](SkinList s) { return withoutChampion(s, "Ahri"); },
+       "Aatrox.zip\r\nKaisa.zip\r\nC:\\Skin\\Garen2.zip"},
+      {"remove the last",
+       {ahri3},
+       [](SkinList s) { return withoutChampion(s, "Ahri"); },
+       "Aatrox.zip\r\nKaisa.zip"},
+      {"remove all",
+       {ahri3, garen2, annie1},
+       [](SkinList) { return SkinList{}; },
+       "Aatrox.zip\r\nKaisa.zip"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes before = list(c.before);
+    EXPECT_EQ(splitClientZips(before, where).skins, c.before);
+    EXPECT_EQ(list(c.change(splitClientZips(before, where).skins)), c.after);
   }
 }
 
@@ -157,20 +223,21 @@ TEST(ClientZips, OneRuleForALine) {
   }
 }
 
-// The skin line comes back in the skin folder's own spelling, and a
-// double-byte character whose second byte is a capital letter's is not the
-// character whose second byte is the small letter.
-TEST(ClientZips, TheSkinLineInTheFoldersSpelling) {
+// A skin line in any spelling names its skin when the package lies right in
+// the skin folder; and a double-byte character whose second byte is a
+// capital letter's is not the character whose second byte is the small
+// letter.
+TEST(ClientZips, TheSkinOfALineInAnySpelling) {
   const ClientZipsFile file{"C:\\LOL\\Game\\ClientZips.txt", "C:\\Skin"};
-  EXPECT_EQ(splitClientZips("c:/skin/Garen2.zip \r\n", file).skinPackage, "C:\\Skin\\Garen2.zip");
-  EXPECT_EQ(splitClientZips("..\\..\\SKIN\\sub\\Ahri3.zip", file).skinPackage,
-            "C:\\Skin\\sub\\Ahri3.zip");
+  EXPECT_EQ(splitClientZips("c:/skin/Garen2.zip \r\n C:\\Skin/ahri3.ZIP", file).skins,
+            (SkinList{garen2, ahri3}));
+  EXPECT_EQ(splitClientZips("..\\..\\SKIN\\Garen2.zip", file).skins, SkinList{garen2});
+  EXPECT_EQ(splitClientZips("..\\..\\SKIN\\sub\\Ahri3.zip", file).skins, SkinList{});
 
   const ClientZipsFile wide{"C:\\LOL\\Game\\ClientZips.txt", "D:\\\xB0\x41"};
-  EXPECT_EQ(splitClientZips("D:\\\xB0\x41\\Ahri3.zip", wide).skinPackage,
-            "D:\\\xB0\x41\\Ahri3.zip");
+  EXPECT_EQ(splitClientZips("D:\\\xB0\x41\\Ahri3.zip", wide).skins, SkinList{ahri3});
   ClientZipsLines other = splitClientZips("d:\\\xB0\x61\\Ahri3.zip", wide);
-  EXPECT_EQ(other.skinPackage, "");
+  EXPECT_EQ(other.skins, SkinList{});
   EXPECT_EQ(other.own, std::vector<Text>{"d:\\\xB0\x61\\Ahri3.zip"});
 }
 
@@ -191,8 +258,8 @@ TEST(ClientZips, AListThatIsNotAnsiTextIsLeftAsItIs) {
     const ClientZipsFile file{tmp.text("Game\\ClientZips.txt"), "C:\\Skin"};
     tmp.writeFile("Game\\ClientZips.txt", present);
     EXPECT_FALSE(readClientZips(file).recognised);
-    EXPECT_EQ(writeClientZips(file, "C:\\Skin\\Ahri3.zip"), ListWrite::unrecognised);
-    EXPECT_EQ(writeDefaultClientZips(file), ListWrite::unrecognised);
+    EXPECT_EQ(writeClientZips(file, {ahri3}), ListWrite::unrecognised);
+    EXPECT_EQ(writeClientZips(file, {}), ListWrite::unrecognised);
     EXPECT_EQ(files::readAll(file.path), present);
   }
 }
@@ -200,8 +267,8 @@ TEST(ClientZips, AListThatIsNotAnsiTextIsLeftAsItIs) {
 TEST(ClientZips, AListThatCannotBeReplacedSaysSo) {
   test::TempDir tmp;
   const ClientZipsFile file{tmp.text("no-client\\Game\\ClientZips.txt"), "C:\\Skin"};
-  EXPECT_EQ(writeClientZips(file, "C:\\Skin\\Ahri3.zip"), ListWrite::notWritable);
-  EXPECT_EQ(writeDefaultClientZips(file), ListWrite::notWritable);
+  EXPECT_EQ(writeClientZips(file, {ahri3}), ListWrite::notWritable);
+  EXPECT_EQ(writeClientZips(file, {}), ListWrite::notWritable);
 }
 
 }  // namespace

@@ -92,8 +92,6 @@ using Transport = Emulator;
 using PageFetch = Emulator;
 using Resolver = Emulator;
 
-const Text kBlanks(5000, ' ');
-
 Bytes get(const Text& url) {
   return httpRequest({.url = url}).body;
 }
@@ -131,7 +129,7 @@ TEST_F(Transport, PostSendsTheBodyByteForByteAndGetSendsNone) {
 
 TEST_F(Transport, RawHeaderBlockHasTheClientForm) {
   HttpAnswer answer = httpRequest({.url = share("/_probe/cookie")});
-  const Text& raw = answer.rawHeaders;
+  const Text raw = answer.rawHeaders.value_or("");
   EXPECT_EQ(answer.body, "ok");
   EXPECT_TRUE(raw.starts_with("HTTP/1.1 200 OK\r\n")) << raw;
   EXPECT_TRUE(raw.ends_with("\r\n\r\n")) << raw;
@@ -145,12 +143,12 @@ TEST_F(Transport, RedirectIsHandedBackWhenAskedAndFollowedOtherwise) {
   HttpAnswer moved = httpRequest({.url = url, .followRedirects = false});
   EXPECT_EQ(moved.body, "moved");
   EXPECT_EQ(moved.location, target);
-  EXPECT_TRUE(moved.rawHeaders.starts_with("HTTP/1.1 302")) << moved.rawHeaders;
+  EXPECT_TRUE(moved.rawHeaders.value_or("").starts_with("HTTP/1.1 302"));
 
   HttpAnswer followed = httpRequest({.url = url});
   EXPECT_EQ(Echo(followed.body).requestLine, "GET /_probe/echo");
   EXPECT_EQ(followed.location, "");
-  EXPECT_TRUE(followed.rawHeaders.starts_with("HTTP/1.1 200")) << followed.rawHeaders;
+  EXPECT_TRUE(followed.rawHeaders.value_or("").starts_with("HTTP/1.1 200"));
 }
 
 TEST_F(Transport, SetCookieLinesGiveTheNewCookies) {
@@ -184,18 +182,18 @@ TEST_F(Transport, JarAloneOrTheStoreAlone) {
   EXPECT_EQ(withJar.value("Cookie"), jarred + "=1");
 }
 
-TEST_F(Transport, HeaderBlockBeyondItsBufferIsBlanks) {
+TEST_F(Transport, HeaderBlockBeyondItsBufferIsNone) {
   HttpAnswer answer = httpRequest({.url = share("/_probe/headers?bytes=6000")});
   EXPECT_EQ(answer.body, "padded");
-  EXPECT_EQ(answer.rawHeaders, kBlanks);
+  EXPECT_EQ(answer.rawHeaders, std::nullopt);
   EXPECT_EQ(answer.location, "");
   EXPECT_EQ(answer.newCookies, "");
 }
 
-TEST_F(Transport, UnreachableServerGivesNothingButBlanks) {
+TEST_F(Transport, UnreachableServerGivesNothing) {
   HttpAnswer answer = httpRequest({.url = "http://127.0.0.1:1/x"});
   EXPECT_EQ(answer.body, "");
-  EXPECT_EQ(answer.rawHeaders, kBlanks);
+  EXPECT_EQ(answer.rawHeaders, std::nullopt);
   EXPECT_EQ(answer.location, "");
 }
 
@@ -267,14 +265,14 @@ TEST_F(PageFetch, RawHeadersOnlyWhenSuppliedAndCookiesSharedWithTheStore) {
   Text name = unique("paged");
   Text raw = fetchPage({.url = share("/_probe/cookie?set=" + name + "%3D1%3B+path%3D%2F"),
                         .wantRawHeaders = true})
-                 .rawHeaders;
+                 .rawHeaders.value_or("");
   EXPECT_TRUE(raw.starts_with("HTTP/1.1 200 OK\r\n")) << raw;
   EXPECT_NE(Echo(get(share("/_probe/echo"))).value("Cookie").find(name + "=1"), Text::npos);
-  EXPECT_EQ(fetchPage({.url = share("/_probe/cookie")}).rawHeaders, "");
+  EXPECT_EQ(fetchPage({.url = share("/_probe/cookie")}).rawHeaders, std::nullopt);
 
-  Text big =
+  auto big =
       fetchPage({.url = share("/_probe/headers?bytes=2000"), .wantRawHeaders = true}).rawHeaders;
-  EXPECT_EQ(big, Text(1024, ' '));
+  EXPECT_EQ(big, std::nullopt);
 }
 
 TEST_F(PageFetch, EventsAreHandledWhileTheBodyArrives) {
@@ -292,7 +290,8 @@ ResolvedShare resolve(const Text& link, const Text& code) {
 
 TEST_F(Resolver, HappyPathGivesTheFieldsAndAWorkingAddress) {
   ResolvedShare r = resolve(share("/c0ok"), "a&b=1");  // only a form-encoded code matches
-  EXPECT_EQ(r.message, "");
+  EXPECT_EQ(r.failure, ShareFailure::none);
+  EXPECT_EQ(r.serviceMessage, "");
   EXPECT_EQ(r.downloadAddress, at(packagePort, "/files/Ahri3.zip"));
   EXPECT_EQ(r.file.name, gbk("阿狸.zip"));
   EXPECT_EQ(r.file.size, "300.0K");
@@ -312,15 +311,20 @@ TEST_F(Resolver, FailuresBeforeThePageGiveNoFileAndNoAddress) {
   struct Case {
     const char* link;
     const char* code;
-    const char* message;  // UTF-8
+    ShareFailure failure;
+    const char* message;  // UTF-8, the service's
   } cases[] = {
-      {"/c0stay", "1", "错误!"},        {"/c0nonode", "1", "错误!"},
-      {"/c0ok", "wrong", "提取码错误"}, {"/c0reject", "1", "提取码错误"},
-      {"/c0nocookie", "1", "错误!"},
+      {"/c0stay", "1", ShareFailure::noRedirect, ""},
+      {"/c0nonode", "1", ShareFailure::noRedirect, ""},
+      {"/c0ok", "wrong", ShareFailure::refused, "提取码错误"},
+      {"/c0reject", "1", ShareFailure::refused, "提取码错误"},
+      {"/c0nocookie", "1", ShareFailure::noSession, ""},
   };
   for (const Case& c : cases) {
     ResolvedShare r = resolve(share(c.link), c.code);
-    EXPECT_EQ(r.message, gbk(c.message)) << c.link;
+    EXPECT_FALSE(r) << c.link;
+    EXPECT_EQ(r.failure, c.failure) << c.link;
+    EXPECT_EQ(r.serviceMessage, gbk(c.message)) << c.link;
     EXPECT_EQ(r.file.name, "") << c.link;
     EXPECT_EQ(r.file.time, "") << c.link;
     EXPECT_EQ(r.downloadAddress, "") << c.link;
@@ -329,19 +333,21 @@ TEST_F(Resolver, FailuresBeforeThePageGiveNoFileAndNoAddress) {
 
 TEST_F(Resolver, UnreachableServiceIsAnError) {
   ResolvedShare r = resolve("http://127.0.0.1:1/c0ok", "1");
-  EXPECT_EQ(r.message, gbk("错误!"));
+  EXPECT_EQ(r.failure, ShareFailure::noRedirect);
   EXPECT_EQ(r.downloadAddress, "");
 }
 
 TEST_F(Resolver, FailuresAfterThePageLeaveTheAddressEmpty) {
   ResolvedShare noNid = resolve(share("/c0nonid"), "1");
   EXPECT_EQ(noNid.downloadAddress, "");
-  EXPECT_EQ(noNid.message, gbk("文件不存在"));
+  EXPECT_EQ(noNid.failure, ShareFailure::noAddress);
+  EXPECT_EQ(noNid.serviceMessage, gbk("文件不存在"));
   EXPECT_EQ(noNid.file.name, "Ahri3.zip");
 
   ResolvedShare noUrl = resolve(share("/c0nourl"), "1");
   EXPECT_EQ(noUrl.downloadAddress, "");
-  EXPECT_EQ(noUrl.message, gbk("文件已被删除"));
+  EXPECT_EQ(noUrl.failure, ShareFailure::noAddress);
+  EXPECT_EQ(noUrl.serviceMessage, gbk("文件已被删除"));
 }
 
 TEST_F(Resolver, OnlyTheFirstThreeBackslashesGo) {
@@ -351,7 +357,8 @@ TEST_F(Resolver, OnlyTheFirstThreeBackslashesGo) {
 
 TEST_F(Resolver, LinkOutsideTheShareBaseSendsAnEmptyShortCode) {
   ResolvedShare r = resolve("http://localhost:" + std::to_string(sharePort) + "/c0ok", "a&b=1");
-  EXPECT_EQ(r.message, gbk("分享的文件不存在"));
+  EXPECT_EQ(r.failure, ShareFailure::refused);
+  EXPECT_EQ(r.serviceMessage, gbk("分享的文件不存在"));
   EXPECT_EQ(r.downloadAddress, "");
 }
 
@@ -380,8 +387,8 @@ TEST_F(Resolver, ADripInAnyRequestEndsItByTheDripRule) {
   EXPECT_NE(log.find("failed: timeout"), Text::npos) << log;
 }
 
-// Giving up cuts the request under way: the resolution ends at once with
-// "错误!", and nothing of it is logged as a failure.
+// Giving up cuts the request under way: the resolution ends at once as
+// abandoned, and nothing of it is logged as a failure.
 TEST_F(Resolver, GivingUpCutsTheRequestUnderWay) {
   test::TempDir tmp;
   failures::useFile(files::toNative(tmp.text("pimsor.log")));
@@ -394,7 +401,7 @@ TEST_F(Resolver, GivingUpCutsTheRequestUnderWay) {
   ResolvedShare r = resolveShareLink(share("/c0stopped"), "1", [&] { return abandoned.load(); });
   auto took = std::chrono::steady_clock::now() - began;
   giver.join();
-  EXPECT_EQ(r.message, gbk("错误!"));
+  EXPECT_EQ(r.failure, ShareFailure::abandoned);
   EXPECT_EQ(r.downloadAddress, "");
   // Within 100 ms or so of giving up; where a call cannot be cut short
   // (Wine) it ends by the receive time-out once the drip has ended.

@@ -118,10 +118,10 @@ TEST(AnswerHeaders, SetCookieAndLocationLines) {
 
 TEST(AnswerHeaders, BlockMustFitItsBufferWithRoomForTheEnd) {
   const Text blanks(net::kHeaderBlockCapacity, ' ');
-  EXPECT_EQ(net::headerBlockOrBlanks(Text(4999, 'h'), 5000), Text(4999, 'h'));
-  EXPECT_EQ(net::headerBlockOrBlanks(Text(5000, 'h'), 5000), blanks);
-  EXPECT_EQ(net::headerBlockOrBlanks(std::nullopt, 5000), blanks);
-  EXPECT_EQ(net::headerBlockOrBlanks(Text(), 5000), "");
+  EXPECT_EQ(net::headerBlockWithin(Text(4999, 'h'), 5000), Text(4999, 'h'));
+  EXPECT_EQ(net::headerBlockWithin(Text(5000, 'h'), 5000), std::nullopt);
+  EXPECT_EQ(net::headerBlockWithin(std::nullopt, 5000), std::nullopt);
+  EXPECT_EQ(net::headerBlockWithin(Text(), 5000), "");
   net::AnswerHeaderLines lines = net::readAnswerHeaderLines(blanks);
   EXPECT_EQ(lines.newCookies, "");
   EXPECT_FALSE(lines.location);

@@ -32,7 +32,6 @@ class WindowShadow {
   HWND target() const { return target_; }
   int attached() const { return attached_; }
   int shadowSize() const { return shadowSize_; }
-  const Bytes& maskPicture() const { return maskPicture_; }
 
  private:
   // Window procedure given to the target: finds this object through a

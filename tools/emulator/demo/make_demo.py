@@ -24,7 +24,7 @@ import zipfile
 # Skins with packages on the demo share (the demo client has pictures for
 # Ahri 0-14, Garen 0-7, Annie 0-6, Alistar 0, Ashe 0-8, Teemo 0).
 SKINS = ["Ahri1", "Ahri2", "Ahri3", "Ahri5", "Ahri7", "Ahri10", "Garen1", "Garen2", "Garen7", "Annie1",
-         "Annie3"]
+         "Annie3", "Annie2"]
 # The host cuts this package's download short, to show a failed download.
 BROKEN = "Ahri2"
 # Slow on purpose, every connection held to a rate: Ahri's skin 3 takes a

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "install/skin_entry.h"
+#include "program/skin_catalogue.h"
 
 using namespace pimsor;
 
@@ -9,7 +9,8 @@ namespace {
 // No entry where the link is empty.
 void expectEntry(const Text& catalogue, const Text& skinId, const Text& link, const Text& code,
                  const char* name) {
-  std::optional<ShareEntry> entry = lookUpSkinEntry(catalogue, skinId);
+  std::optional<ShareEntry> entry =
+      lookUpSkinEntry(SkinCatalogue::parse(catalogue), *parseSkinId(skinId));
   ASSERT_EQ(entry.has_value(), !link.empty()) << name;
   if (!entry) return;
   EXPECT_EQ(entry->link, link) << name;
@@ -18,7 +19,7 @@ void expectEntry(const Text& catalogue, const Text& skinId, const Text& link, co
 
 }  // namespace
 
-TEST(LookUpSkinEntry, Cases) {
+TEST(SkinCatalogue, Cases) {
   const Text pw = gbk("访问密码");
   struct Case {
     const char* name;
@@ -26,11 +27,15 @@ TEST(LookUpSkinEntry, Cases) {
   } cases[] = {
       {"one entry", "Ahri3LINK" + pw + "CODEAhri3", "Ahri3", "LINK", "CODE"},
       {"case ignored", "ahri3L" + pw + "Cahri3", "Ahri3", "L", "C"},
-      {"first occurrence wins", "Garen1xAhri3y" + pw + "zGaren1 Ahri3L" + pw + "CAhri3", "Ahri3",
-       "y", "zGaren1 "},
+      // An id inside another entry's link no longer hides its own entry.
+      {"an id inside another entry", "Garen1xAhri3y" + pw + "zGaren1 Ahri3L" + pw + "CAhri3",
+       "Ahri3", "L", "C"},
+      {"the first entry of an id wins", "Ahri3L1" + pw + "C1Ahri3 Ahri3L2" + pw + "C2Ahri3",
+       "Ahri3", "L1", "C1"},
+      {"remarks between entries", gbk("九尾妖狐 皮肤：\r\n") + "Ahri3L" + pw + "CAhri3\r\n--\r\n",
+       "Ahri3", "L", "C"},
       {"code cut at its own id", "Ahri3L" + pw + "xAhri3yAhri3", "Ahri3", "L", "x"},
-      {"same link twice", "Ahri3L" + pw + "C1Ahri3 Ahri4L" + pw + "C2Ahri4", "Ahri4", "L",
-       "C1Ahri3 "},
+      {"same link twice", "Ahri3L" + pw + "C1Ahri3 Ahri4L" + pw + "C2Ahri4", "Ahri4", "L", "C2"},
       {"missing id", "Ahri3L" + pw + "CAhri3", "Zed1", "", ""},
       {"missing marker", "Ahri3LCAhri3", "Ahri3", "", ""},
       {"empty catalogue", "", "Ahri3", "", ""},
@@ -39,7 +44,7 @@ TEST(LookUpSkinEntry, Cases) {
 }
 
 // An id is matched whole: the byte after it is no digit.
-TEST(LookUpSkinEntry, WholeIds) {
+TEST(SkinCatalogue, WholeIds) {
   const Text pw = gbk("访问密码");
   auto entry = [&](const Text& id, const Text& link, const Text& code) {
     return id + link + pw + code + id + "\r\n";
@@ -57,9 +62,8 @@ TEST(LookUpSkinEntry, WholeIds) {
        "http://h/s/one", "c1"},
       {"10 among 10 to 13", tens, "Ahri12", "http://h/s/12", "c12"},
       {"1 absent, 10 to 13 present", tens, "Ahri1", "", ""},
-      // The first whole match still wins, wherever it stands.
       {"inside an access code", entry("Ahri10", "L10", "xAhri1y") + entry("Ahri1", "L1", "c1"),
-       "Ahri1", "yAhri10\r\nAhri1L1", "c1"},
+       "Ahri1", "L1", "c1"},
       {"code holding a longer id", entry("Ahri1", "L", "Ahri19z"), "Ahri1", "L", "Ahri19z"},
       {"lower-case entry", entry("ahri10", "L10", "c10") + entry("ahri1", "L1", "c1"), "Ahri1",
        "L1", "c1"},

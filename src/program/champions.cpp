@@ -1,4 +1,4 @@
-#include "browser/champions.h"
+#include "program/champions.h"
 
 #include <algorithm>
 #include <array>
@@ -206,7 +206,7 @@ Text championName(std::string_view identifier) {
   return gbk(trim(kChampions[static_cast<size_t>(index)].caption));
 }
 
-std::optional<SkinChoice> skinOfPackageId(std::string_view id) {
+std::optional<SkinChoice> parseSkinId(std::string_view id) {
   size_t digits = id.find_last_not_of("0123456789") + 1;  // 0 when all are digits
   std::string_view name = id.substr(0, digits), number = id.substr(digits);
   if (name.empty() || number.empty() || number[0] == '0') return std::nullopt;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/text.h"
-#include "program/program.h"
+#include "program/skin_choice.h"
 
 namespace pimsor {
 
@@ -38,11 +38,5 @@ int championIndex(std::string_view identifier);
 // The champion's name as a program text, as the list shows it but without
 // the blank one caption ends in; empty for an unknown identifier.
 Text championName(std::string_view identifier);
-
-// The skin a package's id names, "Ahri3": a champion's identifier in any
-// letter case (file names on Windows ignore it) followed by a skin number
-// from 1, without leading zeros. None for anything else: skin 0 has no
-// package.
-std::optional<SkinChoice> skinOfPackageId(std::string_view id);
 
 }  // namespace pimsor
