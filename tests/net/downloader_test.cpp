@@ -169,7 +169,10 @@ TEST_F(DownloaderTest, CopiesFilesExactlyOverRangesForEveryConnection) {
       {"five.bin", 1, {"bytes=0-2097151", "bytes=1747627-3495253", "bytes=3495254-5242879"}, true},
       {"five.bin", 3, {"bytes=0-2097151", "bytes=1747627-3495253", "bytes=3495254-5242879"}, false},
       {"five.bin", 12, {"bytes=0-2097151", "bytes=436907-873813", "bytes=4805974-5242879"}, false},
-      {"thirteen.bin", 12, {"bytes=0-2097151", "bytes=1135958-2271915", "bytes=12495531-13631487"}, false},
+      {"thirteen.bin",
+       12,
+       {"bytes=0-2097151", "bytes=1135958-2271915", "bytes=12495531-13631487"},
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name + " over " + std::to_string(c.connections));

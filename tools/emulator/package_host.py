@@ -9,6 +9,7 @@ Settings:
             seconds after it), so no answer gets a burst
   "faults": default switches, as in the query below ({"fault": "drop"})
   "file_faults": switches for single files, {"Annie3.zip": {"fault": "drop"}}
+  "log_sent": true logs each connection's bytes when it ends (below)
 
 Query switches on any /files/ address (they override "faults"):
   fault=ignore_range  every GET is answered 200 with the whole file, without
@@ -49,8 +50,8 @@ Query switches on any /files/ address (they override "faults"):
   rate=N              as the setting, for this request's connection
 
 Every request is logged as it arrives, with its Range header, the status
-and length of the answer and the connection's number. When a connection
-ends, a line with method "SENT" and the path of its first request gives
+and length of the answer and the connection's number. With "log_sent",
+when a connection ends, a line with method "SENT" and the path of its first request gives
 the body bytes written to it ("bytes") and those that reached the client
 ("delivered", from the bytes the client's TCP acknowledged, less the
 heads): what the server's own socket still held when the client went
@@ -130,6 +131,7 @@ def make_handler(config, log):
     hits = {}  # address -> how many requests a counted fault has hit
     hits_lock = threading.Lock()
     opened = {}  # address -> connections whose first request named it
+    log_sent = bool(config.get("log_sent", False))
 
     def counted(address, limit):
         """Whether this request is among the first `limit` the fault hits."""
@@ -158,7 +160,7 @@ def make_handler(config, log):
             super().flush_headers()
 
         def finish(self):
-            if self.first_path is not None:
+            if log_sent and self.first_path is not None:
                 try:
                     info = self.connection.getsockopt(socket.IPPROTO_TCP, socket.TCP_INFO, 256)
                     acked = struct.unpack_from("Q", info, 120)[0]  # tcpi_bytes_acked
