@@ -70,7 +70,7 @@ head -c $((count_mib * 1048576)) "$work/files/big.bin" >"$work/files/small.bin"
 for mib in $packages $slow_mib $overfetch; do
   head -c $((mib * 1048576)) "$work/files/big.bin" >"$work/files/p$mib.bin"
 done
-echo '{"services": {"packages": {"port": 0, "root": "files"}}}' >"$work/config.json"
+echo '{"services": {"packages": {"port": 0, "root": "files", "log_sent": true}}}' >"$work/config.json"
 /usr/bin/python3 "$emulator" --config "$work/config.json" --ports-file "$work/ports.json" \
   --log "$work/requests.jsonl" </dev/null >"$work/emulator.out" 2>&1 &
 emulator_pid=$!

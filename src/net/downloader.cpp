@@ -339,10 +339,27 @@ struct Probed {
   Clock::duration firstByte{};
 };
 
-// The probe asks for the whole file from byte 0, so that its answer can
-// bring the first range; tried like a range. Nothing when it failed, was
-// stopped, or the answer names a size over the limit (which no other try
-// changes).
+// The probe asks from byte 0 on, so that its answer can bring the first
+// range; no further than the longest first range, since some HTTP clients
+// (Wine's WinInet) read the rest of an answer when its request is closed.
+// An answer without a total that fills that much may be part of a larger
+// file: the whole file is asked for then. Tried like a range. Nothing when
+// it failed, was stopped, or the answer names a size over the limit (which
+// no other try changes).
+constexpr ByteRange kProbeRange{0, kMaxRangeSize - 1};
+
+std::optional<std::string> askProbe(RangedConnection& connection, Probed& probed) {
+  probed.sent = Clock::now();
+  auto head = connection.request(kProbeRange);
+  probed.firstByte = Clock::now() - probed.sent;
+  if (!head) return std::nullopt;
+  probed.answer = readProbe(*head, kProbeRange.last);
+  if (probed.answer.kind != ProbeAnswer::Kind::unsized) return head;
+  head = connection.request(ByteRange{0, -1});
+  if (head) probed.answer = readProbe(*head);
+  return head;
+}
+
 std::optional<Probed> probe(DownloadJob& job) {
   const size_t tries = job.retryPauses.size() + 1;
   for (size_t attempt = 1;; ++attempt) {
@@ -354,13 +371,9 @@ std::optional<Probed> probe(DownloadJob& job) {
     }
     std::string why = "no connection";
     if (probed.connection) {
-      probed.sent = Clock::now();
-      auto head = probed.connection->request(ByteRange{0, -1});
-      probed.firstByte = Clock::now() - probed.sent;
-      if (!head) {
+      if (!askProbe(*probed.connection, probed)) {
         why = probed.connection->failure();
       } else {
-        probed.answer = readProbe(*head);
         if (probed.answer.kind != ProbeAnswer::Kind::refused) return probed;
         why = probed.answer.why;
       }
@@ -530,9 +543,9 @@ DownloadStart Downloader::open(const std::shared_ptr<DownloadJob>& self, const T
   job.file = std::move(file);
   job.ledger.emplace(answer.size, workers, tuning_.retryPauses, probed->firstByte, ranged);
   job.firstRange = job.ledger->take(0, probed->sent);
-  if (!ranged || answer.toTheEnd) {
+  if (!ranged || answer.last >= job.firstRange.range.last) {
     job.opened = std::move(probed->connection);
-    job.openedToTheEnd = ranged;
+    job.openedToTheEnd = ranged && answer.last > job.firstRange.range.last;
   } else {
     probed->connection->finish();
   }

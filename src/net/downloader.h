@@ -1,6 +1,6 @@
 #pragma once
 // Multi-connection file download: the probe asks for the file from byte 0
-// on and learns its size; its connection goes on to bring the first range,
+// (up to 2 MiB) and learns its size; its connection brings the first range,
 // and a pool of workers fetches the others with one ranged request each,
 // reading straight into a view of the range in the file (no buffer in
 // between). Once no range is left, idle workers relieve the ranges in

@@ -122,7 +122,7 @@ ProbeAnswer sized(ProbeAnswer::Kind kind, std::string_view text) {
   return probe;
 }
 
-ProbeAnswer readPartial(const Head& answer) {
+ProbeAnswer readPartial(const Head& answer, int64_t askedLast) {
   auto range = contentRange(answer);
   if (!range) return refused("status 206 without a usable Content-Range");
   auto first = number(range->first);
@@ -130,6 +130,11 @@ ProbeAnswer readPartial(const Head& answer) {
   if (!first || !last || *first != 0 || *last < *first)
     return refused("status 206, not the range asked for");
   if (range->total == "*") {
+    if (*last == askedLast) {
+      ProbeAnswer probe = refused("total *, the range asked filled");
+      probe.kind = ProbeAnswer::Kind::unsized;
+      return probe;
+    }
     // No size but the answer's own: it is the file.
     auto length = field(answer, "Content-Length");
     if (length && size(*length) != *last + 1)
@@ -140,16 +145,16 @@ ProbeAnswer readPartial(const Head& answer) {
   ProbeAnswer probe = sized(ProbeAnswer::Kind::ranges, range->total);
   if (*last >= probe.size && probe.size < std::numeric_limits<int64_t>::max())
     return refused("Content-Range beyond its total");
-  probe.toTheEnd = *last == probe.size - 1;
+  probe.last = *last;
   return probe;
 }
 
 }  // namespace
 
-ProbeAnswer readProbe(std::string_view head) {
+ProbeAnswer readProbe(std::string_view head, int64_t askedLast) {
   auto answer = lastAnswer(head);
   if (!answer) return refused("no status");
-  if (answer->status == 206) return readPartial(*answer);
+  if (answer->status == 206) return readPartial(*answer, askedLast);
   if (answer->status == 200) {
     auto length = field(*answer, "Content-Length");
     if (!length || !size(*length)) return refused("no usable Content-Length");

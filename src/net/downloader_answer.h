@@ -14,18 +14,20 @@ struct ProbeAnswer {
     ranges,   // 206 with the size as its Content-Range total: ranges may be asked
     whole,    // 200 with a Content-Length, or a 206 whose total is "*": one answer brings all
     empty,    // the file has no bytes (416 of "*/0", or 200 of length 0)
+    unsized,  // a total of "*" and the range asked filled: more may follow
     refused,  // no size to go by; `why` says what was wrong
   } kind = Kind::refused;
   // Plain decimal digits, however many: a number beyond 64 bits reads as
   // the largest one, so that a size limit refuses it at once.
   int64_t size = 0;
   std::string sizeText;  // as the server wrote it
-  // ranges: the answer runs from byte 0 to the end, so its connection can
-  // carry the first range.
-  bool toTheEnd = false;
+  // ranges: the last byte the answer brings (from byte 0), so that its
+  // connection can carry the first range.
+  int64_t last = -1;
   std::string why;
 };
-ProbeAnswer readProbe(std::string_view head);
+// `askedLast`: the last byte the probe asked for; below 0 for the end.
+ProbeAnswer readProbe(std::string_view head, int64_t askedLast = -1);
 
 // The status of the final answer in a head; 0 when it has none.
 int answerStatus(std::string_view head);

@@ -84,18 +84,7 @@ reset_skin_folder
 launch
 B=$(wait_window '文件夹|Folder') || fail "no folder browser on the first start"
 pass "first start shows the folder browser"
-edit_ok=0
-for _ in 1 2 3; do
-  B=$(find_window '文件夹|Folder') || break
-  # The dialog's "文件夹:" field lies under its tree.
-  xdotool mousemove --window "$B" 230 302 click 1
-  sleep 0.2
-  xdotool key ctrl+a BackSpace
-  xdotool type --delay 30 "$typed"
-  xdotool key Return
-  if poll 50 test -f "$DRIVE_C/Skin/ini.ini"; then edit_ok=1; break; fi
-done
-[ $edit_ok = 1 ] || fail "the typed folder was not accepted"
+type_into_browser "$typed" test -f "$DRIVE_C/Skin/ini.ini" || fail "the typed folder was not accepted"
 stored=$(/usr/bin/python3 -c 'import sys; print(open(sys.argv[1],"rb").read().decode("gbk"), end="")' "$DRIVE_C/Skin/ini.ini")
 [ "$stored" = "$(printf '[英雄联盟目录]\r\n目录=%s\r\n' "$typed")" ] || fail "ini.ini holds: $stored"
 pass "the typed folder is stored in C:\\Skin\\ini.ini"

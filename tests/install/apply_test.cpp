@@ -615,7 +615,16 @@ TEST_F(Apply, AnUnsupportedPackageIsRefusedOnceAndRemembered) {
   EXPECT_EQ(list(), "previous list");
 
   form.raise(透明标签_关闭, form::Event::LeftDown);
-  const Bytes requests = files::readAll(test::emulatorFile("log.jsonl"));
+  // Other tests may talk to the same services meanwhile: only this share's
+  // requests count.
+  auto asked = [] {
+    const Bytes log = files::readAll(test::emulatorFile("log.jsonl"));
+    size_t count = 0;
+    for (size_t at = log.find("ahri9"); at != Bytes::npos; at = log.find("ahri9", at + 1)) ++count;
+    for (size_t at = log.find("Ahri9"); at != Bytes::npos; at = log.find("Ahri9", at + 1)) ++count;
+    return count;
+  };
+  const size_t requests = asked();
   click();
   EXPECT_FALSE(installer.busy());
   EXPECT_EQ(status(), kUnsupported);
@@ -623,7 +632,7 @@ TEST_F(Apply, AnUnsupportedPackageIsRefusedOnceAndRemembered) {
   EXPECT_TRUE(form.visible(透明标签_关闭));
   pump::waitProcessingEvents(300);
   EXPECT_EQ(status(), kUnsupported);
-  EXPECT_EQ(files::readAll(test::emulatorFile("log.jsonl")), requests);
+  EXPECT_EQ(asked(), requests);
 }
 
 TEST(Progress, PositionRoundsToHundredthsThenCuts) {

@@ -8,9 +8,10 @@
 namespace pimsor::net {
 namespace {
 
-// The probe asks "bytes=0-": a 206 gives the size by its total and may
-// carry the first range; a server without ranges answers 200 with the
-// whole file; a total of "*" is no size, so the answer is the file.
+// The probe asks from byte 0 (here up to 2097151): a 206 gives the size by
+// its total and may carry the first range as far as it goes; a server
+// without ranges answers 200 with the whole file; a total of "*" is no
+// size, so the answer is the file, unless it fills the range asked.
 TEST(DownloaderAnswer, ProbeAnswer) {
   using Kind = ProbeAnswer::Kind;
   constexpr int64_t kHuge = std::numeric_limits<int64_t>::max();
@@ -18,55 +19,56 @@ TEST(DownloaderAnswer, ProbeAnswer) {
     const char* head;
     Kind kind;
     int64_t size;
-    bool toTheEnd;
+    int64_t last;  // of the answer, for ranges
   };
   const Case cases[] = {
-      {"HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-5242879/5242880\r\n\r\n",
-       Kind::ranges, 5242880, true},
+      {"HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-2097151/5242880\r\n\r\n",
+       Kind::ranges, 5242880, 2097151},
       {"HTTP/1.1 206 Fine\r\ncontent-range: bytes 0-1048575/5242880\r\n\r\n", Kind::ranges, 5242880,
-       false},  // a server that cuts the range short
-      {"HTTP/2 206\r\ncontent-range: bytes 0-299999999999/300000000000\r\n\r\n", Kind::ranges,
-       300000000000, true},
+       1048575},  // a server that cuts the range short
+      {"HTTP/2 206\r\ncontent-range: bytes 0-2097151/300000000000\r\n\r\n", Kind::ranges,
+       300000000000, 2097151},
       {"HTTP/1.1 302 Found\r\nLocation: /b\r\nContent-Length: 0\r\n\r\n"
        "HTTP/1.1 206 Partial\r\nContent-Range: bytes 0-76/77\r\n\r\n",
-       Kind::ranges, 77, true},  // after a redirect, the final answer
+       Kind::ranges, 77, 76},  // after a redirect, the final answer
       {"HTTP/1.1 206 Partial\r\nContent-Range: bytes 0-9/99999999999999999999\r\n\r\n",
-       Kind::ranges, kHuge, false},
+       Kind::ranges, kHuge, 9},
       {"HTTP/1.1 206 Partial\r\nContent-Range: bytes 0-4/*\r\nContent-Length: 5\r\n\r\n",
-       Kind::whole, 5, false},
-      {"HTTP/1.1 206 Partial\r\nContent-Range: bytes 0-4/*\r\n\r\n", Kind::whole, 5, false},
-      {"HTTP/1.1 200 OK\r\nContent-Length: 5242880\r\n\r\n", Kind::whole, 5242880, false},
-      {"HTTP/1.1 200 OK\r\nAccept-Ranges: none\r\nContent-Length: 7\r\n\r\n", Kind::whole, 7,
-       false},
-      {"HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\n", Kind::whole, kHuge,
-       false},
-      {"HTTP/1.1 200 OK\r\ncontent-length:   0\r\n\r\n", Kind::empty, 0, false},
-      {"HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */0\r\n\r\n", Kind::empty, 0,
-       false},
+       Kind::whole, 5, 0},
+      {"HTTP/1.1 206 Partial\r\nContent-Range: bytes 0-4/*\r\n\r\n", Kind::whole, 5, 0},
+      {"HTTP/1.1 206 Partial\r\nContent-Range: bytes 0-2097151/*\r\n\r\n", Kind::unsized, 0,
+       0},  // more may follow
+      {"HTTP/1.1 200 OK\r\nContent-Length: 5242880\r\n\r\n", Kind::whole, 5242880, 0},
+      {"HTTP/1.1 200 OK\r\nAccept-Ranges: none\r\nContent-Length: 7\r\n\r\n", Kind::whole, 7, 0},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n\r\n", Kind::whole, kHuge, 0},
+      {"HTTP/1.1 200 OK\r\ncontent-length:   0\r\n\r\n", Kind::empty, 0, 0},
+      {"HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */0\r\n\r\n", Kind::empty, 0, 0},
       {"HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */5\r\n\r\n", Kind::refused, 0,
-       false},
-      {"HTTP/1.1 206 Partial\r\nContent-Range: bytes 5-9/10\r\n\r\n", Kind::refused, 0, false},
-      {"HTTP/1.1 206 Partial\r\nContent-Range: bytes 0-10/10\r\n\r\n", Kind::refused, 0, false},
+       0},
+      {"HTTP/1.1 206 Partial\r\nContent-Range: bytes 5-9/10\r\n\r\n", Kind::refused, 0, 0},
+      {"HTTP/1.1 206 Partial\r\nContent-Range: bytes 0-10/10\r\n\r\n", Kind::refused, 0, 0},
       {"HTTP/1.1 206 Partial\r\nContent-Range: bytes 0-4/*\r\nContent-Length: 9\r\n\r\n",
-       Kind::refused, 0, false},
-      {"HTTP/1.1 206 Partial Content\r\nContent-Length: 42\r\n\r\n", Kind::refused, 0, false},
-      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", Kind::refused, 0, false},
-      {"HTTP/1.1 404 Not Found\r\nContent-Length: 42\r\n\r\n", Kind::refused, 0, false},
-      {"HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n", Kind::refused, 0, false},
-      {"HTTP/1.1 200 OK\r\nContent-Length: 12ab\r\n\r\n", Kind::refused, 0, false},
-      {"HTTP/1.1 200 OK\r\nX-Content-Length: 5\r\n\r\n", Kind::refused, 0, false},
-      {"garbage", Kind::refused, 0, false},
+       Kind::refused, 0, 0},
+      {"HTTP/1.1 206 Partial Content\r\nContent-Length: 42\r\n\r\n", Kind::refused, 0, 0},
+      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", Kind::refused, 0, 0},
+      {"HTTP/1.1 404 Not Found\r\nContent-Length: 42\r\n\r\n", Kind::refused, 0, 0},
+      {"HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n", Kind::refused, 0, 0},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 12ab\r\n\r\n", Kind::refused, 0, 0},
+      {"HTTP/1.1 200 OK\r\nX-Content-Length: 5\r\n\r\n", Kind::refused, 0, 0},
+      {"garbage", Kind::refused, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.head);
-    ProbeAnswer probe = readProbe(c.head);
+    ProbeAnswer probe = readProbe(c.head, 2097151);
     EXPECT_EQ(probe.kind, c.kind) << probe.why;
-    if (c.kind == Kind::refused) {
+    if (c.kind == Kind::refused || c.kind == Kind::unsized) {
       EXPECT_FALSE(probe.why.empty());
       continue;
     }
     EXPECT_EQ(probe.size, c.size);
-    EXPECT_EQ(probe.toTheEnd, c.toTheEnd);
+    if (c.kind == Kind::ranges) {
+      EXPECT_EQ(probe.last, c.last);
+    }
   }
   EXPECT_EQ(readProbe("HTTP/1.1 404 Not Found\r\n\r\n").why, "status 404");
   EXPECT_EQ(readProbe("HTTP/1.1 200 OK\r\nContent-Length: 123456789012345678901\r\n\r\n").sizeText,

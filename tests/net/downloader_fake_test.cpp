@@ -138,7 +138,8 @@ TEST(DownloaderFake, ASourceWithoutRangesOrTotalsServesTheFileWhole) {
       EXPECT_EQ(run.finalReport(), DownloadReport::finished);
       EXPECT_TRUE(files::readAll(dir.text("package.zip")) == bytes);
       EXPECT_EQ(source.served(), int64_t(size));
-      EXPECT_EQ(source.asked().size(), 1u);
+      // A "*" total that fills the probe's 2 MiB: the whole file is asked.
+      EXPECT_EQ(source.asked().size(), star && size > 2097152 ? 2u : 1u);
     }
   }
 }

@@ -152,7 +152,8 @@ class DownloaderTest : public ::testing::Test {
 };
 
 // Ranges of at most 2 MiB, one for each connection where the file allows;
-// the probe asks from byte 0 on and its connection brings the first. With
+// the probe asks from byte 0 (up to 2 MiB) and its connection brings the
+// first. With
 // one connection the rest go out in order. With more, an idle connection
 // may relieve a range in flight, so only the first cut is sure.
 TEST_F(DownloaderTest, CopiesFilesExactlyOverRangesForEveryConnection) {
@@ -163,12 +164,15 @@ TEST_F(DownloaderTest, CopiesFilesExactlyOverRangesForEveryConnection) {
     bool exact;  // nothing but the first cut was asked
   };
   const Case cases[] = {
-      {"one.bin", 12, {"bytes=0-"}, true},
-      {"four.bin", 1, {"bytes=0-", "bytes=2097152-4194303"}, true},
-      {"five.bin", 1, {"bytes=0-", "bytes=1747627-3495253", "bytes=3495254-5242879"}, true},
-      {"five.bin", 3, {"bytes=0-", "bytes=1747627-3495253", "bytes=3495254-5242879"}, false},
-      {"five.bin", 12, {"bytes=0-", "bytes=436907-873813", "bytes=4805974-5242879"}, false},
-      {"thirteen.bin", 12, {"bytes=0-", "bytes=1135958-2271915", "bytes=12495531-13631487"}, false},
+      {"one.bin", 12, {"bytes=0-2097151"}, true},
+      {"four.bin", 1, {"bytes=0-2097151", "bytes=2097152-4194303"}, true},
+      {"five.bin", 1, {"bytes=0-2097151", "bytes=1747627-3495253", "bytes=3495254-5242879"}, true},
+      {"five.bin", 3, {"bytes=0-2097151", "bytes=1747627-3495253", "bytes=3495254-5242879"}, false},
+      {"five.bin", 12, {"bytes=0-2097151", "bytes=436907-873813", "bytes=4805974-5242879"}, false},
+      {"thirteen.bin",
+       12,
+       {"bytes=0-2097151", "bytes=1135958-2271915", "bytes=12495531-13631487"},
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name + " over " + std::to_string(c.connections));
@@ -218,13 +222,15 @@ TEST_F(DownloaderTest, CopiesFilesExactlyOverRangesForEveryConnection) {
 TEST_F(DownloaderTest, ServersWithoutRangesOrTotalsStillServe) {
   struct Case {
     std::string name, query;
-    bool whole;  // one request brought all
+    size_t requests;  // 0: several, over ranges
   };
+  // A "*" total that fills the probe's 2 MiB may hide more: the whole file
+  // is asked for then.
   const Case cases[] = {
-      {"mib.bin", "fault=ignore_range", true}, {"five.bin", "fault=ignore_range", true},
-      {"five.bin", "fault=no_ranges", true},   {"mib.bin", "total=star", true},
-      {"five.bin", "total=star", true},        {"five.bin", "fault=chunked", false},
-      {"five.bin", "fault=no_length", false},
+      {"mib.bin", "fault=ignore_range", 1}, {"five.bin", "fault=ignore_range", 1},
+      {"five.bin", "fault=no_ranges", 1},   {"mib.bin", "total=star", 1},
+      {"five.bin", "total=star", 2},        {"five.bin", "fault=chunked", 0},
+      {"five.bin", "fault=no_length", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name + " " + c.query);
@@ -239,10 +245,10 @@ TEST_F(DownloaderTest, ServersWithoutRangesOrTotalsStillServe) {
     expectOneFinal(reports, DownloadReport::finished);
     EXPECT_EQ(reports.back().received, int64_t(contents(c.name).size()));
     EXPECT_TRUE(host_->downloaded(c.name) == contents(c.name));
-    if (c.whole) {
-      EXPECT_EQ(host_->requestsTo(pathOf(url)), 1u);
+    if (c.requests) {
+      EXPECT_EQ(host_->requestsTo(pathOf(url)), c.requests);
     } else {
-      EXPECT_GT(host_->requestsTo(pathOf(url)), 1u);
+      EXPECT_GT(host_->requestsTo(pathOf(url)), 2u);
     }
   }
   EXPECT_TRUE(failureLog().empty()) << failureLog();
@@ -738,7 +744,7 @@ TEST_F(DownloaderTest, FailedThreadCreationReleasesTheJob) {
   EXPECT_FALSE(downloader.busy());
   EXPECT_FALSE(host_->downloaded("threads.bin").has_value());
   // The two workers that ran saw the stop before asking for anything.
-  EXPECT_EQ(host_->rangesAsked(pathOf(url)), std::vector<std::string>{"bytes=0-"});
+  EXPECT_EQ(host_->rangesAsked(pathOf(url)), std::vector<std::string>{"bytes=0-2097151"});
   std::this_thread::sleep_for(100ms);
   EXPECT_TRUE(recorder.reports().empty());
   EXPECT_NE(failureLog().find("download: cannot start a worker thread"), std::string::npos)

@@ -109,7 +109,7 @@ class FakeSource {
         return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(size) + "\r\n\r\n";
       }
       at_ = range->first;
-      end_ = (range->last < 0 ? size - 1 : range->last) + 1;
+      end_ = (range->last < 0 ? size : std::min(size, range->last + 1));
       std::string total = shared_->hideTotal        ? "*"
                           : shared_->announced >= 0 ? std::to_string(shared_->announced)
                                                     : std::to_string(size);

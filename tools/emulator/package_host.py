@@ -9,6 +9,7 @@ Settings:
             seconds after it), so no answer gets a burst
   "faults": default switches, as in the query below ({"fault": "drop"})
   "file_faults": switches for single files, {"Annie3.zip": {"fault": "drop"}}
+  "log_sent": true logs each connection's bytes when it ends (below)
 
 Query switches on any /files/ address (they override "faults"):
   fault=ignore_range  every GET is answered 200 with the whole file, without
@@ -39,7 +40,8 @@ Query switches on any /files/ address (they override "faults"):
   fault=drip_head     the answer's head comes one byte every `every` seconds
   at=N                only the ranged answer whose first byte is N
   at=none             only answers to requests without a Range
-  at=probe            only answers to requests for "bytes=0-" (the probe)
+  at=probe            only answers to requests for "bytes=0-2097151" or
+                      "bytes=0-" (the probe)
   times=N             only the first N requests the fault would hit, counted
                       per address (path and query); later ones are answered
                       correctly
@@ -48,8 +50,8 @@ Query switches on any /files/ address (they override "faults"):
   rate=N              as the setting, for this request's connection
 
 Every request is logged as it arrives, with its Range header, the status
-and length of the answer and the connection's number. When a connection
-ends, a line with method "SENT" and the path of its first request gives
+and length of the answer and the connection's number. With "log_sent",
+when a connection ends, a line with method "SENT" and the path of its first request gives
 the body bytes written to it ("bytes") and those that reached the client
 ("delivered", from the bytes the client's TCP acknowledged, less the
 heads): what the server's own socket still held when the client went
@@ -129,6 +131,7 @@ def make_handler(config, log):
     hits = {}  # address -> how many requests a counted fault has hit
     hits_lock = threading.Lock()
     opened = {}  # address -> connections whose first request named it
+    log_sent = bool(config.get("log_sent", False))
 
     def counted(address, limit):
         """Whether this request is among the first `limit` the fault hits."""
@@ -157,7 +160,7 @@ def make_handler(config, log):
             super().flush_headers()
 
         def finish(self):
-            if self.first_path is not None:
+            if log_sent and self.first_path is not None:
                 try:
                     info = self.connection.getsockopt(socket.IPPROTO_TCP, socket.TCP_INFO, 256)
                     acked = struct.unpack_from("Q", info, 120)[0]  # tcpi_bytes_acked
@@ -220,7 +223,7 @@ def make_handler(config, log):
             whole_only = fault in ("ignore_range", "no_ranges")
             rng = None if whole_only else _parse_range(asked, size)
             at = query.get("at")
-            probe = asked is not None and asked.strip() == "bytes=0-"
+            probe = asked is not None and asked.strip() in ("bytes=0-", "bytes=0-2097151")
             at_matches = (at is None or (at == "none" and asked is None) or (at == "probe" and probe)
                           or (rng is not None and at not in ("none", "probe") and int(at) == rng[0]))
             if fault in ("stall", "stall_head", "drip_head"):
