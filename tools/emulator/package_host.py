@@ -76,9 +76,17 @@ class Pacer:
 
     def __init__(self, rate):
         self.rate = float(rate)
-        self.piece = max(1024, min(65536, int(rate) // 100))
+        self.largest = max(1024, min(65536, int(rate) // 100))
         self.start = None
         self.sent = 0
+
+    @property
+    def piece(self):
+        # A piece leaves when its last byte is due, so a large first piece
+        # would hold the answer's first byte back (10 ms at 768 KiB/s) where
+        # a real paced server sends its first packet at once: pieces start at
+        # 1 KiB and double up to 10 ms of the rate.
+        return min(self.largest, max(1024, self.sent))
 
     def take(self, count):
         now = time.monotonic()
