@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <regex>
+#include <string_view>
 
 #include "base/event_pump.h"
 #include "base/failures.h"
@@ -620,8 +621,8 @@ TEST_F(Apply, AnUnsupportedPackageIsRefusedOnceAndRemembered) {
   auto asked = [] {
     const Bytes log = files::readAll(test::emulatorFile("log.jsonl"));
     size_t count = 0;
-    for (size_t at = log.find("ahri9"); at != Bytes::npos; at = log.find("ahri9", at + 1)) ++count;
-    for (size_t at = log.find("Ahri9"); at != Bytes::npos; at = log.find("Ahri9", at + 1)) ++count;
+    for (std::string_view id : {"ahri9", "Ahri9"})
+      for (size_t at = log.find(id); at != Bytes::npos; at = log.find(id, at + 1)) ++count;
     return count;
   };
   const size_t requests = asked();

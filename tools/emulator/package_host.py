@@ -51,11 +51,11 @@ Query switches on any /files/ address (they override "faults"):
 
 Every request is logged as it arrives, with its Range header, the status
 and length of the answer and the connection's number. With "log_sent",
-when a connection ends, a line with method "SENT" and the path of its first request gives
-the body bytes written to it ("bytes") and those that reached the client
-("delivered", from the bytes the client's TCP acknowledged, less the
-heads): what the server's own socket still held when the client went
-never left the machine.
+when a connection ends, a line with method "SENT" and the path of its
+first request gives the body bytes written to it ("bytes") and those that
+reached the client ("delivered", from the bytes the client's TCP
+acknowledged, less the heads): what the server's own socket still held
+when the client went never left the machine.
 """
 import itertools
 import os
