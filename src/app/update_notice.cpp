@@ -6,6 +6,7 @@
 #include "base/files.h"
 #include "browser/browser.h"
 #include "install/client_zips.h"
+#include "install/restore.h"
 #include "install/skin_in_use.h"
 #include "install/zip_check.h"
 #include "net/deployment.h"
@@ -37,7 +38,8 @@ SkinList lostSkins(const Program& p) {
 }  // namespace
 
 void readSkinsInUse(Program& p) {
-  p.state.skinsInUse = readClientZips({p.state.clientZipsPath, p.paths.skinFolder}).skins;
+  adoptOlderPackages(localDisk(), p.paths, p.state.clientZipsPath, recordedSkins(p.paths));
+  p.state.skinsInUse = skinsInList(localDisk(), {p.state.clientZipsPath, p.paths.skinFolder});
   p.changed(Change::skinsInUse);
 }
 

@@ -1,5 +1,7 @@
 #include "base/files.h"
 
+#include "base/disk.h"
+
 #include <atomic>
 #include <fstream>
 #include <random>
@@ -37,7 +39,7 @@ bool replaceAtomically(const Text& path, std::string_view bytes) {
     removeFile(temp);
     return false;
   }
-  if (!renameReplacing(temp, path)) {
+  if (!replaceKeeping(toNative(temp), toNative(path))) {
     removeFile(temp);
     return false;
   }
@@ -87,3 +89,24 @@ bool removeTree(const Text& path) {
 }
 
 }  // namespace pimsor::files
+
+namespace pimsor {
+
+namespace {
+
+class LocalDisk final : public Disk {
+ public:
+  files::FileRead read(const Text& path) override { return files::read(path); }
+  bool replace(const Text& path, std::string_view bytes) override {
+    return files::replaceAtomically(path, bytes);
+  }
+};
+
+}  // namespace
+
+Disk& localDisk() {
+  static LocalDisk disk;
+  return disk;
+}
+
+}  // namespace pimsor

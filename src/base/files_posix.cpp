@@ -1,5 +1,8 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +18,10 @@ std::filesystem::path toNative(const Text& path) {
   std::string p = utf8(path);
   std::replace(p.begin(), p.end(), '\\', '/');
   return std::filesystem::path(p);
+}
+
+Text fromNative(const std::filesystem::path& path) {
+  return gbk(path.string());
 }
 
 bool isLink(const std::filesystem::path& p) {
@@ -46,6 +53,51 @@ bool moveReplacing(const std::filesystem::path& from, const std::filesystem::pat
   if (::rename(from.c_str(), to.c_str()) != 0) return false;
   std::filesystem::path folder = to.parent_path();
   return syncPath(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY);
+}
+
+FileRead read(const Text& path) {
+  int fd = ::open(toNative(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return {errno == ENOENT || errno == ENOTDIR ? ReadOutcome::missing : ReadOutcome::unreadable,
+            {}};
+  FileRead result{ReadOutcome::found, {}};
+  char buffer[64 * 1024];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      result = {ReadOutcome::unreadable, {}};
+      break;
+    }
+    result.bytes.append(buffer, size_t(n));
+  }
+  ::close(fd);
+  return result;
+}
+
+bool createNew(const std::filesystem::path& path, std::string_view bytes) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (std::string_view rest = bytes; ok && !rest.empty();) {
+    ssize_t n = ::write(fd, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) rest.remove_prefix(size_t(n));
+  }
+  ok = ::fsync(fd) == 0 && ok;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok) ::unlink(path.c_str());
+  return ok;
+}
+
+// A rename gives the file the new one's permissions: the old ones are put
+// on the new file first.
+bool replaceKeeping(const std::filesystem::path& from, const std::filesystem::path& to) {
+  struct stat old {};
+  if (::stat(to.c_str(), &old) == 0) ::chmod(from.c_str(), old.st_mode & 07777);
+  return moveReplacing(from, to);
 }
 
 }  // namespace pimsor::files

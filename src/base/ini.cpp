@@ -109,8 +109,10 @@ Text readFileValue(const Text& path, std::string_view section, std::string_view 
 }
 
 bool writeFileValue(const Text& path, std::string_view section, std::string_view key,
-                    std::string_view value) {
-  return files::replaceAtomically(path, withValue(files::readAll(path), section, key, value));
+                    std::string_view value, Disk& disk) {
+  const files::FileRead present = disk.read(path);
+  if (present.outcome == files::ReadOutcome::unreadable) return false;
+  return disk.replace(path, withValue(present.bytes, section, key, value));
 }
 
 }  // namespace pimsor::ini

@@ -3,6 +3,7 @@
 // the Windows profile functions lay it out on a Chinese system. We do it
 // ourselves because the wide profile functions would write the system's
 // own code page, which is not GBK everywhere.
+#include "base/disk.h"
 #include "base/text.h"
 
 namespace pimsor::ini {
@@ -15,9 +16,10 @@ Text readValue(std::string_view content, std::string_view section, std::string_v
 Bytes withValue(std::string_view content, std::string_view section, std::string_view key,
                 std::string_view value);
 
-// Whole-file helpers over files::.
+// Whole-file helpers. A file that exists but cannot be read is never
+// written: writing it would lose every value that could not be read.
 Text readFileValue(const Text& path, std::string_view section, std::string_view key);
 bool writeFileValue(const Text& path, std::string_view section, std::string_view key,
-                    std::string_view value);
+                    std::string_view value, Disk& disk = localDisk());
 
 }  // namespace pimsor::ini

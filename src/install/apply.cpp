@@ -7,11 +7,14 @@
 #include "base/files.h"
 #include "install/client_zips.h"
 #include "install/overlay.h"
+#include "install/record.h"
 #include "install/refusal.h"
+#include "install/restore.h"
 #include "install/skin_in_use.h"
 #include "install/zip_check.h"
 #include "net/deployment.h"
 #include "net/share_resolver.h"
+#include "remote/hash.h"
 
 namespace pimsor {
 
@@ -28,7 +31,20 @@ ClientZipsFile clientZips(const Program& p) {
 }
 
 const char* describe(ListWrite write) {
-  return write == ListWrite::unrecognised ? "is not ANSI text; left as it is" : "cannot be written";
+  switch (write) {
+    case ListWrite::unrecognised:
+      return "is not ANSI text; left as it is";
+    case ListWrite::unreadable:
+      return "cannot be read; left as it is";
+    case ListWrite::changing:
+      return "kept changing while it was written; left as it is";
+    case ListWrite::notBackedUp:
+      return "could not be backed up; left as it is";
+    case ListWrite::written:
+    case ListWrite::notWritable:
+      break;
+  }
+  return "cannot be written";
 }
 
 void removeLogged(const Text& path, const char* what) {
@@ -95,6 +111,22 @@ net::ProgressCallback reportsTo(Installer* installer, std::weak_ptr<SkinJob> wea
   };
 }
 
+// Adds a package in the skin folder to the record, with its size and
+// digest, so that it is the program's from now on.
+bool recordPackage(const SkinJob& job, const Text& package) {
+  const Text& folder = job.plan.paths.skinFolder;
+  std::optional<Record> record = loadRecord(localDisk(), folder);
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(files::toNative(package), ec);
+  const Text name = package.substr(folder.size() + 1);
+  if (record && !ec) {
+    record->addPackage({name, static_cast<int64_t>(size), remote::fileSha256Hex(package)});
+    if (saveRecord(localDisk(), folder, *record)) return true;
+  }
+  failures::record("apply: cannot record " + package + " in " + recordFile(folder));
+  return false;
+}
+
 // The last step: every byte arrived. Only an archive the game can read
 // takes the package's name, and only once it is on the disk, so that a
 // power cut cannot list an empty file.
@@ -116,32 +148,48 @@ Outcome complete(SkinJob& job) {
     failures::record("apply: cannot rename " + partial + " to " + package);
     return Outcome::failed;
   }
+  // Recorded before it is listed: only a recorded package's line is the
+  // program's to change, and a restore deletes only what is recorded.
+  if (!recordPackage(job, package)) return Outcome::failed;
   return listable(job, names);
 }
 
-// Whether the package on the disk is sound; a damaged one is deleted, so
-// that it is fetched again where there is a share.
-bool soundOnDisk(SkinJob& job, const SkinChoice& skin, std::vector<Text>& names) {
+// What the skin folder holds under a skin's package name.
+enum class OnDisk {
+  sound,    // recorded now if it was not: the player chose it for this skin
+  absent,   // fetched where there is a share; a damaged download went
+  refused,  // the player's own file, unsound: never deleted, never replaced
+};
+
+OnDisk packageOnDisk(SkinJob& job, const SkinChoice& skin, std::vector<Text>& names) {
   const Text package = job.package(skin);
   if (!files::exists(package)) {
     if (!job.plan.share) failures::record("apply: " + package + " is gone");
-    return false;
+    return OnDisk::absent;
   }
   const zip::Verdict verdict = checkPackage(job, package, &names);
-  if (verdict == zip::Verdict::sound) return true;
-  if (job.cancelled) return false;
+  if (job.cancelled) return OnDisk::absent;
+  const std::optional<Record> record = loadRecord(localDisk(), job.plan.paths.skinFolder);
+  const bool ours = record && record->owns(skin.id() + ".zip");
+  if (verdict == zip::Verdict::sound) return ours || recordPackage(job, package) ? OnDisk::sound : OnDisk::refused;
+  if (!ours) {
+    failures::record("apply: " + package + ": " + zip::describe(verdict) +
+                     "; not downloaded by this program, left as it is");
+    job.findings.refusal = refusalOf(verdict);
+    return OnDisk::refused;
+  }
   // Damaged since it was checked, or left by an older version that listed
   // anything the host answered.
   failures::record("apply: " + package + ": " + zip::describe(verdict) + "; deleted");
   files::removeFile(package);
-  return false;
+  return OnDisk::absent;
 }
 
 // 重新使用: every package still sound is listed again, the others named.
 Outcome recheck(SkinJob& job) {
   for (const SkinChoice& skin : job.plan.skins) {
     std::vector<Text> names;
-    bool sound = soundOnDisk(job, skin, names);
+    bool sound = packageOnDisk(job, skin, names) == OnDisk::sound;
     if (job.cancelled) return Outcome::cancelled;
     (sound ? job.findings.sound : job.findings.unavailable).push_back(skin);
   }
@@ -155,8 +203,10 @@ Outcome recheck(SkinJob& job) {
 Outcome prepare(SkinJob& job, Installer* installer, const std::weak_ptr<SkinJob>& weak) {
   if (!job.plan.share) return recheck(job);
   std::vector<Text> names;
-  if (soundOnDisk(job, job.plan.skins.front(), names)) return listable(job, names);
+  const OnDisk present = packageOnDisk(job, job.plan.skins.front(), names);
+  if (present == OnDisk::sound) return listable(job, names);
   if (job.cancelled) return Outcome::cancelled;
+  if (present == OnDisk::refused) return Outcome::failed;
   ResolvedShare resolved = resolveShareLink(job.plan.share->link, job.plan.share->code,
                                             [&job] { return job.cancelled.load(); });
   if (job.cancelled) return Outcome::cancelled;
@@ -214,11 +264,11 @@ void Installer::closeAfter(int ms) {
 // Every write of the list goes through here: the record in ini.ini and
 // the state follow what the list names. Whatever was written answers an
 // update's notice. A failure is logged under `what`, with `consequence`.
-ListWrite Installer::writeList(const SkinList& skins, const char* what, const char* consequence) {
-  if (const ListWrite written = writeClientZips(clientZips(p_), skins);
+ListWrite Installer::writeList(const SkinChange& change) {
+  SkinList skins;
+  if (const ListWrite written = writeClientZips(localDisk(), clientZips(p_), change, &skins);
       written != ListWrite::written) {
-    failures::record(Text(what) + ": " + p_.state.clientZipsPath + " " + describe(written) +
-                     consequence);
+    failures::record("apply: " + p_.state.clientZipsPath + " " + describe(written));
     return written;
   }
   if (!recordSkins(p_.paths, skins))
@@ -262,10 +312,12 @@ void Installer::listPackages(const SkinJob& job) {
   state.unavailable = found.unavailable;
   state.listedAny = !found.sound.empty();
   if (state.listedAny) {
-    SkinList skins = readClientZips(clientZips(p_)).skins;
-    for (const SkinChoice& gone : found.displaced) skins = withoutChampion(skins, gone.champion);
-    for (const SkinChoice& skin : found.sound) skins = withSkin(skins, skin);
-    if (const ListWrite written = writeList(skins); written != ListWrite::written) {
+    auto change = [&found](SkinList skins) {
+      for (const SkinChoice& gone : found.displaced) skins = withoutChampion(skins, gone.champion);
+      for (const SkinChoice& skin : found.sound) skins = withSkin(skins, skin);
+      return skins;
+    };
+    if (const ListWrite written = writeList(change); written != ListWrite::written) {
       showRefusal(refusalOf(written));  // the package stays: the next try lists it at once
       return;
     }
@@ -348,8 +400,10 @@ void Installer::onUseSkinClicked() {
   if (choice.number == 0) {
     // Only this champion's line goes. A list that could not be written is
     // no success to report.
-    const SkinList rest = withoutChampion(readClientZips(clientZips(p_)).skins, choice.champion);
-    if (const ListWrite written = writeList(rest); written != ListWrite::written) {
+    auto change = [&choice](const SkinList& skins) {
+      return withoutChampion(skins, choice.champion);
+    };
+    if (const ListWrite written = writeList(change); written != ListWrite::written) {
       showRefusal(refusalOf(written));
       return;
     }
@@ -368,7 +422,7 @@ void Installer::onUseSkinClicked() {
   }
   // The list names the package only once it is complete and sound, so the
   // game never loads a missing, partial or broken file.
-  startJob({{choice}, share, readClientZips(clientZips(p_)).skins, p_.paths});
+  startJob({{choice}, share, skinsInList(localDisk(), clientZips(p_)), p_.paths});
 }
 
 void Installer::reapply(const SkinList& skins) {
@@ -468,20 +522,18 @@ void Installer::onRestoreDefaultsClicked() {
     if (!endJob(kStopWait)) failures::record("restore: the download did not stop within 5 s");
     show(JobStatus::none);
   }
-  // The packages go only once the list no longer names them: a list that
-  // cannot be replaced (the game holds it, it is read-only) would
-  // otherwise send the game to files that are gone.
-  if (const ListWrite listed = writeList({}, "restore", "; nothing deleted");
-      listed != ListWrite::written) {
-    p_.form.messageBox(gbk(refusalText(refusalOf(listed))), gbk("提示"));
+  // Every recorded list loses the program's lines before anything goes:
+  // a list still naming a package would send the game to a missing file.
+  const RestoreResult result = restoreDefaults(localDisk(), p_.paths, p_.state.clientZipsPath);
+  if (result.current != ListWrite::written) {
+    p_.form.messageBox(gbk(refusalText(refusalOf(result.current))), gbk("提示"));
     return;
   }
-  bool removed = files::removeTree(p_.paths.skinFolder);
-  if (!removed) failures::record("restore: cannot delete all of " + p_.paths.skinFolder);
-  // Saying the game is as new when packages are left would leave the player
-  // with a skin that will not go.
-  p_.form.messageBox(gbk(removed ? "英雄联盟变成了新的一样" : refusalText(Refusal::failed)),
-                     gbk("提示"));
+  p_.state.skinsInUse = {};
+  p_.state.updateNotice = {};
+  p_.changed(Change::skinsInUse);
+  p_.changed(Change::updateNotice);
+  p_.form.messageBox(restoreMessage(result, p_.paths), gbk("提示"));
 }
 
 void Installer::bind() {

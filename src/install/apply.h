@@ -63,8 +63,7 @@ class Installer {
   // partial file goes.
   bool leaving(const std::shared_ptr<SkinJob>& job) const;
   void endLeaving(const std::shared_ptr<SkinJob>& job);
-  ListWrite writeList(const SkinList& skins, const char* what = "apply",
-                      const char* consequence = "");
+  ListWrite writeList(const SkinChange& change);
   void show(JobStatus status);
   void showRefusal(Refusal refusal);
   // Closes the overlay after `ms`, unless it has shown something else since.

@@ -1,13 +1,19 @@
 #include "install/client_zips.h"
 
 #include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <filesystem>
 #include <optional>
 
+#include "base/failures.h"
 #include "base/files.h"
 
 namespace pimsor {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 char asciiLower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -22,22 +28,8 @@ bool isControl(char c) {
   return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
 }
 
-bool isSeparator(char c) {
-  return c == '\\' || c == '/';
-}
-
-// Whether `a` and `b` are the same text but for the case of ASCII letters.
-// Only single-byte characters fold: the second byte of a double-byte
-// character can look like a letter, and must match exactly.
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  bool trailByte = false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    bool same = trailByte ? a[i] == b[i] : asciiLower(a[i]) == asciiLower(b[i]);
-    if (!same) return false;
-    trailByte = !trailByte && isLeadByte(a[i]);
-  }
-  return true;
+bool isBlank(std::string_view line) {
+  return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || isControl(c); });
 }
 
 // The name a line gives the game: Windows drops trailing blanks and control
@@ -54,25 +46,16 @@ std::string_view packageName(std::string_view line) {
   return name;
 }
 
-// A name ending in ".zip" in any case. No byte of ".zip" can be the second
-// byte of a double-byte character, so the end is a character boundary.
-bool namesZip(std::string_view name) {
-  constexpr std::string_view kZip = ".zip";
-  return name.size() > kZip.size() &&
-         sameIgnoringCase(name.substr(name.size() - kZip.size()), kZip);
-}
-
 // A path made absolute: its root ("c:", two backslashes for a network
-// path, empty for a path without a drive) and its folders and name, "."
-// and ".." resolved.
+// path, empty for a path without a drive) and its folders and name.
 struct NormalPath {
   Text root;
   std::vector<std::string_view> parts;
 };
 
-// Splits at slashes and backslashes that are characters of their own: the
-// second byte of a double-byte character may be 0x5C.
-std::vector<std::string_view> splitParts(std::string_view path) {
+// Splits at the separators that are characters of their own: the second
+// byte of a double-byte character may be 0x5C.
+std::vector<std::string_view> splitParts(std::string_view path, std::string_view separators) {
   std::vector<std::string_view> parts;
   size_t start = 0;
   for (size_t i = 0; i < path.size(); ++i) {
@@ -80,7 +63,7 @@ std::vector<std::string_view> splitParts(std::string_view path) {
       ++i;
       continue;
     }
-    if (!isSeparator(path[i])) continue;
+    if (separators.find(path[i]) == std::string_view::npos) continue;
     parts.push_back(path.substr(start, i - start));
     start = i + 1;
   }
@@ -88,18 +71,73 @@ std::vector<std::string_view> splitParts(std::string_view path) {
   return parts;
 }
 
+bool isSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && sameFileName(text.substr(0, prefix.size()), prefix);
+}
+
+// "c:" for a path that starts with a drive.
+std::optional<Text> driveOf(std::string_view path) {
+  if (path.size() < 2 || path[1] != ':') return std::nullopt;
+  const char letter = asciiLower(path[0]);
+  if (letter < 'a' || letter > 'z') return std::nullopt;
+  return Text{letter, ':'};
+}
+
+// A part as Windows opens it: trailing dots and blanks are dropped
+// ("Skin." and "Skin " are "Skin").
+std::string_view trimPart(std::string_view part) {
+  while (!part.empty() && (part.back() == '.' || part.back() == ' ')) part.remove_suffix(1);
+  return part;
+}
+
+// "\\?\C:\Skin\x.zip" goes to the file system as it is: only the prefix
+// comes off, and nothing in it is resolved.
+NormalPath verbatim(std::string_view path) {
+  NormalPath out;
+  if (startsWith(path, "UNC\\")) {
+    out.root = "\\\\";
+    path.remove_prefix(4);
+  } else if (auto drive = driveOf(path)) {
+    out.root = *drive;
+    path.remove_prefix(2);
+  } else {
+    out.root = "\\\\?";  // a device or volume name: never the skin folder
+  }
+  for (std::string_view part : splitParts(path, "\\"))
+    if (!part.empty()) out.parts.push_back(part);
+  return out;
+}
+
 // `path` as Windows resolves it, a relative one from `base`. The parts
 // point into `path` and `base`.
 NormalPath normalise(std::string_view path, const NormalPath& base) {
+  if (path.size() >= 4 && path.substr(0, 4) == "\\\\?\\") return verbatim(path.substr(4));
   NormalPath out;
   bool relative = true;
-  if (path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1])) {
+  if (path.size() >= 4 && isSeparator(path[0]) && isSeparator(path[1]) && path[2] == '.' &&
+      isSeparator(path[3])) {
+    // A device path: what follows is absolute.
+    path.remove_prefix(4);
+    if (startsWith(path, "UNC\\") || startsWith(path, "UNC/")) {
+      out.root = "\\\\";
+      path.remove_prefix(4);
+    } else if (auto drive = driveOf(path)) {
+      out.root = *drive;
+      path.remove_prefix(2);
+    } else {
+      out.root = "\\\\.";
+    }
+    relative = false;
+  } else if (path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1])) {
     out.root = "\\\\";
     path.remove_prefix(2);
     relative = false;
-  } else if (path.size() >= 2 && path[1] == ':' && asciiLower(path[0]) >= 'a' &&
-             asciiLower(path[0]) <= 'z') {
-    out.root = {asciiLower(path[0]), ':'};
+  } else if (auto drive = driveOf(path)) {
+    out.root = *drive;
     path.remove_prefix(2);
     // "D:name" is relative to the folder the game is in only on its drive.
     relative = out.root == base.root;
@@ -108,70 +146,122 @@ NormalPath normalise(std::string_view path, const NormalPath& base) {
   }
   if (!path.empty() && isSeparator(path[0])) relative = false;
   if (relative) out.parts = base.parts;
-  for (std::string_view part : splitParts(path)) {
-    if (part.empty() || part == ".") continue;
-    if (part != "..")
-      out.parts.push_back(part);
-    else if (!out.parts.empty())
-      out.parts.pop_back();
+  for (std::string_view part : splitParts(path, "\\/")) {
+    if (part == "..") {
+      if (!out.parts.empty()) out.parts.pop_back();
+      continue;
+    }
+    part = trimPart(part);
+    if (!part.empty()) out.parts.push_back(part);
   }
   return out;
 }
 
-// Whether `path` lies inside `folder`, at any depth.
-bool isInside(const NormalPath& path, const NormalPath& folder) {
-  if (path.root != folder.root || path.parts.size() <= folder.parts.size()) return false;
-  for (size_t i = 0; i < folder.parts.size(); ++i)
-    if (!sameIgnoringCase(path.parts[i], folder.parts[i])) return false;
-  return true;
-}
-
 // The folder the list is in: the client's Game folder.
 std::string_view listFolder(std::string_view listPath) {
-  std::vector<std::string_view> parts = splitParts(listPath);
+  std::vector<std::string_view> parts = splitParts(listPath, "\\/");
   size_t nameLength = parts.back().size();
   return listPath.substr(0, listPath.size() - std::min(listPath.size(), nameLength + 1));
 }
 
-// What normalising needs of a list's place, made once per list.
+// What resolving needs of a list's place, made once per list.
 struct Place {
   explicit Place(const ClientZipsFile& list)
-      : game(normalise(listFolder(list.path), {})),
-        skin(normalise(list.skinFolder, game)),
-        skinFolder(list.skinFolder) {}
+      : game(normalise(listFolder(list.path), {})), skin(normalise(list.skinFolder, game)) {}
   NormalPath game;
   NormalPath skin;
-  std::string_view skinFolder;
 };
 
-ListLine classify(std::string_view line, const Place& place, NormalPath* path = nullptr) {
-  std::string_view name = packageName(line);
-  if (!namesZip(name)) return ListLine::other;
-  NormalPath resolved = normalise(name, place.game);
-  if (!isInside(resolved, place.skin)) return ListLine::clientPackage;
-  if (path) *path = std::move(resolved);
-  return ListLine::skinPackage;
+Text programPackageAt(std::string_view line, const Place& place, const std::vector<Text>& owned) {
+  const std::string_view name = packageName(line);
+  if (name.empty()) return {};
+  const NormalPath path = normalise(name, place.game);
+  const NormalPath& skin = place.skin;
+  if (path.root != skin.root || path.parts.size() != skin.parts.size() + 1) return {};
+  for (size_t i = 0; i < skin.parts.size(); ++i)
+    if (!sameFileName(path.parts[i], skin.parts[i])) return {};
+  for (const Text& package : owned)
+    if (sameFileName(path.parts.back(), package)) return package;
+  return {};
 }
 
-// The skin a line of the skin folder names: <id>.zip directly in it.
-std::optional<SkinChoice> skinOf(const NormalPath& path, const Place& place) {
-  constexpr size_t kZip = 4;  // ".zip"; namesZip made sure of it
-  if (path.parts.size() != place.skin.parts.size() + 1) return std::nullopt;
-  std::string_view name = path.parts.back();
-  return parseSkinId(name.substr(0, name.size() - kZip));
+std::optional<SkinChoice> skinOfPackage(std::string_view package) {
+  constexpr std::string_view kZip = ".zip";
+  if (package.size() <= kZip.size() || !sameFileName(package.substr(package.size() - 4), kZip))
+    return std::nullopt;
+  return parseSkinId(package.substr(0, package.size() - kZip.size()));
 }
 
-// Text in another encoding (UTF-16, with either byte-order mark) or with
-// NUL bytes: its lines cannot be told apart and kept as written.
-bool isAnsiText(std::string_view list) {
-  if (list.substr(0, 2) == "\xFF\xFE" || list.substr(0, 2) == "\xFE\xFF") return false;
-  return list.find('\0') == std::string_view::npos;
+Text packageOf(const SkinChoice& skin) {
+  return skin.id() + ".zip";
+}
+
+std::vector<Text> packagesOf(const SkinList& skins) {
+  std::vector<Text> names;
+  for (const SkinChoice& skin : skins) names.push_back(packageOf(skin));
+  return names;
+}
+
+// A client folder as part of a file name: "D_英雄联盟". Separators and
+// colons go, on GBK character boundaries.
+Text asFileName(std::string_view listPath) {
+  std::string_view client = listFolder(listFolder(listPath));
+  Text name;
+  for (size_t i = 0; i < client.size(); ++i) {
+    if (isLeadByte(client[i]) && i + 1 < client.size()) {
+      name += client.substr(i++, 2);
+      continue;
+    }
+    const char c = client[i];
+    if (c == ':' && i + 1 < client.size() && isSeparator(client[i + 1])) continue;
+    name += isSeparator(c) || c == ':' ? '_' : c;
+  }
+  return name;
+}
+
+constexpr size_t kBackupsKept = 10;
+
+// A copy of the list as it was before the program first changed it, never
+// overwritten: the player can always put the client's own list back. Named
+// by the time first, so that the names sort from oldest to newest.
+bool backUp(const Text& listPath, std::string_view bytes) {
+  const fs::path folder = failures::file().parent_path() / "backup";
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  const Text base = Text(stamp) + " " + asFileName(listPath);
+  Text name;
+  bool written = false;
+  for (int n = 1; n <= 100 && !written; ++n) {
+    name = base + (n == 1 ? Text() : " (" + std::to_string(n) + ")") + " ClientZips.txt";
+    written = files::createNew(folder / files::toNative(name), bytes);
+  }
+  if (!written) {
+    failures::record("list: cannot back up " + listPath + " in " + utf8(name));
+    return false;
+  }
+  failures::record("list: " + listPath + " backed up as backup\\" + name + " beside this log");
+  std::vector<fs::path> backups;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_regular_file(ec)) backups.push_back(it->path());
+  std::sort(backups.begin(), backups.end());
+  for (size_t i = 0; i + kBackupsKept < backups.size(); ++i) fs::remove(backups[i], ec);
+  return true;
 }
 
 }  // namespace
 
-ListLine classifyLine(std::string_view line, const ClientZipsFile& list) {
-  return classify(line, Place(list));
+Text programPackage(std::string_view line, const ClientZipsFile& list,
+                    const std::vector<Text>& owned) {
+  return programPackageAt(line, Place(list), owned);
 }
 
 const std::vector<Text>& builtInClientPackages() {
@@ -213,57 +303,138 @@ const std::vector<Text>& builtInClientPackages() {
   return names;
 }
 
-ClientZipsLines splitClientZips(std::string_view list, const ClientZipsFile& where) {
+bool isAnsiText(std::string_view list) {
+  if (list.substr(0, 2) == "\xFF\xFE" || list.substr(0, 2) == "\xFE\xFF") return false;
+  return list.find('\0') == std::string_view::npos;
+}
+
+ClientZipsLines splitClientZips(std::string_view list, const ClientZipsFile& where,
+                                const std::vector<Text>& owned) {
   ClientZipsLines lines;
-  if (!isAnsiText(list)) {
-    lines.recognised = false;
-    return lines;
-  }
   const Place place(where);
+  bool first = true;
   while (!list.empty()) {
     size_t end = list.find_first_of("\r\n");
-    std::string_view line = list.substr(0, end);
-    list.remove_prefix(end == std::string_view::npos ? list.size() : end + 1);
-    NormalPath path;
-    switch (classify(line, place, &path)) {
-      case ListLine::clientPackage:
-        lines.own.emplace_back(line);
-        break;
-      case ListLine::skinPackage:
-        if (auto skin = skinOf(path, place))
-          lines.skins = withSkin(withoutChampion(std::move(lines.skins), skin->champion), *skin);
-        break;
-      case ListLine::other:
-        break;
+    size_t breakLength = end == std::string_view::npos ? 0
+                         : list.substr(end, 2) == "\r\n" ? 2
+                                                         : 1;
+    ListEntry entry{Text(list.substr(0, end)),
+                    end == std::string_view::npos ? Text() : Text(list.substr(end, breakLength))};
+    list.remove_prefix(end == std::string_view::npos ? list.size() : end + breakLength);
+    if (first && !entry.ending.empty()) lines.ending = entry.ending;
+    first = false;
+    lines.finalBreak = !entry.ending.empty();
+    const Text package = programPackageAt(entry.text, place, owned);
+    if (package.empty()) {
+      lines.kept.push_back(std::move(entry));
+    } else if (auto skin = skinOfPackage(package)) {
+      lines.skins = withSkin(withoutChampion(std::move(lines.skins), skin->champion), *skin);
     }
   }
-  if (lines.own.empty()) lines.own = builtInClientPackages();
+  // Nothing of the client's: its default form, which the game needs.
+  if (std::all_of(lines.kept.begin(), lines.kept.end(),
+                  [](const ListEntry& e) { return isBlank(e.text); })) {
+    lines.kept.clear();
+    for (const Text& name : builtInClientPackages()) lines.kept.push_back({name, "\r\n"});
+    lines.ending = "\r\n";
+    lines.finalBreak = false;
+  }
   return lines;
 }
 
-ClientZipsLines readClientZips(const ClientZipsFile& list) {
-  ClientZipsLines lines = splitClientZips(files::readAll(list.path), list);
-  std::erase_if(lines.skins, [&](const SkinChoice& skin) {
-    return !files::exists(list.skinFolder + "\\" + skin.id() + ".zip");
-  });
-  return lines;
-}
-
-Bytes clientZipsBytes(const std::vector<Text>& own, const SkinList& skins,
+Bytes clientZipsBytes(const ClientZipsLines& lines, const SkinList& skins,
                       std::string_view skinFolder) {
+  std::vector<ListEntry> entries = lines.kept;
+  for (const SkinChoice& skin : skins)
+    entries.push_back({Text(skinFolder) + "\\" + packageOf(skin), lines.ending});
   Bytes out;
-  auto add = [&out](std::string_view line) { (out += out.empty() ? "" : "\r\n") += line; };
-  for (const Text& line : own) add(line);
-  for (const SkinChoice& skin : skins) add(Text(skinFolder) + "\\" + skin.id() + ".zip");
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const ListEntry& e = entries[i];
+    const bool last = i + 1 == entries.size();
+    out += e.text;
+    if (!last || lines.finalBreak) out += e.ending.empty() ? lines.ending : e.ending;
+  }
   return out;
 }
 
-ListWrite writeClientZips(const ClientZipsFile& list, const SkinList& skins) {
-  const ClientZipsLines lines = readClientZips(list);
-  if (!lines.recognised) return ListWrite::unrecognised;
-  return files::replaceAtomically(list.path, clientZipsBytes(lines.own, skins, list.skinFolder))
-             ? ListWrite::written
-             : ListWrite::notWritable;
+Bytes defaultClientZips() {
+  return clientZipsBytes(splitClientZips({}, {}, {}), {}, {});
+}
+
+ListRead readClientZips(Disk& disk, const ClientZipsFile& list, const Record& record) {
+  ListRead read;
+  read.found = disk.read(list.path);
+  if (read.found.outcome == files::ReadOutcome::unreadable) {
+    read.outcome = ListWrite::unreadable;
+    return read;
+  }
+  if (!isAnsiText(read.found.bytes)) {
+    read.outcome = ListWrite::unrecognised;
+    return read;
+  }
+  read.lines = splitClientZips(read.found.bytes, list, record.packageNames());
+  std::erase_if(read.lines.skins, [&](const SkinChoice& skin) {
+    return !files::exists(list.skinFolder + "\\" + packageOf(skin));
+  });
+  return read;
+}
+
+SkinList skinsInList(Disk& disk, const ClientZipsFile& list) {
+  const std::optional<Record> record = loadRecord(disk, list.skinFolder);
+  return record ? readClientZips(disk, list, *record).lines.skins : SkinList{};
+}
+
+ListWrite writeClientZips(Disk& disk, const ClientZipsFile& list, const SkinChange& change,
+                          SkinList* skins) {
+  std::optional<Record> record = loadRecord(disk, list.skinFolder);
+  if (!record) {
+    failures::record("list: " + recordFile(list.skinFolder) + " cannot be read; nothing written");
+    return ListWrite::unreadable;
+  }
+  ListRead read = readClientZips(disk, list, *record);
+  if (read.outcome != ListWrite::written) return read.outcome;
+  SkinList next;
+  Bytes bytes;
+  for (int attempt = 0;; ++attempt) {
+    next = change(read.lines.skins);
+    bytes = clientZipsBytes(read.lines, next, list.skinFolder);
+    if (read.found.outcome == files::ReadOutcome::found && bytes == read.found.bytes) {
+      if (skins) *skins = next;
+      return ListWrite::written;
+    }
+    // The client's patcher may be rewriting the list right now: what it
+    // wrote must not be replaced by what was read before it.
+    ListRead again = readClientZips(disk, list, *record);
+    if (again.outcome != ListWrite::written) return again.outcome;
+    if (again.found == read.found) break;
+    if (attempt == 1) {
+      failures::record("list: " + list.path + " changed twice while it was written; left as it is");
+      return ListWrite::changing;
+    }
+    read = std::move(again);
+  }
+  const RecordedList* recorded = record->list(list.path);
+  if (!recorded && read.found.outcome == files::ReadOutcome::found &&
+      !backUp(list.path, read.found.bytes))
+    return ListWrite::notBackedUp;
+  // Until the list is written, the record holds what it may name either
+  // way: a restore after a failed write then misses nothing.
+  std::vector<Text> listed = packagesOf(next);
+  std::vector<Text> either = recorded ? recorded->listed : std::vector<Text>{};
+  either.insert(either.end(), listed.begin(), listed.end());
+  const Record before = *record;
+  record->setList(list.path, either);
+  if (*record != before && !saveRecord(disk, list.skinFolder, *record)) {
+    failures::record("list: cannot write " + recordFile(list.skinFolder) + "; nothing written");
+    return ListWrite::notWritable;
+  }
+  if (!disk.replace(list.path, bytes)) return ListWrite::notWritable;
+  const Record widened = *record;
+  record->setList(list.path, listed);
+  if (*record != widened && !saveRecord(disk, list.skinFolder, *record))
+    failures::record("list: cannot write " + recordFile(list.skinFolder));
+  if (skins) *skins = next;
+  return ListWrite::written;
 }
 
 }  // namespace pimsor

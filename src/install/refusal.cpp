@@ -18,6 +18,12 @@ const char* refusalText(Refusal refusal) {
       return "修改失败：无法写入 ClientZips.txt，请关闭游戏，并确认该文件不是只读的。";
     case Refusal::listUnrecognised:
       return "修改失败：无法识别 ClientZips.txt 的格式，请到官群反馈该问题。";
+    case Refusal::listUnreadable:
+      return "修改失败：无法读取 ClientZips.txt，请关闭游戏后重试。";
+    case Refusal::listChanging:
+      return "修改失败：ClientZips.txt 正在被游戏更新，请更新完成后重试。";
+    case Refusal::listNotBackedUp:
+      return "修改失败：无法备份 ClientZips.txt，请到官群反馈该问题。";
   }
   return "修改失败，请到官群反馈该问题。";
 }
@@ -59,7 +65,20 @@ Refusal refusalOf(net::DownloadStart start) {
 }
 
 Refusal refusalOf(ListWrite write) {
-  return write == ListWrite::unrecognised ? Refusal::listUnrecognised : Refusal::listNotWritable;
+  switch (write) {
+    case ListWrite::unrecognised:
+      return Refusal::listUnrecognised;
+    case ListWrite::unreadable:
+      return Refusal::listUnreadable;
+    case ListWrite::changing:
+      return Refusal::listChanging;
+    case ListWrite::notBackedUp:
+      return Refusal::listNotBackedUp;
+    case ListWrite::written:
+    case ListWrite::notWritable:
+      break;
+  }
+  return Refusal::listNotWritable;
 }
 
 }  // namespace pimsor

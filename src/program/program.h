@@ -39,6 +39,9 @@ enum class Refusal {
   tooLarge,          // above max_package_bytes, max_inflated_bytes or the free space
   listNotWritable,   // ClientZips.txt cannot be replaced
   listUnrecognised,  // ClientZips.txt is not ANSI text
+  listUnreadable,    // ClientZips.txt is there but cannot be read
+  listChanging,      // ClientZips.txt kept changing while it was written
+  listNotBackedUp,   // the copy of ClientZips.txt made before the first change failed
 };
 
 // The installer's job as the window shows it.

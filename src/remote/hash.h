@@ -1,6 +1,7 @@
 #pragma once
 // Message digests through the platform's crypto library (CryptoAPI on
-// Windows, OpenSSL elsewhere). Only MD5 is needed: the codec's key check.
+// Windows, OpenSSL elsewhere): MD5 for the codec's key check, SHA-256 for
+// the record of the packages the program downloaded.
 #include <cstdint>
 
 #include "base/text.h"
@@ -19,5 +20,9 @@ Text hashHex(const Bytes& data, uint32_t algorithm, int digestSize);
 // MD5 of `data` as 32 hex digits (lower case unless `upperCase`), or only
 // digits 9 to 24 when `middleOnly`.
 Text md5Hex(const Bytes& data, bool upperCase = false, bool middleOnly = false);
+
+// SHA-256 of a whole file, read in pieces, as 64 lower-case hex digits;
+// empty when the file cannot be read. Per platform.
+Text fileSha256Hex(const Text& path);
 
 }  // namespace pimsor::remote
