@@ -67,7 +67,7 @@ int filesBelow(const Text& folder) {
   std::error_code ec;
   for (fs::recursive_directory_iterator it(files::toNative(folder), ec), end; !ec && it != end;
        it.increment(ec))
-    if (!it->is_directory(ec)) ++count;
+    if (it->is_symlink(ec) || !it->is_directory(ec)) ++count;
   return count;
 }
 

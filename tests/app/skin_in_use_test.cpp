@@ -14,6 +14,8 @@
 #include "form/memory_form.h"
 #include "install/apply.h"
 #include "install/client_zips.h"
+#include "install/record.h"
+#include "support/list_bytes.h"
 #include "support/temp_dir.h"
 #include "support/zip_builder.h"
 
@@ -58,7 +60,7 @@ class SkinInUse : public ::testing::Test {
   void setList(const Text& bytes) { tmp.writeFile("client\\Game\\ClientZips.txt", bytes); }
   // The client's 33 packages, then the skins' lines.
   Bytes listOf(const SkinList& skins) const {
-    return clientZipsBytes(builtInClientPackages(), skins, program.paths.skinFolder);
+    return test::listBytes(builtInClientPackages(), skins, program.paths.skinFolder);
   }
   // Each package holds an entry of its own, so that none overlaps another.
   void addSoundPackage(const Text& id) {
@@ -129,6 +131,8 @@ TEST_F(SkinInUse, TheListNamesTheSkinInUseOrTheDefaultLook) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     files::removeFile(tmp.text("client\\Game\\ClientZips.txt"));
+    // Each case starts from a skin folder an older version left: no record.
+    files::removeFile(recordFile(program.paths.skinFolder));
     if (c.list) setList(inSkinFolder(*c.list));
     form::MemoryForm f(mainWindow());
     Program p(f);

@@ -12,6 +12,8 @@
 #include "form/memory_form.h"
 #include "install/apply.h"
 #include "install/client_zips.h"
+#include "install/record.h"
+#include "support/list_bytes.h"
 #include "install/overlay.h"
 #include "net/deployment.h"
 #include "support/disk_calls.h"
@@ -66,9 +68,16 @@ class Apply : public ::testing::Test {
     catalogueText += skinId + shareBase + shareId + gbk("访问密码") + code + skinId + "\r\n";
     program.state.skinCatalogue = SkinCatalogue::parse(catalogueText);
   }
-  // The client's 33 packages, then the skins' lines.
+  // A package the program downloaded earlier, as its record holds it.
+  void downloaded(const Text& name, const Bytes& bytes) {
+    tmp.writeFile("Skin\\" + name, bytes);
+    Record record = loadRecord(localDisk(), program.paths.skinFolder).value();
+    record.addPackage({name, static_cast<int64_t>(bytes.size()), "00"});
+    ASSERT_TRUE(saveRecord(localDisk(), program.paths.skinFolder, record));
+  }
+  // The list as the test found it, then the skins' lines.
   Bytes listOf(const SkinList& skins) {
-    return clientZipsBytes(builtInClientPackages(), skins, program.paths.skinFolder);
+    return test::listBytes({"previous list"}, skins, program.paths.skinFolder);
   }
   // The buttons take clicks only where the user sees them: "使用皮肤" in
   // the skin view, "删除所有文件" on the settings page.
@@ -187,15 +196,16 @@ TEST_F(Apply, ASoundPackageOnDiskIsListedWithoutADownload) {
 TEST_F(Apply, TheClientsOwnLinesOutliveApplyAndRestore) {
   catalogue("Ahri3", "c0ahri3", "ab12");
   tmp.writeFile("Skin\\Ahri3.zip", test::makeZip({{"DATA/Ahri.skn", "already here", true}}));
+  downloaded("Garen2.zip", test::makeZip({{"DATA/Garen.skn", "earlier", true}}));
   const std::vector<Text> own{"Aatrox.zip", "Kaisa.zip", "Yasuo.zip"};
   files::writeAll(program.state.clientZipsPath,
-                  clientZipsBytes(own, {{"Garen", 2}}, program.paths.skinFolder));
+                  test::listBytes(own, {{"Garen", 2}}, program.paths.skinFolder));
   select("Ahri", 3);
   click();
   waitForTheEnd();
-  EXPECT_EQ(list(), clientZipsBytes(own, {{"Ahri", 3}}, program.paths.skinFolder));
+  EXPECT_EQ(list(), test::listBytes(own, {{"Garen", 2}, {"Ahri", 3}}, program.paths.skinFolder));
   restoreDefaults();
-  EXPECT_EQ(list(), clientZipsBytes(own, {}, program.paths.skinFolder));
+  EXPECT_EQ(list(), test::listBytes(own, {}, program.paths.skinFolder));
 }
 
 // A skin for every champion: each 使用皮肤 adds its champion's line or
@@ -241,7 +251,7 @@ TEST_F(Apply, ABadPackageOnDiskIsDownloadedAgain) {
   const Bytes good = test::makeZip({{"DATA/Ahri.skn", std::string(3000, 'v'), true}});
   const Bytes bad[] = {"<html>expired</html>", good.substr(0, good.size() - 1), ""};
   for (const Bytes& onDisk : bad) {
-    tmp.writeFile("Skin\\Ahri3.zip", onDisk);
+    downloaded("Ahri3.zip", onDisk);
     select("Ahri", 3);
     size_t asked = packageRequests("Ahri3.zip");
     click();
@@ -528,23 +538,51 @@ TEST_F(Apply, RestoreAsksFirstAndNoChangesNothing) {
   form.raise(透明标签_关闭, form::Event::LeftDown);
 }
 
-TEST_F(Apply, RestoreWritesTheDefaultsAndDeletesTheSkinFolder) {
-  tmp.writeFile("Skin\\Ahri3.zip", "x");
+// Restore deletes what the program downloaded and made, and leaves what
+// the player put in the skin folder, saying so.
+TEST_F(Apply, RestoreDeletesTheProgramsFilesAndKeepsThePlayers) {
+  downloaded("Ahri3.zip", "x");
+  tmp.writeFile("Skin\\Garen2.zip.part", "partial");
+  ensureMarkerFile(program.paths);
   tmp.writeFile("Skin\\sub\\deeper\\file", "y");
-  // A link inside the skin folder: removed, what it points at kept.
   tmp.writeFile("outside\\precious", "keep me");
   std::filesystem::create_directory_symlink(tmp.path() / "outside", tmp.path() / "Skin" / "link");
+  const Text kept = gbk("已恢复默认。") + program.paths.skinFolder +
+                    gbk(" 中有 2 个不是本程序下载的文件，已保留。");
   restoreDefaults();
   EXPECT_EQ(list(), listOf({}));
-  EXPECT_FALSE(files::exists(program.paths.skinFolder));
-  EXPECT_EQ(files::readAll(tmp.text("outside\\precious")), "keep me");
+  EXPECT_FALSE(files::exists(program.paths.package({"Ahri", 3})));
+  EXPECT_FALSE(files::exists(program.paths.markerFile()));
+  EXPECT_FALSE(files::exists(tmp.text("Skin\\Garen2.zip.part")));
+  EXPECT_EQ(files::readAll(tmp.text("Skin\\sub\\deeper\\file")), "y");
+  EXPECT_EQ(files::readAll(tmp.text("Skin\\link\\precious")), "keep me");
   ASSERT_EQ(form.messages.size(), 1u);
-  EXPECT_EQ(form.messages[0].text, gbk("英雄联盟变成了新的一样"));
+  EXPECT_EQ(form.messages[0].text, kept);
   EXPECT_EQ(form.messages[0].caption, gbk("提示"));
 
-  // Again, with the folder already gone.
-  restoreDefaults();
-  EXPECT_EQ(form.messages.size(), 2u);
+  // Without them, and again with the folder already gone.
+  std::filesystem::remove_all(tmp.path() / "Skin");
+  downloaded("Ahri3.zip", "x");
+  for (int i = 0; i < 2; ++i) {
+    restoreDefaults();
+    EXPECT_FALSE(files::exists(program.paths.skinFolder));
+    EXPECT_EQ(form.messages.back().text, gbk("英雄联盟变成了新的一样"));
+  }
+}
+
+// A package the player put in the skin folder under a skin's name is the
+// player's: a use that finds it unsound refuses, and deletes nothing.
+TEST_F(Apply, APlayersUnsoundPackageIsNeverDeleted) {
+  catalogue("Ahri3", "c0ahri3", "ab12");
+  tmp.writeFile("Skin\\Ahri3.zip", "<html>mine</html>");
+  select("Ahri", 3);
+  const size_t asked = packageRequests("Ahri3.zip");
+  click();
+  waitForTheEnd();
+  EXPECT_EQ(status(), gbk("皮肤包已失效，请到官群反馈该问题。"));
+  EXPECT_EQ(files::readAll(tmp.text("Skin\\Ahri3.zip")), "<html>mine</html>");
+  EXPECT_EQ(packageRequests("Ahri3.zip"), asked);
+  EXPECT_EQ(list(), "previous list");
 }
 
 TEST_F(Apply, AListThatCannotBeWrittenIsReportedAsAFailure) {

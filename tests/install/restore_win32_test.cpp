@@ -9,6 +9,7 @@
 #include "form/memory_form.h"
 #include "install/apply.h"
 #include "install/client_zips.h"
+#include "support/list_bytes.h"
 #include "support/temp_dir.h"
 
 using namespace pimsor;
@@ -40,7 +41,7 @@ TEST(Restore, ASkinFolderThatCannotBeDeletedIsReported) {
   ASSERT_EQ(form.messages.size(), 1u);
   EXPECT_EQ(form.messages[0].text, gbk("修改失败，请到官群反馈该问题。"));
   EXPECT_EQ(files::readAll(program.state.clientZipsPath),
-            clientZipsBytes(builtInClientPackages(), {}, program.paths.skinFolder));
+            test::listBytes(builtInClientPackages(), {}, program.paths.skinFolder));
   EXPECT_TRUE(files::exists(tmp.text("Skin\\Ahri3.zip")));
 
   form.raise(超级按钮_恢复默认, form::Event::Click);  // nothing holds it now
@@ -57,7 +58,7 @@ TEST(Restore, AListThatCannotBeReplacedDeletesNothing) {
   Program program(form);
   program.paths.skinFolder = tmp.text("Skin");
   const Bytes applied =
-      clientZipsBytes(builtInClientPackages(), {{"Ahri", 3}}, program.paths.skinFolder);
+      test::listBytes(builtInClientPackages(), {{"Ahri", 3}}, program.paths.skinFolder);
   tmp.writeFile("client\\Game\\ClientZips.txt", applied);
   program.state.clientZipsPath = tmp.text("client\\Game\\ClientZips.txt");
   tmp.writeFile("Skin\\Ahri3.zip", "the package");
