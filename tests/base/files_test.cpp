@@ -2,6 +2,7 @@
 
 #include "base/files.h"
 #include "base/ini.h"
+#include "support/faulty_disk.h"
 #include "support/temp_dir.h"
 
 using namespace pimsor;
@@ -38,4 +39,32 @@ TEST(Files, WritingIntoAMissingFolderFailsAndLeavesNothing) {
   Text file = tmp.text("missing\\ClientZips.txt");
   EXPECT_FALSE(files::replaceAtomically(file, "x"));
   EXPECT_FALSE(files::exists(file));
+}
+
+// A file that is there but cannot be read is not taken for an empty one:
+// writing a value into it would lose every other value.
+TEST(Files, AnIniFileThatCannotBeReadIsNeverWritten) {
+  test::TempDir tmp;
+  const Text ini = tmp.text("ini.ini");
+  const Bytes stored = gbk("[英雄联盟目录]\r\n目录=D:\\英雄联盟\r\n");
+  ASSERT_TRUE(files::writeAll(ini, stored));
+  test::FaultyDisk disk;
+  disk.unreadable.insert(ini);
+  EXPECT_FALSE(ini::writeFileValue(ini, gbk("皮肤"), gbk("使用"), "Ahri3", disk));
+  EXPECT_EQ(files::readAll(ini), stored);
+  disk.unreadable.clear();
+  ASSERT_TRUE(ini::writeFileValue(ini, gbk("皮肤"), gbk("使用"), "Ahri3", disk));
+  EXPECT_EQ(ini::readFileValue(ini, gbk("英雄联盟目录"), gbk("目录")), gbk("D:\\英雄联盟"));
+}
+
+TEST(Files, AReadTellsAMissingFileFromOneThatCannotBeRead) {
+  test::TempDir tmp;
+  EXPECT_EQ(files::read(tmp.text("missing.txt")).outcome, files::ReadOutcome::missing);
+  EXPECT_EQ(files::read(tmp.text("no-folder\\missing.txt")).outcome, files::ReadOutcome::missing);
+  // A folder where the file should be: there, and not readable as a file.
+  std::filesystem::create_directories(tmp.path() / "ClientZips.txt");
+  EXPECT_EQ(files::read(tmp.text("ClientZips.txt")).outcome, files::ReadOutcome::unreadable);
+  tmp.writeFile("list.txt", "Azir.zip");
+  EXPECT_EQ(files::read(tmp.text("list.txt")),
+            (files::FileRead{files::ReadOutcome::found, "Azir.zip"}));
 }
