@@ -126,6 +126,9 @@ RestoreResult restoreDefaults(Disk& disk, const Paths& paths, const Text& client
   const int recordLeft = files::exists(recordFile(paths.skinFolder)) ? 1 : 0;
   result.othersLeft = filesBelow(paths.skinFolder) - recordLeft -
                       static_cast<int>(record->packages.size());
+  if (result.othersLeft > 0)
+    failures::record("restore: " + std::to_string(result.othersLeft) +
+                     " files the program did not make are kept in " + paths.skinFolder);
   // Only an empty folder goes: what the player keeps there stays.
   std::error_code ec;
   fs::remove(files::toNative(paths.skinFolder), ec);

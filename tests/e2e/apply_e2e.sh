@@ -9,7 +9,7 @@ reset_skin_folder
 prepare_demo_client
 start_services
 zips="$DEMO_CLIENT/Game/ClientZips.txt"
-printf 'the list before' > "$zips"
+client_list "" > "$zips"
 
 # The client's own 33 packages; the applied form lists one more.
 expect_list() { cmp -s "$zips" <(client_list "$1"); }
@@ -32,7 +32,7 @@ no_partial() { [ ! -e "$DRIVE_C/Skin/Ahri2.zip.part" ]; }
 poll 300 no_partial || fail "a broken download left its partial file"
 sleep 1
 [ ! -e "$DRIVE_C/Skin/Ahri2.zip" ] || fail "a broken download left a package"
-[ "$(cat "$zips")" = "the list before" ] || fail "a broken download changed the client's list"
+expect_list "" || fail "a broken download changed the client's list"
 pass "a broken download leaves no package and the list unchanged"
 click "$W" 578 253                                       # the overlay's ×
 
@@ -48,7 +48,7 @@ click "$W" 578 253                                       # the overlay's ×
 poll 50 gone "$partial" || fail "the cancelled download left its partial file"
 sleep 1
 [ ! -e "$DRIVE_C/Skin/Ahri3.zip" ] || fail "a cancelled download left a package"
-[ "$(cat "$zips")" = "the list before" ] || fail "a cancelled download changed the client's list"
+expect_list "" || fail "a cancelled download changed the client's list"
 pass "the × cancels a download and deletes its partial file"
 sleep 1   # "已取消" stays a moment
 
@@ -104,7 +104,7 @@ M=$(wait_window '^提示$' 50) || fail "no message after 删除所有文件 with
 held_width=$(message_width "$M")
 xdotool mousemove --window "$M" 20 20 key Return
 tail -n +$((logged + 1)) "$failure_log" |
-  grep -q 'restore: C:\\英雄联盟\\Game\\ClientZips.txt cannot be written; nothing deleted' ||
+  grep -q 'restore: C:\\英雄联盟\\Game\\ClientZips.txt not written; nothing deleted' ||
   fail "the log does not say why the restore failed"
 poll 30 bash -c "! xdotool search --onlyvisible --name '^提示$' | grep -q ." || fail "the message box stayed"
 expect_list 'C:\Skin\Ahri5.zip' || fail "a held list was changed"

@@ -8,7 +8,6 @@ reset_skin_folder
 prepare_demo_client
 start_services
 zips="$DEMO_CLIENT/Game/ClientZips.txt"
-printf 'the list before' > "$zips"
 
 # The client's own 33 packages (a list without one stands for them).
 defaults() {
@@ -21,6 +20,7 @@ names = ("Aatrox Azir CharacterAnimations CharacterAnimations1 CharacterAnimatio
 sys.stdout.write("\r\n".join(n + ".zip" for n in names))'
 }
 holds() { cmp -s "$1" <(printf '%s' "$2"); }  # FILE BYTES
+defaults > "$zips"
 
 launch
 W=$(wait_window '^Pimsor') || fail "main window did not appear"
@@ -46,8 +46,9 @@ grep -q '/files/Ahri1.zip' "$SERVICES_LOG" && fail "the previous champion's skin
 pass "opening another champion never installs the previous champion's skin"
 sleep 3   # the overlay closes by itself
 
-# A second client, with pictures of its own and a list holding a line of
-# its own and an earlier skin.
+# A second client, with pictures of its own and a list holding lines of
+# its own, one of them naming a package in C:\Skin that the program never
+# downloaded: the player's, kept like the rest.
 second='C:\pimsor-fixture\second'
 second_unix="$DRIVE_C/pimsor-fixture/second"
 /usr/bin/python3 "$E2E_SRC/tools/make_fixture_client.py" "$second_unix" --champion Ahri=2 >/dev/null
@@ -88,7 +89,7 @@ done
 open_item 3
 thumbnail 2
 use_skin
-poll 300 holds "$second_unix/Game/ClientZips.txt" $'Aatrox.zip\r\nKaisa.zip\r\nC:\\Skin\\Ahri1.zip' ||
+poll 300 holds "$second_unix/Game/ClientZips.txt" $'Aatrox.zip\r\nKaisa.zip\r\nC:\\Skin\\Garen2.zip\r\nC:\\Skin\\Ahri1.zip' ||
   fail "the new client's list is: $(cat "$second_unix/Game/ClientZips.txt")"
 [ "$(cat "$zips")" = "$first_list" ] || fail "the previous client's list was written after 浏览"
 pass "after 浏览 the new client's list is written, keeping its own lines"

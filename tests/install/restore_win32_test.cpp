@@ -1,6 +1,7 @@
 // 删除所有文件 on Windows, where a file that another program holds open
-// cannot be deleted or replaced: the restore says it failed instead of
-// "as new", and deletes no package the list still names.
+// cannot be deleted or replaced: a package the game holds is named and
+// kept for the next restore, and a list that cannot be replaced keeps every
+// package it names.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "form/memory_form.h"
 #include "install/apply.h"
 #include "install/client_zips.h"
+#include "install/record.h"
 #include "support/list_bytes.h"
 #include "support/temp_dir.h"
 
@@ -17,14 +19,23 @@ using namespace pimsor::design;
 
 namespace {
 
-TEST(Restore, ASkinFolderThatCannotBeDeletedIsReported) {
+// A package the program downloaded, as its record holds it.
+void downloaded(const Program& program, const Text& name, const Bytes& bytes) {
+  files::createFolder(program.paths.skinFolder);
+  ASSERT_TRUE(files::writeAll(program.paths.skinFolder + "\\" + name, bytes));
+  Record record = loadRecord(localDisk(), program.paths.skinFolder).value();
+  record.addPackage({name, static_cast<int64_t>(bytes.size()), "00"});
+  ASSERT_TRUE(saveRecord(localDisk(), program.paths.skinFolder, record));
+}
+
+TEST(Restore, APackageTheGameHoldsIsNamedAndTakenNextTime) {
   test::TempDir tmp;
   form::MemoryForm form{mainWindow()};
   Program program(form);
   program.paths.skinFolder = tmp.text("Skin");
   tmp.writeFile("client\\Game\\ClientZips.txt", "previous list");
   program.state.clientZipsPath = tmp.text("client\\Game\\ClientZips.txt");
-  tmp.writeFile("Skin\\Ahri3.zip", "held open");
+  downloaded(program, "Ahri3.zip", "held open");
   Installer installer(program);
   installer.bind();
   // The button takes clicks only where the user sees it, on the settings page.
@@ -39,9 +50,10 @@ TEST(Restore, ASkinFolderThatCannotBeDeletedIsReported) {
   CloseHandle(held);
 
   ASSERT_EQ(form.messages.size(), 1u);
-  EXPECT_EQ(form.messages[0].text, gbk("修改失败，请到官群反馈该问题。"));
-  EXPECT_EQ(files::readAll(program.state.clientZipsPath),
-            test::listBytes(builtInClientPackages(), {}, program.paths.skinFolder));
+  EXPECT_EQ(form.messages[0].text,
+            gbk("已恢复默认。") + tmp.text("Skin\\Ahri3.zip") +
+                gbk(" 正被游戏使用，关闭游戏后再点一次“删除所有文件”即可删除。"));
+  EXPECT_EQ(files::readAll(program.state.clientZipsPath), "previous list");
   EXPECT_TRUE(files::exists(tmp.text("Skin\\Ahri3.zip")));
 
   form.raise(超级按钮_恢复默认, form::Event::Click);  // nothing holds it now
@@ -61,7 +73,7 @@ TEST(Restore, AListThatCannotBeReplacedDeletesNothing) {
       test::listBytes(builtInClientPackages(), {{"Ahri", 3}}, program.paths.skinFolder);
   tmp.writeFile("client\\Game\\ClientZips.txt", applied);
   program.state.clientZipsPath = tmp.text("client\\Game\\ClientZips.txt");
-  tmp.writeFile("Skin\\Ahri3.zip", "the package");
+  downloaded(program, "Ahri3.zip", "the package");
   Installer installer(program);
   installer.bind();
   for (Ctl page : {图片框_首页, 图片框_选择英雄, 图片框_设置})
