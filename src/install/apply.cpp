@@ -111,16 +111,17 @@ net::ProgressCallback reportsTo(Installer* installer, std::weak_ptr<SkinJob> wea
   };
 }
 
-// Adds a package in the skin folder to the record, with its size and
-// digest, so that it is the program's from now on.
-bool recordPackage(const SkinJob& job, const Text& package) {
+// Adds a package of the skin folder to the record, with the size and
+// digest of `bytes` (the package, or the partial file about to take its
+// name), so that it is the program's from now on.
+bool recordPackage(const SkinJob& job, const Text& package, const Text& bytes) {
   const Text& folder = job.plan.paths.skinFolder;
   std::optional<Record> record = loadRecord(localDisk(), folder);
   std::error_code ec;
-  const auto size = std::filesystem::file_size(files::toNative(package), ec);
+  const auto size = std::filesystem::file_size(files::toNative(bytes), ec);
   const Text name = package.substr(folder.size() + 1);
   if (record && !ec) {
-    record->addPackage({name, static_cast<int64_t>(size), remote::fileSha256Hex(package)});
+    record->addPackage({name, static_cast<int64_t>(size), remote::fileSha256Hex(bytes)});
     if (saveRecord(localDisk(), folder, *record)) return true;
   }
   failures::record("apply: cannot record " + package + " in " + recordFile(folder));
@@ -144,13 +145,13 @@ Outcome complete(SkinJob& job) {
     job.findings.refusal = refusalOf(verdict);
     return Outcome::failed;
   }
+  // Recorded before it takes its name: only a recorded package's line is
+  // the program's to change, and a restore deletes only what is recorded.
+  if (!recordPackage(job, package, partial)) return Outcome::failed;
   if (!files::renameReplacing(partial, package)) {
     failures::record("apply: cannot rename " + partial + " to " + package);
     return Outcome::failed;
   }
-  // Recorded before it is listed: only a recorded package's line is the
-  // program's to change, and a restore deletes only what is recorded.
-  if (!recordPackage(job, package)) return Outcome::failed;
   return listable(job, names);
 }
 
@@ -171,7 +172,8 @@ OnDisk packageOnDisk(SkinJob& job, const SkinChoice& skin, std::vector<Text>& na
   if (job.cancelled) return OnDisk::absent;
   const std::optional<Record> record = loadRecord(localDisk(), job.plan.paths.skinFolder);
   const bool ours = record && record->owns(skin.id() + ".zip");
-  if (verdict == zip::Verdict::sound) return ours || recordPackage(job, package) ? OnDisk::sound : OnDisk::refused;
+  if (verdict == zip::Verdict::sound)
+    return ours || recordPackage(job, package, package) ? OnDisk::sound : OnDisk::refused;
   if (!ours) {
     failures::record("apply: " + package + ": " + zip::describe(verdict) +
                      "; not downloaded by this program, left as it is");
