@@ -265,7 +265,7 @@ void Installer::closeAfter(int ms) {
 
 // Every write of the list goes through here: the record in ini.ini and
 // the state follow what the list names. Whatever was written answers an
-// update's notice. A failure is logged under `what`, with `consequence`.
+// update's notice.
 ListWrite Installer::writeList(const SkinChange& change) {
   SkinList skins;
   if (const ListWrite written = writeClientZips(localDisk(), clientZips(p_), change, &skins);
