@@ -86,9 +86,16 @@ bool createNew(const std::filesystem::path& path, std::string_view bytes) {
 bool replaceKeeping(const std::filesystem::path& from, const std::filesystem::path& to) {
   std::filesystem::path backup = from;
   backup += L".old";
+  // Not every ReplaceFileW carries the attributes over (Wine's does not):
+  // they are put back by hand.
+  const DWORD attributes = GetFileAttributesW(to.c_str());
+  constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
   if (ReplaceFileW(to.c_str(), from.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
                    nullptr, nullptr)) {
     DeleteFileW(backup.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kKept))
+      SetFileAttributesW(to.c_str(), attributes & kKept);
     return flushFile(to);
   }
   switch (GetLastError()) {

@@ -83,6 +83,8 @@ mkdir -p "$second_unix/Game"
 printf 'Aatrox.zip' > "$second_unix/Game/ClientZips.txt"
 click "$W" 97 219                                        # 设置
 click "$W" 585 151                                       # 浏览
+wait_window '文件夹|Folder' 50 >/dev/null || fail "no folder browser after 浏览"
+sleep 0.5
 type_into_browser "$second" grep -q 'record-second' "$DRIVE_C/Skin/ini.ini" || fail "the second client was not taken"
 logged=$(cat "$failure_log" | wc -l)
 M=$(restore)

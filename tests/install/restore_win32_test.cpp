@@ -93,4 +93,20 @@ TEST(Restore, AListThatCannotBeReplacedDeletesNothing) {
   EXPECT_EQ(files::readAll(tmp.text("Skin\\Ahri3.zip")), "the package");
 }
 
+// The list is replaced in place: what the player or the client set on it
+// (here: hidden) stays, where a rename would give it the new file's.
+TEST(Restore, ReplacingAFileKeepsItsAttributes) {
+  test::TempDir tmp;
+  const Text list = tmp.text("ClientZips.txt");
+  ASSERT_TRUE(files::writeAll(list, "Azir.zip"));
+  const std::wstring native = files::toNative(list).wstring();
+  ASSERT_TRUE(SetFileAttributesW(native.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+  ASSERT_TRUE(files::replaceAtomically(list, "Azir.zip\r\nC:\\Skin\\Ahri3.zip"));
+  EXPECT_EQ(files::readAll(list), "Azir.zip\r\nC:\\Skin\\Ahri3.zip");
+  EXPECT_TRUE(GetFileAttributesW(native.c_str()) & FILE_ATTRIBUTE_HIDDEN);
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(tmp.path())) ++entries;
+  EXPECT_EQ(entries, 1u);  // no backup or temporary file left
+}
+
 }  // namespace
