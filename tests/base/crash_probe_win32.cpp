@@ -11,7 +11,7 @@
 // failure log, and so the reports, at FOLDER. TOGETHER names a semaphore
 // (TOGETHER.ready) and an event (TOGETHER.go) of the test's: the probe
 // releases the one once its handler is installed and crashes once the
-// other is set, so that probes started together take the same number.
+// other lets it, so that probes started together take the same number.
 #include <windows.h>
 
 #include <cstdlib>
