@@ -7,8 +7,8 @@ Instance claimInstance(const wchar_t* name, win32::UniqueHandle& holder) {
   holder.reset(CreateMutexW(nullptr, FALSE, name));
   const DWORD error = GetLastError();
   if (holder) return error == ERROR_ALREADY_EXISTS ? Instance::RunningHere : Instance::Only;
-  // A mutex made by another user grants this one no access: CreateMutexW
-  // cannot open it, which only a running program can cause.
+  // A mutex that another user's program made grants this user nothing, so
+  // CreateMutexW cannot open it: that program is running.
   if (error == ERROR_ACCESS_DENIED) return Instance::RunningForAnother;
   // Anything else says nothing of another program: this one runs, unguarded,
   // rather than not at all.
