@@ -1,9 +1,11 @@
 #pragma once
 // What a crash leaves for the player to send: a minidump per crash beside
 // the failure log (crash-000123.dmp, numbered by a sequence that only
-// grows, the three highest kept) and one line in the log naming the
-// version, the system, the exception, where it struck and the report. At
-// the next start the program says once where the report lies.
+// grows, the three highest kept, none ever written over: a crash whose
+// number another process took meanwhile takes the next) and one line in
+// the log naming the version, the system, the exception, where it struck
+// and the report. At the next start the program says once where the
+// report lies.
 #include <cstdint>
 #include <filesystem>
 #include <optional>

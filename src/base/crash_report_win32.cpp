@@ -45,9 +45,16 @@ constexpr DWORD kAbortCode = 0xE0000002;       // abort()
 constexpr DWORD kCallbackFilterEnabled = 0x1;  // PROCESS_CALLBACK_FILTER_ENABLED
 
 // NtCreateFile's dispositions and options.
+constexpr ULONG kCreate = 2;
 constexpr ULONG kOpenIf = 3;
 constexpr ULONG kOverwriteIf = 5;
 constexpr ULONG kSynchronousNonDirectory = 0x20 | 0x40;
+// What it says when the name is taken: by a file, or by one on its way out.
+constexpr NTSTATUS kNameCollision = static_cast<NTSTATUS>(0xC0000035);
+constexpr NTSTATUS kDeletePending = static_cast<NTSTATUS>(0xC0000056);
+// Numbers tried past the one taken at start before the report is given
+// up: each taken one is another process's report of the same moment.
+constexpr int kMaxNumberTries = 64;
 
 constexpr size_t kPathChars = 1024;
 constexpr size_t kNameChars = 40;  // "crash-000123.dmp" and room
@@ -79,7 +86,9 @@ struct Prepared {
   WriteDump writeDump = nullptr;
   CreateFileNt createFile = nullptr;
   NtPath log;
-  NtPath dump;     // crash-000123.dmp
+  NtPath dump;                 // crash-000123.dmp, named at crash time
+  size_t dumpFolderChars = 0;  // its folder and backslash, in NT form
+  uint64_t firstNumber = 0;
   NtPath counter;  // crash-last.txt
   char number[24] = "";
   char dumpName[kNameChars] = "";
@@ -177,7 +186,8 @@ bool makeNtPath(const std::filesystem::path& path, NtPath& out) {
 }
 
 // Opens a prepared path; nothing from the heap, no loader lock.
-HANDLE openNt(NtPath& path, ACCESS_MASK access, ULONG share, ULONG disposition) {
+HANDLE openNt(NtPath& path, ACCESS_MASK access, ULONG share, ULONG disposition,
+              NTSTATUS* outcome = nullptr) {
   if (!g.createFile || !path.name.Length) return INVALID_HANDLE_VALUE;
   OBJECT_ATTRIBUTES attributes{};
   attributes.Length = sizeof attributes;
@@ -185,11 +195,11 @@ HANDLE openNt(NtPath& path, ACCESS_MASK access, ULONG share, ULONG disposition) 
   attributes.Attributes = OBJ_CASE_INSENSITIVE;
   IO_STATUS_BLOCK status{};
   HANDLE file = nullptr;
-  if (g.createFile(&file, access | SYNCHRONIZE, &attributes, &status, nullptr,
-                   FILE_ATTRIBUTE_NORMAL, share, disposition, kSynchronousNonDirectory, nullptr,
-                   0) < 0)
-    return INVALID_HANDLE_VALUE;
-  return file;
+  const NTSTATUS result =
+      g.createFile(&file, access | SYNCHRONIZE, &attributes, &status, nullptr,
+                   FILE_ATTRIBUTE_NORMAL, share, disposition, kSynchronousNonDirectory, nullptr, 0);
+  if (outcome) *outcome = result;
+  return result < 0 ? INVALID_HANDLE_VALUE : file;
 }
 
 void rememberModule(uintptr_t base, uintptr_t size, const wchar_t* name, size_t chars) {
@@ -285,20 +295,45 @@ bool deleteOnClose(HANDLE file, bool gone) {
   return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
-// The dump goes with the process unless it is whole: one that waits for a
-// lock the crashed thread holds is cut off when the process ends.
-DWORD writeDump(EXCEPTION_POINTERS* info) {
-  win32::UniqueFile file(openNt(g.dump, GENERIC_READ | GENERIC_WRITE | DELETE, 0, kOverwriteIf));
-  if (!file) return ERROR_CANNOT_MAKE;
-  deleteOnClose(file.get(), true);
+// Names the dump after `number`, in the path and in the log line's words.
+void nameDump(uint64_t number) {
+  Writer<wchar_t> path(g.dump.text + g.dumpFolderChars, kPathChars + 8 - g.dumpFolderChars);
+  path.text(L"crash-").number(number, kNumberDigits).text(L".dmp");
+  g.dump.name.Length = static_cast<USHORT>((g.dumpFolderChars + path.length()) * sizeof(wchar_t));
+  g.dump.name.MaximumLength = g.dump.name.Length;
+  Writer<char>(g.dumpName, kNameChars).text("crash-").number(number, kNumberDigits).text(".dmp");
+  Writer<char>(g.number, sizeof g.number).number(number);
+}
+
+// A report file of its own, never one that exists: another process of
+// this user that crashes at the same moment took the same number at its
+// start, so a taken name passes on to the next number. The file goes
+// with the process until the dump in it is whole.
+HANDLE createDump() {
+  for (int i = 0; i < kMaxNumberTries; ++i) {
+    nameDump(g.firstNumber + static_cast<uint64_t>(i));
+    NTSTATUS outcome = 0;
+    HANDLE file = openNt(g.dump, GENERIC_READ | GENERIC_WRITE | DELETE, 0, kCreate, &outcome);
+    if (file != INVALID_HANDLE_VALUE) {
+      deleteOnClose(file, true);
+      return file;
+    }
+    if (outcome != kNameCollision && outcome != kDeletePending) break;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+// One that waits for a lock the crashed thread holds is cut off when the
+// process ends, and its file goes with it.
+DWORD writeDump(HANDLE file, EXCEPTION_POINTERS* info) {
   MINIDUMP_EXCEPTION_INFORMATION exception{static_cast<DWORD>(g.crashed), info, FALSE};
   // The threads' stacks and modules, and the memory the stacks point at:
   // enough to see where and why, small enough to mail.
   auto type =
       static_cast<MINIDUMP_TYPE>(MiniDumpWithIndirectlyReferencedMemory | MiniDumpWithThreadInfo);
-  if (g.writeDump(GetCurrentProcess(), GetCurrentProcessId(), file.get(), type, &exception, nullptr,
+  if (g.writeDump(GetCurrentProcess(), GetCurrentProcessId(), file, type, &exception, nullptr,
                   nullptr) &&
-      deleteOnClose(file.get(), false))
+      deleteOnClose(file, false))
     return 0;
   const DWORD error = GetLastError();
   return error ? error : ERROR_GEN_FAILURE;
@@ -345,19 +380,24 @@ void pruneReports() {
   }
 }
 
-// The line first, naming the report about to be written: a dump that
-// waits for a lock the crashed thread holds leaves the line all the same.
+// The report's file first, so that the line names the number it took;
+// then the line, before the dump: a dump that waits for a lock the
+// crashed thread holds leaves the line all the same.
 void writeReportNow(EXCEPTION_POINTERS* info) {
   char report[96];
   Writer<char> text(report, sizeof report);
-  if (g.writeDump && g.dump.name.Length)
-    text.text(", report ").text(g.dumpName);
-  else
+  win32::UniqueFile dump;
+  if (g.writeDump && g.dumpFolderChars) dump.reset(createDump());
+  if (!g.writeDump)
     text.text(", no report (dbghelp.dll is missing)");
+  else if (!dump)
+    text.text(", no report (its file could not be made)");
+  else
+    text.text(", report ").text(g.dumpName);
   writeLogLine(g.line, sizeof g.line, *info->ExceptionRecord, report);
-  if (!g.writeDump || !g.dump.name.Length) return;
+  if (!dump) return;
   writeNumber();
-  writeDump(info);
+  writeDump(dump.get(), info);
   pruneReports();
 }
 
@@ -414,38 +454,54 @@ void writeReport(EXCEPTION_POINTERS* info) {
   waitForDump();
 }
 
-// The process ends here, with the exception's code: what would end it
-// otherwise may wait for the very lock the crash left held.
-LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* info) {
-  writeReport(info);
-  TerminateProcess(GetCurrentProcess(), info->ExceptionRecord->ExceptionCode);
-  return EXCEPTION_EXECUTE_HANDLER;
+// std::terminate and abort raise no exception: they raise one with a code
+// of their own, and the filter reports it like any other. The system then
+// makes the context from a frame of its own on either build, where ours
+// could not be trusted: on x86 RtlCaptureContext reads its caller's EBP
+// frame, and code built without frame pointers keeps none. The place the
+// report names is this program's, where the end was asked for, with a
+// mark that tells the raise from another of the same code.
+__attribute__((noinline)) void raiseForReport(DWORD code) {
+  const ULONG_PTR place[] = {reinterpret_cast<ULONG_PTR>(__builtin_return_address(0)),
+                             reinterpret_cast<ULONG_PTR>(&g)};
+  RaiseException(code, EXCEPTION_NONCONTINUABLE, 2, place);
 }
 
-// std::terminate and abort raise no exception: the report gets one made
-// up, at the place they were called from.
-[[noreturn]] void reportAndEnd(DWORD code) {
-  CONTEXT context{};
-  RtlCaptureContext(&context);
-  EXCEPTION_RECORD record{};
-  record.ExceptionCode = code;
-  record.ExceptionFlags = EXCEPTION_NONCONTINUABLE;
-#ifdef _WIN64
-  record.ExceptionAddress = reinterpret_cast<void*>(context.Rip);
-#else
-  record.ExceptionAddress = reinterpret_cast<void*>(context.Eip);
-#endif
-  EXCEPTION_POINTERS pointers{&record, &context};
-  writeReport(&pointers);
+// Its place, where the exception is one that raiseForReport raised.
+void* raisedFor(const EXCEPTION_RECORD& record) {
+  const bool ours =
+      (record.ExceptionCode == kTerminateCode || record.ExceptionCode == kAbortCode) &&
+      record.NumberParameters == 2 &&
+      record.ExceptionInformation[1] == reinterpret_cast<ULONG_PTR>(&g);
+  return ours ? reinterpret_cast<void*>(record.ExceptionInformation[0]) : nullptr;
+}
+
+// RaiseException does not come back from an exception that cannot be
+// continued; should it ever, the end that was asked for still comes.
+[[noreturn]] void endWith(DWORD code) {
   TerminateProcess(GetCurrentProcess(), code);
   for (;;) Sleep(INFINITE);
 }
 
 void onTerminate() {
-  reportAndEnd(kTerminateCode);
+  raiseForReport(kTerminateCode);
+  endWith(kTerminateCode);
 }
 void onAbort(int) {
-  reportAndEnd(kAbortCode);
+  raiseForReport(kAbortCode);
+  endWith(kAbortCode);
+}
+
+// The process ends here, with the exception's code: what would end it
+// otherwise may wait for the very lock the crash left held.
+LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* info) {
+  // RaiseException puts its own address in the record, in a system DLL;
+  // the log line and the dump name the program's instead.
+  if (void* place = raisedFor(*info->ExceptionRecord))
+    info->ExceptionRecord->ExceptionAddress = place;
+  writeReport(info);
+  TerminateProcess(GetCurrentProcess(), info->ExceptionRecord->ExceptionCode);
+  return EXCEPTION_EXECUTE_HANDLER;
 }
 
 template <typename F>
@@ -469,17 +525,16 @@ void describeSystem() {
 #endif
 }
 
-// The next report's name and paths, taken now: a crash reads no folder.
+// The next report's number and paths, taken now: a crash reads no folder.
+// The number is where the crash starts looking for a free name.
 void prepareReport(const std::filesystem::path& folder) {
-  const uint64_t number = nextReportNumber(folder);
-  const std::string name = reportName(number);
-  if (name.size() >= kNameChars || !makeNtPath(folder / name, g.dump) ||
-      !makeNtPath(folder / kLastNumberFile, g.counter)) {
-    g.dump.name.Length = 0;
+  g.firstNumber = nextReportNumber(folder);
+  const size_t room = reportName(g.firstNumber + kMaxNumberTries).size();
+  if (room >= kNameChars || !makeNtPath(folder / L"", g.dump) ||
+      g.dump.name.Length / sizeof(wchar_t) + room > kPathChars ||
+      !makeNtPath(folder / kLastNumberFile, g.counter))
     return;
-  }
-  Writer<char>(g.dumpName, kNameChars).text(name.c_str());
-  Writer<char>(g.number, sizeof g.number).number(number);
+  g.dumpFolderChars = g.dump.name.Length / sizeof(wchar_t);
 }
 
 }  // namespace

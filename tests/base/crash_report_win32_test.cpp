@@ -32,19 +32,33 @@ std::wstring probe() {
   return (std::filesystem::path(self).parent_path() / L"crash_probe.exe").native();
 }
 
-DWORD runProbe(const std::filesystem::path& folder, const std::wstring& how,
-               DWORD limitMs = 60000) {
+// The probe's process; none when it could not start.
+win32::UniqueHandle startProbe(const std::filesystem::path& folder, const std::wstring& how,
+                               const std::wstring& together = L"") {
   std::wstring command = L"\"" + probe() + L"\" \"" + folder.native() + L"\" " + how;
+  if (!together.empty()) command += L" " + together;
   STARTUPINFOW startup{sizeof startup};
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                       &startup, &process))
-    return 0;
-  win32::UniqueHandle thread(process.hThread), owner(process.hProcess);
+    return {};
+  win32::UniqueHandle thread(process.hThread);
+  return win32::UniqueHandle(process.hProcess);
+}
+
+// Its exit code, once it has ended; it is ended after `limitMs`.
+DWORD endOf(const win32::UniqueHandle& process, DWORD limitMs) {
+  if (!process) return 0;
+  if (WaitForSingleObject(process.get(), limitMs) != WAIT_OBJECT_0)
+    TerminateProcess(process.get(), 1);
   DWORD code = 0;
-  if (WaitForSingleObject(owner.get(), limitMs) != WAIT_OBJECT_0) TerminateProcess(owner.get(), 1);
-  GetExitCodeProcess(owner.get(), &code);
+  GetExitCodeProcess(process.get(), &code);
   return code;
+}
+
+DWORD runProbe(const std::filesystem::path& folder, const std::wstring& how,
+               DWORD limitMs = 60000) {
+  return endOf(startProbe(folder, how), limitMs);
 }
 
 std::string readAll(const std::filesystem::path& file) {
@@ -72,6 +86,13 @@ class Minidump {
       if (entry.StreamType == type) return entry.Location.Rva;
     }
     return 0;
+  }
+  // The process the dump is of; 0 when the dump does not say.
+  ULONG32 processId() const {
+    size_t misc = stream(MiscInfoStream);
+    if (!misc) return 0;
+    auto info = at<MINIDUMP_MISC_INFO>(misc);
+    return info.Flags1 & MINIDUMP_MISC1_PROCESS_ID ? info.ProcessId : 0;
   }
   std::set<ULONG32> threadIds() const {
     std::set<ULONG32> ids;
@@ -163,10 +184,58 @@ INSTANTIATE_TEST_SUITE_P(
     OnAnyThread, CrashReport,
     ::testing::Values(Crash{L"main", EXCEPTION_ACCESS_VIOLATION, "C0000005"},
                       Crash{L"worker", EXCEPTION_ACCESS_VIOLATION, "C0000005"},
-                      // std::terminate
+                      // std::terminate and abort
                       Crash{L"throw", 0xE0000001, "E0000001"},
+                      Crash{L"abort", 0xE0000002, "E0000002"},
                       Crash{L"overflow", EXCEPTION_STACK_OVERFLOW, "C00000FD"}),
     [](const auto& info) { return std::filesystem::path(info.param.how).string(); });
+
+// Two processes of one user took the same number at their start; the
+// second crashes while the first one's dump is being written. Each report
+// keeps a name of its own, and the log names both.
+TEST(CrashReports, TwoWithOneNumberKeepBoth) {
+  test::TempDir tmp;
+  std::ofstream(tmp.path() / crash::kLastNumberFile) << "41";
+  const std::wstring together =
+      L"Local\\PimsorCrashTogether." + std::to_wstring(GetCurrentProcessId());
+  win32::UniqueHandle ready(CreateSemaphoreW(nullptr, 0, 2, (together + L".ready").c_str()));
+  // Each SetEvent lets one probe crash.
+  win32::UniqueHandle go(CreateEventW(nullptr, FALSE, FALSE, (together + L".go").c_str()));
+  ASSERT_TRUE(ready && go);
+  win32::UniqueHandle probes[] = {startProbe(tmp.path(), L"main", together),
+                                  startProbe(tmp.path(), L"main", together)};
+  // Both have taken their number before either crashes.
+  int readyCount = 0;
+  while (readyCount < 2 && WaitForSingleObject(ready.get(), 30000) == WAIT_OBJECT_0) ++readyCount;
+  // The second once the first has named its report: lines written at one
+  // instant may land on one spot under Wine, whose appends are not atomic.
+  SetEvent(go.get());
+  auto lines = [&] {
+    std::string log = readAll(tmp.path() / "pimsor.log");
+    return std::count(log.begin(), log.end(), '\n');
+  };
+  for (int i = 0; i < 300 && lines() == 0; ++i) Sleep(100);
+  SetEvent(go.get());
+  std::set<ULONG32> processes;
+  for (const auto& p : probes) {
+    processes.insert(GetProcessId(p.get()));
+    EXPECT_EQ(endOf(p, 120000), DWORD(EXCEPTION_ACCESS_VIOLATION));
+  }
+  ASSERT_EQ(readyCount, 2);
+
+  std::set<ULONG32> dumped;
+  for (const char* name : {"crash-000042.dmp", "crash-000043.dmp"}) {
+    Minidump dump(readAll(tmp.path() / name));
+    EXPECT_TRUE(dump.hasSignature()) << name;
+    dumped.insert(dump.processId());
+  }
+  EXPECT_EQ(dumped, processes);
+  EXPECT_EQ(crash::nextReportNumber(tmp.path()), 44u);
+  std::string log = readAll(tmp.path() / "pimsor.log");
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+  EXPECT_NE(log.find(", report crash-000042.dmp\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(", report crash-000043.dmp\r\n"), std::string::npos) << log;
+}
 
 // A crash while the crashed thread holds the loader's or the heap's lock:
 // the report thread may wait for it for ever, yet the log line comes, once,

@@ -15,6 +15,28 @@ probe() { expect_pixel "$W" 504 249 "$1 $1 $1" "$2"; }
 
 reset_skin_folder
 write_config "$client"
+
+# A program of another Windows user holds the name, which this user
+# cannot open: a start says so in a message, shows no main window, writes
+# nothing and leaves once the message is dismissed.
+ours="$(ls -d "$DRIVE_C"/users/*/AppData/Local | head -1)/Pimsor助手"
+written() { find "$ours" "$DRIVE_C/Skin" -printf '%p %s %T@\n' 2>/dev/null | sort; }
+release="$E2E_WORK/release-name"
+wine "$HOLD_NAME" 'Global\PimsorHelper.SingleInstance' "Z:${release//\//\\}" >"$E2E_WORK/hold.log" 2>&1 &
+holder=$!
+E2E_PIDS+=("$holder")
+poll 100 grep -q held "$E2E_WORK/hold.log" || fail "the name could not be held"
+before=$(written)
+launch
+M=$(wait_window '^提示$' 100) || fail "no message while another user's program runs"
+find_window '^Pimsor' >/dev/null && fail "the main window was shown while another user's program runs"
+xdotool mousemove --window "$M" 20 20 key Return
+wait_exit 100 || fail "a start kept running while another user's program runs"
+[ "$(written)" = "$before" ] || fail "a start wrote files while another user's program runs"
+touch "$release"
+poll 50 bash -c "! kill -0 $holder" || fail "the name was not let go"
+pass "a start while another Windows user's program runs says so and leaves"
+
 launch
 W=$(wait_window '^Pimsor') || fail "main window did not appear"
 probe 220 "starts on the home page"

@@ -41,6 +41,17 @@ class RegistryViews : public ::testing::Test {
   }
 };
 
+// What this system has: 64-bit Windows keeps a 32-bit and a 64-bit view
+// of HKLM\Software; 32-bit Windows has one, which either flag reads.
+bool systemHasTwoViews() {
+#ifdef _WIN64
+  return true;
+#else
+  BOOL wow64 = FALSE;
+  return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+#endif
+}
+
 // A 32-bit program on 64-bit Windows sees the 32-bit view by default; the
 // game's installer writes there, so both views are read on purpose.
 TEST_F(RegistryViews, EachViewReadsItsOwnValues) {
@@ -55,8 +66,18 @@ TEST_F(RegistryViews, EachViewReadsItsOwnValues) {
   RegCloseKey(sub);
 
   const Text key = "Software\\PimsorMachineTest";
-  EXPECT_EQ(m.registryText(Hive::LocalMachine, RegistryView::Bits32, key, "InstallPath"),
-            gbk("D:\\32位\\英雄联盟"));
+  if (systemHasTwoViews()) {
+    EXPECT_EQ(m.registryText(Hive::LocalMachine, RegistryView::Bits32, key, "InstallPath"),
+              gbk("D:\\32位\\英雄联盟"));
+    EXPECT_TRUE(m.registrySubkeys(Hive::LocalMachine, RegistryView::Bits32, key, 10).empty());
+  } else {
+    // One key under both flags: the later value stands, and the subkey
+    // made through the 64-bit flag is seen through the 32-bit one.
+    EXPECT_EQ(m.registryText(Hive::LocalMachine, RegistryView::Bits32, key, "InstallPath"),
+              "D:\\64");
+    EXPECT_EQ(m.registrySubkeys(Hive::LocalMachine, RegistryView::Bits32, key, 10),
+              std::vector<Text>{"Sub"});
+  }
   EXPECT_EQ(m.registryText(Hive::LocalMachine, RegistryView::Bits64, key, "InstallPath"), "D:\\64");
   wchar_t windows[MAX_PATH];
   GetEnvironmentVariableW(L"SystemRoot", windows, MAX_PATH);
@@ -68,7 +89,6 @@ TEST_F(RegistryViews, EachViewReadsItsOwnValues) {
       m.registryText(Hive::LocalMachine, RegistryView::Bits64, key + "\\No", "InstallPath"));
   EXPECT_EQ(m.registrySubkeys(Hive::LocalMachine, RegistryView::Bits64, key, 10),
             std::vector<Text>{"Sub"});
-  EXPECT_TRUE(m.registrySubkeys(Hive::LocalMachine, RegistryView::Bits32, key, 10).empty());
 }
 
 TEST(Win32Machine, FilesFoldersAndTheirSpelling) {

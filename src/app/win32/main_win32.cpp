@@ -5,6 +5,7 @@
 
 #include "app/remote_steps.h"
 #include "app/shell.h"
+#include "app/win32/single_instance.h"
 #include "base/crash_report.h"
 #include "base/event_pump.h"
 #include "base/failures.h"
@@ -23,11 +24,21 @@ constexpr wchar_t kMainClass[] = L"PimsorMainWindow";
 constexpr int kProgramIcon = 1;  // pimsor.rc
 constexpr int kShadowSize = 20;  // at 100 %
 
-// Two instances would race on the client's package list: a second start
-// brings the running window forward and leaves.
-bool anotherInstanceRuns(pimsor::win32::UniqueHandle& mutex) {
-  mutex.reset(CreateMutexW(nullptr, TRUE, L"Local\\PimsorHelper.SingleInstance"));
-  if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
+constexpr wchar_t kInstanceName[] = L"Global\\PimsorHelper.SingleInstance";
+
+// A second start leaves: where the running program is this user's, it
+// brings its window forward; where it is another Windows user's, whose
+// window it cannot reach, it says so.
+bool anotherInstanceRuns(pimsor::win32::UniqueHandle& holder) {
+  switch (pimsor::claimInstance(kInstanceName, holder)) {
+    case pimsor::Instance::Only:
+      return false;
+    case pimsor::Instance::RunningForAnother:
+      MessageBoxW(nullptr, L"Pimsor助手已在另一个 Windows 用户中运行。", L"提示", MB_OK);
+      return true;
+    case pimsor::Instance::RunningHere:
+      break;
+  }
   if (HWND running = FindWindowW(kMainClass, nullptr)) {
     if (IsIconic(running)) ShowWindow(running, SW_RESTORE);
     SetForegroundWindow(running);
@@ -51,10 +62,11 @@ std::vector<pimsor::ui::DressTarget> dressTargets(const pimsor::form::Win32Form&
 
 int run() {
   using namespace pimsor;
-  // First: a crash anywhere after this leaves a report.
-  crash::installHandler();
+  // First, before anything is written: a second start leaves no trace.
   win32::UniqueHandle instance;
   if (anotherInstanceRuns(instance)) return 0;
+  // A crash anywhere after this leaves a report.
+  crash::installHandler();
 
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
