@@ -51,6 +51,10 @@ std::vector<pimsor::ui::DressTarget> dressTargets(const pimsor::form::Win32Form&
 
 int run() {
   using namespace pimsor;
+  // A path on an empty card reader or disc drive (a stored folder, a
+  // record, the folder browser's start) fails at once instead of raising
+  // the system's "no disk" box over start-up. Threads share the mode.
+  SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS);
   // First: a crash anywhere after this leaves a report.
   crash::installHandler();
   win32::UniqueHandle instance;
