@@ -1,4 +1,7 @@
+#include <chrono>
+
 #include "app/shell.h"
+#include "base/failures.h"
 #include "base/files.h"
 #include "base/ini.h"
 #include "install/client_zips.h"
@@ -55,21 +58,36 @@ std::optional<game::Found> askForGame(Program& p) {
 
 // A stored folder that still holds the game is used as it is. Otherwise
 // the game is looked for where the machine records it, and the player is
-// asked only when it is not found.
+// asked only when it is not found. The look runs on a thread of its own:
+// a record or a stored folder on a drive that does not answer costs at
+// most the look's time limit, after which start-up goes on as if nothing
+// was found.
 void settleClientDirectory(Program& p) {
-  Text dir = ini::readFileValue(p.paths.iniFile(), section(), key());
-  if (!game::holdsGame(p.machine, dir)) {
-    ensureMarkerFile(p.paths);
-    auto found = game::findGame(p.machine);
-    if (!found) found = askForGame(p);
-    if (!found) {
-      p.form.requestDestroy();
-      return;
-    }
-    game::logFound(*found);
-    dir = found->chosen.root;
-    storeClientDirectory(p, dir);
+  const Text stored = ini::readFileValue(p.paths.iniFile(), section(), key());
+  const game::StartLook look = game::lookAtStartWithin(
+      p.machine.share(), stored, std::chrono::milliseconds(p.timing.gameLookMs));
+  for (const Text& note : look.notes) failures::record(note);
+  if (look.outcome == game::StartLook::Outcome::stored) {
+    useClientDirectory(p, stored);
+    return;
   }
+  ensureMarkerFile(p.paths);
+  std::optional<game::Found> found = look.found;
+  const bool picked = !found;
+  if (!found) found = askForGame(p);
+  if (!found) {
+    p.form.requestDestroy();
+    return;
+  }
+  game::logFound(*found);
+  const Text& dir = found->chosen.root;
+  // An unplugged drive or a sleeping NAS may be back at the next start:
+  // what the player chose stays chosen unless the player chooses again.
+  if (look.storedOutOfReach && !picked)
+    failures::record("game folder: " + stored + " stays stored for the next start; this run uses " +
+                     dir);
+  else
+    storeClientDirectory(p, dir);
   useClientDirectory(p, dir);
 }
 

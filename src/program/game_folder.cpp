@@ -1,7 +1,12 @@
 #include "program/game_folder.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <set>
+#include <string>
+#include <system_error>
+#include <thread>
 
 #include "base/failures.h"
 #include "program/win_path.h"
@@ -36,11 +41,22 @@ class Candidates {
   void add(const Text& recorded, const Text& origin) {
     auto full = winpath::parseFull(recorded);
     if (!full) return;
-    // The game's key records the launcher's folder on older installs.
-    if (!full->names.empty() && winpath::fold(full->names.back()) == "tcls") full->names.pop_back();
+    // The game's key records the launcher's folder on older installs, and
+    // some records name the launcher itself or another folder of the game:
+    // the folder above is the game's, as it is for a pick.
+    bool asPick = false;
+    if (!full->names.empty()) {
+      const Text last = winpath::fold(full->names.back());
+      if (last == "client.exe") {
+        full->names.pop_back();
+        asPick = true;
+      } else {
+        asPick = last == "tcls" || last == "launcher" || last == "game";
+      }
+    }
     Text folder = full->text();
     if (!seen_.insert(winpath::fold(folder)).second) return;
-    list_.push_back({std::move(folder), origin});
+    list_.push_back({std::move(folder), origin, asPick});
   }
   std::vector<Candidate> take() { return std::move(list_); }
 
@@ -98,11 +114,16 @@ void addUsualFolders(const Machine& m, Candidates& out) {
   }
 }
 
+// The game's own programs: the launchers and the game's executables. Its
+// updater rewrites them at every patch; this program never writes them.
+constexpr const char* kGamePrograms[] = {"TCLS\\Client.exe", "Launcher\\Client.exe",
+                                         "Game\\League of Legends.exe",
+                                         "LeagueClient\\LeagueClient.exe"};
+
 int64_t changedAt(const Machine& m, const Text& root) {
-  if (auto list = m.lastWritten(winpath::join(root, "Game\\ClientZips.txt"))) return *list;
   int64_t newest = 0;
-  for (const char* launcher : {"TCLS\\Client.exe", "Launcher\\Client.exe"})
-    newest = std::max(newest, m.lastWritten(winpath::join(root, launcher)).value_or(0));
+  for (const char* program : kGamePrograms)
+    newest = std::max(newest, m.lastWritten(winpath::join(root, program)).value_or(0));
   return newest;
 }
 
@@ -129,10 +150,9 @@ std::optional<Found> newest(std::vector<Install> installs) {
   return found;
 }
 
-std::optional<Found> below(const Machine& m, const Text& pick) {
+std::optional<Found> below(const Machine& m, const Text& pick, const Text& origin) {
   std::vector<Install> installs;
   size_t budget = kFoldersBelowLimit;
-  const Text origin = "below the pick " + pick;
   std::vector<Text> nextLevel;
   for (const Text& name : m.subfolders(pick, budget)) {
     const Text folder = winpath::join(pick, name);
@@ -151,6 +171,57 @@ std::optional<Found> below(const Machine& m, const Text& pick) {
     }
   }
   return newest(std::move(installs));
+}
+
+// What the log says of an install found from a pick, by how it was
+// reached.
+struct PickOrigins {
+  Text at, above, below;
+};
+
+// The pick itself, the folder up to four levels above it, or the newest
+// within two levels below it.
+std::optional<Found> walkFromPick(const Machine& m, const Text& pick, const PickOrigins& origins) {
+  if (pick.empty()) return std::nullopt;
+  if (auto install = installAt(m, pick, origins.at)) return Found{*install, {}};
+  Text folder = pick;
+  for (int level = 0; level < kLevelsAbove; ++level) {
+    auto up = winpath::parent(folder);
+    if (!up) break;
+    folder = *up;
+    if (auto install = installAt(m, folder, origins.above)) return Found{*install, {}};
+  }
+  return below(m, pick, origins.below);
+}
+
+// A drive that may take seconds to answer, or ask for a disc: a record
+// pointing there is likely stale (an installer run from a USB stick or a
+// share), and start-up does not wait for it.
+const char* slowDrive(DriveKind kind) {
+  switch (kind) {
+    case DriveKind::Removable:
+      return "a removable";
+    case DriveKind::Optical:
+      return "an optical";
+    case DriveKind::Network:
+      return "a network";
+    default:
+      return nullptr;
+  }
+}
+
+// The folder's drive is gone, or its root does not answer: the folder may
+// be back once the drive is.
+bool outOfReach(const Machine& m, const Text& folder) {
+  auto full = winpath::parseFull(folder);
+  if (!full) return false;
+  return m.driveKind(folder) == DriveKind::Missing ||
+         m.spelling(winpath::join(full->root, "")).empty();
+}
+
+Text duration(std::chrono::milliseconds limit) {
+  const auto ms = limit.count();
+  return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
 }
 
 // The text of every string of a JSON document, keys included, escapes
@@ -174,25 +245,93 @@ std::vector<Candidate> recordedCandidates(const Machine& machine) {
   return out.take();
 }
 
-std::optional<Found> findGame(const Machine& machine) {
+Look findGame(const Machine& machine) {
+  Look look;
   std::vector<Install> installs;
-  for (const Candidate& c : recordedCandidates(machine))
-    if (auto install = installAt(machine, c.folder, c.origin)) installs.push_back(*install);
-  return newest(std::move(installs));
+  for (const Candidate& c : recordedCandidates(machine)) {
+    if (const char* kind = slowDrive(machine.driveKind(c.folder))) {
+      look.notes.push_back("game folder: not looked at, on " + Text(kind) + " drive: " + c.folder +
+                           ", from " + c.origin);
+      continue;
+    }
+    if (!c.asPick) {
+      if (auto install = installAt(machine, c.folder, c.origin)) installs.push_back(*install);
+      continue;
+    }
+    if (auto found = walkFromPick(machine, c.folder, {c.origin, c.origin, c.origin})) {
+      installs.push_back(std::move(found->chosen));
+      for (Install& other : found->others) installs.push_back(std::move(other));
+    }
+  }
+  look.found = newest(std::move(installs));
+  return look;
 }
 
 std::optional<Found> gameFromPick(const Machine& machine, const Text& pick) {
-  if (pick.empty()) return std::nullopt;
-  if (auto install = installAt(machine, pick, "the pick")) return Found{*install, {}};
-  Text folder = pick;
-  for (int level = 0; level < kLevelsAbove; ++level) {
-    auto up = winpath::parent(folder);
-    if (!up) break;
-    folder = *up;
-    if (auto install = installAt(machine, folder, "above the pick " + pick))
-      return Found{*install, {}};
+  return walkFromPick(machine, pick,
+                      {"the pick", "above the pick " + pick, "below the pick " + pick});
+}
+
+StartLook lookAtStart(const Machine& machine, const Text& stored) {
+  StartLook look;
+  if (!stored.empty()) {
+    if (holdsGame(machine, stored)) {
+      look.outcome = StartLook::Outcome::stored;
+      return look;
+    }
+    look.storedOutOfReach = outOfReach(machine, stored);
+    look.notes.push_back(look.storedOutOfReach
+                             ? "game folder: the stored folder " + stored +
+                                   " cannot be reached now: its drive or share does not answer"
+                             : "game folder: the stored folder " + stored +
+                                   " no longer holds the game");
   }
-  return below(machine, pick);
+  Look found = findGame(machine);
+  for (Text& note : found.notes) look.notes.push_back(std::move(note));
+  look.found = std::move(found.found);
+  look.outcome = look.found ? StartLook::Outcome::found : StartLook::Outcome::nothing;
+  return look;
+}
+
+StartLook lookAtStartWithin(std::shared_ptr<const Machine> machine, const Text& stored,
+                            std::chrono::milliseconds limit) {
+  // Shared by the look and the waiter; whichever lets go last frees it.
+  struct Shared {
+    std::mutex lock;
+    std::condition_variable done;
+    std::optional<StartLook> result;
+  };
+  auto shared = std::make_shared<Shared>();
+  try {
+    std::thread([machine = std::move(machine), stored, shared] {
+      try {
+        StartLook look;
+        try {
+          look = lookAtStart(*machine, stored);
+        } catch (...) {
+          look = StartLook{};  // a look that failed found nothing
+        }
+        std::lock_guard<std::mutex> guard(shared->lock);
+        shared->result = std::move(look);
+        shared->done.notify_all();
+      } catch (...) {
+        // Nothing leaves the thread: the waiter sees a late look.
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    StartLook none;
+    none.notes.push_back(
+        "game folder: no thread for the look; start-up goes on as if nothing was found");
+    return none;
+  }
+  std::unique_lock<std::mutex> lock(shared->lock);
+  if (shared->done.wait_for(lock, limit, [&] { return shared->result.has_value(); }))
+    return std::move(*shared->result);
+  StartLook late;
+  late.outcome = StartLook::Outcome::late;
+  late.notes.push_back("game folder: the look took longer than " + duration(limit) +
+                       "; start-up goes on as if nothing was found, and its answer is dropped");
+  return late;
 }
 
 void logFound(const Found& found) {

@@ -6,6 +6,7 @@
 // texts in Windows form.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -17,7 +18,8 @@ enum class Hive { CurrentUser, LocalMachine };
 // The registry's two views on 64-bit Windows; on 32-bit Windows both read
 // the one registry.
 enum class RegistryView { Bits32, Bits64 };
-enum class DriveKind { Fixed, Removable, Network, Optical, Other };
+// Missing: no drive answers to the letter, or the path has no drive.
+enum class DriveKind { Fixed, Removable, Network, Optical, Other, Missing };
 
 struct Drive {
   Text root;  // "D:\"
@@ -41,6 +43,10 @@ class Machine {
   // `limit` bytes.
   virtual std::optional<Bytes> readSmallFile(const Text& path, size_t limit) const = 0;
   virtual std::vector<Drive> drives() const = 0;
+  // The kind of drive the full path lies on, from the drive's type alone:
+  // no medium or server is asked, so an empty card reader or a sleeping
+  // NAS answers at once. A \\server\share path is a network one.
+  virtual DriveKind driveKind(const Text& path) const = 0;
 
   virtual bool isFile(const Text& path) const = 0;
   // When the file was last written, as a count that only orders times.
@@ -50,6 +56,10 @@ class Machine {
   // The folder as the drive spells it (long names, the case it was created
   // with, backslashes); empty where no such folder exists.
   virtual Text spelling(const Text& folder) const = 0;
+
+  // A machine that answers as this one does and that a thread may keep for
+  // as long as it runs, after whoever started it has gone.
+  virtual std::shared_ptr<const Machine> share() const = 0;
 };
 
 // This machine: the registry and drives on Windows; on Linux the files

@@ -2,6 +2,7 @@
 // and the look finds nothing, but a pick is walked through the real files,
 // so the program's handlers run the same in native tests.
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "base/files.h"
@@ -29,6 +30,10 @@ class PosixMachine final : public Machine {
     return files::readAll(path);
   }
   std::vector<Drive> drives() const override { return {}; }
+  // One tree, on a drive of its own.
+  DriveKind driveKind(const Text& path) const override {
+    return !path.empty() && path[0] == '/' ? DriveKind::Fixed : DriveKind::Missing;
+  }
 
   bool isFile(const Text& path) const override {
     std::error_code ec;
@@ -57,6 +62,7 @@ class PosixMachine final : public Machine {
     std::error_code ec;
     return fs::is_directory(files::toNative(folder), ec) ? folder : Text();
   }
+  std::shared_ptr<const Machine> share() const override { return std::make_shared<PosixMachine>(); }
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "base/codepage.h"
 #include "base/win32/handles.h"
@@ -143,6 +144,23 @@ class Win32Machine final : public Machine {
     return out;
   }
 
+  // Only the letter's root goes to GetDriveType; a share is known by its
+  // spelling, since asking the server is what may take long.
+  DriveKind driveKind(const Text& path) const override {
+    if (path.size() >= 2 && (path[0] == '\\' || path[0] == '/') &&
+        (path[1] == '\\' || path[1] == '/'))
+      return path.rfind("\\\\?\\", 0) == 0 || path.rfind("\\\\.\\", 0) == 0 ? DriveKind::Missing
+                                                                            : DriveKind::Network;
+    const char letter = path.empty() ? '\0' : path[0];
+    if (!((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z')) ||
+        path.size() < 2 || path[1] != ':')
+      return DriveKind::Missing;
+    const Text root{letter, ':', '\\'};
+    const UINT type = GetDriveTypeW(wide(root).c_str());
+    if (type == DRIVE_NO_ROOT_DIR || type == DRIVE_UNKNOWN) return DriveKind::Missing;
+    return kindOf(type);
+  }
+
   bool isFile(const Text& path) const override {
     const DWORD a = GetFileAttributesW(wide(path).c_str());
     return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
@@ -204,6 +222,9 @@ class Win32Machine final : public Machine {
     if (a == INVALID_FILE_ATTRIBUTES || !(a & FILE_ATTRIBUTE_DIRECTORY)) return {};
     return narrow(out);
   }
+
+  // The machine holds no state: a new one answers the same.
+  std::shared_ptr<const Machine> share() const override { return std::make_shared<Win32Machine>(); }
 
  private:
   static DriveKind kindOf(UINT type) {

@@ -2,7 +2,10 @@
 // A machine in memory: registry values, files with their times, drives.
 // Tests set it up as a player's machine would be and count what the search
 // asked of it.
+#include <condition_variable>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <tuple>
 
 #include "program/machine.h"
@@ -11,6 +14,23 @@ namespace pimsor {
 
 class MemoryMachine final : public Machine {
  public:
+  // Holds every answer of the machine's shares (what a look's thread
+  // keeps) until opened; the machine itself answers at once. A look on a
+  // thread cannot end before the test says so, so a look past its deadline
+  // needs no clock. An answer held longer than ten seconds is given anyway,
+  // so that a test that forgets to open it fails instead of hanging.
+  class Gate {
+   public:
+    void open();
+    void pass() const;
+
+   private:
+    mutable std::mutex lock_;
+    mutable std::condition_variable opened_;
+    mutable bool open_ = false;
+  };
+  std::shared_ptr<Gate> hold();
+
   // HKCU\Software is one in both views, as on Windows 7 and later.
   void setRegistryText(Hive hive, RegistryView view, const Text& key, const Text& name,
                        const Text& value);
@@ -30,10 +50,15 @@ class MemoryMachine final : public Machine {
   Text programData() const override { return programDataFolder; }
   std::optional<Bytes> readSmallFile(const Text& path, size_t limit) const override;
   std::vector<Drive> drives() const override { return drives_; }
+  // A drive added with addDrive has its kind; a share is a network drive;
+  // any other letter that holds a folder is fixed.
+  DriveKind driveKind(const Text& path) const override;
   bool isFile(const Text& path) const override;
   std::optional<int64_t> lastWritten(const Text& path) const override;
   std::vector<Text> subfolders(const Text& folder, size_t limit) const override;
   Text spelling(const Text& folder) const override;
+  // A copy, gate and all: what the test sets up afterwards is not seen.
+  std::shared_ptr<const Machine> share() const override;
 
  private:
   struct Entry {
@@ -45,6 +70,9 @@ class MemoryMachine final : public Machine {
   using KeyId = std::tuple<Hive, RegistryView, Text>;
   KeyId keyId(Hive hive, RegistryView view, const Text& key) const;
   const Entry* find(const Text& path) const;
+  void wait() const {
+    if (gate_) gate_->pass();
+  }
 
   std::map<Text, Entry> entries_;  // by folded path
   struct Key {
@@ -53,6 +81,8 @@ class MemoryMachine final : public Machine {
   };
   std::map<KeyId, Key> registry_;
   std::vector<Drive> drives_;
+  std::shared_ptr<Gate> gate_;       // a share's: holds its answers
+  std::shared_ptr<Gate> shareGate_;  // given to the shares
 };
 
 }  // namespace pimsor

@@ -123,6 +123,9 @@ struct Timing {
   int statusPauseMs = 2500;    // a status shown before the overlay closes
   int doneHideMs = 2000;       // "修改完成" after a download
   int cancelledHideMs = 1500;  // "已取消" after the × stopped a download
+  // How long start-up waits for the look for the game before it goes on
+  // without it: a sleeping disk or share must not keep the window away.
+  int gameLookMs = 3000;
 };
 
 class Program {

@@ -239,9 +239,9 @@ class FoundGame : public Shell {
     machine.setRegistryText(Hive::CurrentUser, RegistryView::Bits32, "Software\\Tencent\\LOL",
                             "InstallPath", gbk("d:\\wegameapps\\英雄联盟\\TCLS"));
   }
-  void addGame(const Text& root, int64_t listWritten) {
-    machine.addFile(root + "\\TCLS\\Client.exe", 1);
-    machine.addFile(root + "\\Game\\ClientZips.txt", listWritten);
+  void addGame(const Text& root, int64_t updated) {
+    machine.addFile(root + "\\TCLS\\Client.exe", updated);
+    machine.addFile(root + "\\Game\\ClientZips.txt", 1);
   }
   // One start of the program on this machine; the folder browser gives
   // `answers` in turn.
@@ -295,6 +295,69 @@ TEST_F(FoundGame, AStoredGameWinsOverANewerOneFoundElsewhere) {
   EXPECT_EQ(s->form.text(编辑框_路径选择), stored);
   EXPECT_EQ(storedDirectory(), stored);
   EXPECT_EQ(log(), "");
+}
+
+// An unplugged drive or a sleeping NAS: the stored choice waits for the
+// next start, while this run uses the game the records name.
+TEST_F(FoundGame, AStoredFolderOutOfReachIsKeptAndThisRunUsesTheRecordedGame) {
+  const Text stored = gbk("Q:\\英雄联盟");
+  files::createFolder(program.paths.skinFolder);
+  ini::writeFileValue(program.paths.iniFile(), gbk("英雄联盟目录"), gbk("目录"), stored);
+  auto s = start();
+  EXPECT_TRUE(s->form.folderPrompts.empty());
+  EXPECT_EQ(storedDirectory(), stored);
+  EXPECT_EQ(s->form.text(编辑框_路径选择), recorded);
+  EXPECT_EQ(s->program->state.clientDirectory, recorded);
+  EXPECT_EQ(s->program->state.clientZipsPath, recorded + "\\Game\\ClientZips.txt");
+  for (const char* line :
+       {"game folder: the stored folder Q:\\英雄联盟 cannot be reached now",
+        "game folder: D:\\WeGameApps\\英雄联盟, from HKCU",
+        "game folder: Q:\\英雄联盟 stays stored for the next start; this run uses "
+        "D:\\WeGameApps\\英雄联盟"})
+    EXPECT_NE(log().find(line), std::string::npos) << line << "\n" << log();
+
+  // Back again: the next start uses it as before.
+  addGame(stored, 1);
+  auto again = start();
+  EXPECT_EQ(again->form.text(编辑框_路径选择), stored);
+  EXPECT_EQ(storedDirectory(), stored);
+}
+
+// A drive that answers but no longer holds the game: the game moved, and
+// the stored folder follows it.
+TEST_F(FoundGame, AStoredFolderTheGameLeftIsReplaced) {
+  const Text stored = gbk("D:\\旧\\英雄联盟");
+  machine.addFolder(stored);
+  files::createFolder(program.paths.skinFolder);
+  ini::writeFileValue(program.paths.iniFile(), gbk("英雄联盟目录"), gbk("目录"), stored);
+  auto s = start();
+  EXPECT_EQ(storedDirectory(), recorded);
+  EXPECT_EQ(s->form.text(编辑框_路径选择), recorded);
+  EXPECT_NE(log().find("the stored folder D:\\旧\\英雄联盟 no longer holds the game"),
+            std::string::npos)
+      << log();
+}
+
+// The look does not end in time: start-up asks as if nothing was found,
+// and the late answer changes nothing.
+TEST_F(FoundGame, ALateLookIsNotWaitedForAndThePlayerIsAsked) {
+  auto gate = machine.hold();
+  program.timing.gameLookMs = 20;
+  auto s = std::make_unique<Start>();
+  s->program = std::make_unique<Program>(s->form, machine);
+  s->program->paths = program.paths;
+  s->program->timing = program.timing;
+  bindShellHandlers(*s->program);
+  const Text picked = gbk("D:\\Games\\英雄联盟");
+  addGame(picked, 1);
+  s->form.folderAnswers = {picked + "\\TCLS"};
+  onMainWindowCreated(*s->program);
+  gate->open();
+  EXPECT_EQ(s->form.folderPrompts.size(), 1u);
+  EXPECT_EQ(storedDirectory(), picked);
+  EXPECT_EQ(s->form.text(编辑框_路径选择), picked);
+  EXPECT_TRUE(s->form.windowVisible());
+  EXPECT_NE(log().find("game folder: the look took longer than 20 ms"), std::string::npos) << log();
 }
 
 TEST_F(FoundGame, SeveralFoundTheNewestIsUsedAndTheOthersLogged) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The first start finds the game by itself: from the registry (the current
 # user's key, and the machine's 32-bit view, WOW6432Node in a 64-bit
-# prefix), past a stale record onto another drive; and when it must ask, a
-# wrong pick asks again and a pick of TCLS means the game's folder.
+# prefix), past a stale record onto another drive, and past a stored folder
+# whose drive is gone without forgetting it; and when it must ask, a wrong
+# pick asks again and a pick of TCLS means the game's folder.
 . "$(dirname "$0")/lib.sh"
 
 user_key='HKCU\Software\Tencent\LOL'
@@ -40,6 +41,22 @@ start_without_asking "$game" "InstallPath of the current user: the root, spelt a
 grep -qF "game folder: $game, from HKCU\\Software\\Tencent\\LOL InstallPath" "$(log_file)" ||
   fail "no log line names where the game was found: $(tail -3 "$(log_file)")"
 pass "one log line names where it came from"
+
+# The stored folder's drive is not there (an unplugged drive): this run
+# uses the recorded game, and the stored choice waits for the next start.
+# The letter is checked through the real drive API, on the look's thread.
+absent='Q:\英雄联盟'
+[ ! -e "$WINEPREFIX/dosdevices/q:" ] || fail "the prefix maps Q:, which this test needs unmapped"
+reset_skin_folder
+write_config "$absent"
+launch
+wait_window '^Pimsor' >/dev/null || fail "stored folder out of reach: the main window did not appear"
+find_window '文件夹|Folder' >/dev/null && fail "stored folder out of reach: the folder browser opened"
+[ "$(stored_folder)" = "$absent" ] || fail "the stored folder out of reach was replaced by '$(stored_folder)'"
+grep -qF "game folder: $absent stays stored for the next start; this run uses $game" "$(log_file)" ||
+  fail "no log line says why the stored folder is not used: $(tail -3 "$(log_file)")"
+pass "a stored folder out of reach stays stored, this run uses the recorded game, the log says why"
+kill "$E2E_PID"; wait_exit 50 || true
 
 wine reg delete "$user_key" /f >/dev/null
 wine reg add "$machine_key" /v InstallPath /t REG_SZ /d "$game" /reg:32 /f >/dev/null

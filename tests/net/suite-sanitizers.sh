@@ -2,8 +2,9 @@
 # The code where threads meet, under ThreadSanitizer and AddressSanitizer
 # (clang), each in its own build folder: the downloader's tests, the event
 # pump's, the apply flow's (a download's preparing thread and workers
-# reporting to the GUI thread, cancelled, restored over and closed on), and
-# the skin in use's (the package check at start, 重新使用's job).
+# reporting to the GUI thread, cancelled, restored over and closed on), the
+# skin in use's (the package check at start, 重新使用's job), and the look
+# for the game at start (a thread that may outlive its waiter).
 # Exits non-zero on any finding.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -17,7 +18,7 @@ for kind in thread address; do
   esac
   cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPIMSOR_SANITIZE=$kind >/dev/null
-  cmake --build "$dir" --target downloader_test base_test install_apply_test app_test -j2 >/dev/null
+  cmake --build "$dir" --target downloader_test base_test install_apply_test app_test program_test -j2 >/dev/null
   run() {  # WHAT COMMAND...
     echo "== $1 under $kind sanitizer"
     shift
@@ -29,6 +30,8 @@ for kind in thread address; do
   run "downloader" "$dir/tests/net/downloader_test" --gtest_brief=1
   run "event pump" "$dir/tests/base/base_test" --gtest_brief=1 --gtest_filter='EventPump*'
   run "skin in use" "$dir/tests/app/app_test" --gtest_brief=1 --gtest_filter='SkinInUse*'
+  run "look for the game" "$dir/tests/program/program_test" --gtest_brief=1 --gtest_filter='LookAtStart*'
+  run "start-up's look" "$dir/tests/app/app_test" --gtest_brief=1 --gtest_filter='FoundGame*'
   # Through CTest, which starts the emulator these tests share.
   run "apply flow" ctest --test-dir "$dir" -R '^Apply\.' --output-on-failure -j1
 done

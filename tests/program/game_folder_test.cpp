@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 
 #include "program/memory_machine.h"
@@ -14,13 +15,14 @@ namespace {
 const Text kGameKey = "Software\\Tencent\\LOL";
 const Text kUninstall = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
-// An install as the game's installer leaves it: the launcher (older TCLS,
-// newer Launcher) and, once the game ran, its package list.
-void addInstall(MemoryMachine& m, const Text& root, int64_t listWritten, bool tcls = true,
+// An install as the game's installer and updater leave it: the launcher
+// (older TCLS, newer Launcher), written by the last update at `updated`,
+// and the package list, whose time says nothing (this program writes it).
+void addInstall(MemoryMachine& m, const Text& root, int64_t updated, bool tcls = true,
                 bool launcher = false) {
-  if (tcls) m.addFile(root + "\\TCLS\\Client.exe", 1);
-  if (launcher) m.addFile(root + "\\Launcher\\Client.exe", 1);
-  if (listWritten) m.addFile(root + "\\Game\\ClientZips.txt", listWritten);
+  if (tcls) m.addFile(root + "\\TCLS\\Client.exe", updated);
+  if (launcher) m.addFile(root + "\\Launcher\\Client.exe", updated);
+  m.addFile(root + "\\Game\\ClientZips.txt", 1);
   m.addFolder(root + "\\Air\\assets\\images\\champions");
 }
 
@@ -46,6 +48,8 @@ struct FindCase {
   const char* root;    // UTF-8; nullptr when nothing is found
   const char* origin;  // the start of where it came from
   std::vector<const char*> others = {};
+  const char* note = nullptr;       // a log line says this; none when nullptr
+  const char* untouched = nullptr;  // no file under it is asked about
 };
 
 TEST(FindGame, FromWhatTheMachineRecords) {
@@ -72,6 +76,28 @@ TEST(FindGame, FromWhatTheMachineRecords) {
          addInstall(m, gbk("D:\\WeGameApps\\英雄联盟"), 5, false, true);
          setInstallPath(m, Hive::LocalMachine, RegistryView::Bits64,
                         gbk("D:\\WeGameApps\\英雄联盟"));
+       },
+       "D:\\WeGameApps\\英雄联盟", "HKLM\\Software\\Tencent\\LOL InstallPath (64-bit view)"},
+      {"a recorded Game folder is read as a pick of it",
+       [](MemoryMachine& m) {
+         addInstall(m, gbk("D:\\WeGameApps\\英雄联盟"), 5);
+         setInstallPath(m, Hive::CurrentUser, RegistryView::Bits32,
+                        gbk("D:\\WeGameApps\\英雄联盟\\Game"));
+       },
+       "D:\\WeGameApps\\英雄联盟", "HKCU\\Software\\Tencent\\LOL InstallPath"},
+      {"a recorded Launcher folder, in another spelling",
+       [](MemoryMachine& m) {
+         addInstall(m, gbk("D:\\WeGameApps\\英雄联盟"), 5, false, true);
+         addUninstallEntry(m, Hive::LocalMachine, RegistryView::Bits32, "LOL", gbk("英雄联盟"),
+                           gbk("d:/wegameapps/英雄联盟/launcher/"));
+       },
+       "D:\\WeGameApps\\英雄联盟",
+       "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\LOL InstallLocation"},
+      {"a recorded launcher Client.exe",
+       [](MemoryMachine& m) {
+         addInstall(m, gbk("D:\\WeGameApps\\英雄联盟"), 5);
+         setInstallPath(m, Hive::LocalMachine, RegistryView::Bits64,
+                        gbk("\"D:\\WeGameApps\\英雄联盟\\TCLS\\Client.exe\""));
        },
        "D:\\WeGameApps\\英雄联盟", "HKLM\\Software\\Tencent\\LOL InstallPath (64-bit view)"},
       {"a stale InstallPath falls through to the usual folder on another drive",
@@ -122,20 +148,53 @@ TEST(FindGame, FromWhatTheMachineRecords) {
          addInstall(m, gbk("R:\\WeGameApps\\英雄联盟"), 5);
        },
        nullptr, ""},
-      {"a record naming a network drive is used",
+      {"a record on a mapped network drive is passed over, with a log line",
        [](MemoryMachine& m) {
          m.addDrive("M:\\", DriveKind::Network);
-         addInstall(m, "\\\\nas\\games\\LOL", 5);
+         addInstall(m, gbk("M:\\游戏\\英雄联盟"), 5);
+         setInstallPath(m, Hive::CurrentUser, RegistryView::Bits32, gbk("M:\\游戏\\英雄联盟"));
+       },
+       nullptr,
+       "",
+       {},
+       "game folder: not looked at, on a network drive: M:\\游戏\\英雄联盟, from "
+       "HKCU\\Software\\Tencent\\LOL InstallPath",
+       "M:"},
+      {"a record on a share is passed over; the usual folder serves",
+       [](MemoryMachine& m) {
+         m.addDrive("C:\\", DriveKind::Fixed);
+         addInstall(m, gbk("C:\\英雄联盟"), 5);
+         addInstall(m, "\\\\nas\\games\\LOL", 9);
          setInstallPath(m, Hive::CurrentUser, RegistryView::Bits32, "\\\\NAS\\games\\lol\\tcls");
        },
-       "\\\\nas\\games\\LOL", "HKCU\\"},
+       "C:\\英雄联盟",
+       "the usual folders on C:\\",
+       {},
+       "not looked at, on a network drive: \\\\NAS\\games\\lol\\tcls",
+       "\\\\"},
+      {"InstallSource on a removable or optical drive is passed over",
+       [](MemoryMachine& m) {
+         m.addDrive("R:\\", DriveKind::Removable);
+         m.addDrive("S:\\", DriveKind::Optical);
+         addInstall(m, gbk("F:\\Games\\LOL"), 5);
+         addInstall(m, gbk("R:\\英雄联盟"), 9);
+         addUninstallEntry(m, Hive::LocalMachine, RegistryView::Bits32, "LOL", gbk("英雄联盟"),
+                           gbk("F:\\Games\\LOL"), gbk("R:\\英雄联盟"));
+         addUninstallEntry(m, Hive::LocalMachine, RegistryView::Bits64, "LOL", gbk("英雄联盟"), "",
+                           "S:\\");
+       },
+       "F:\\Games\\LOL",
+       "HKLM\\",
+       {},
+       "on a removable drive: R:\\英雄联盟",
+       "R:"},
       {"every usual folder of a fixed drive",
        [](MemoryMachine& m) {
          m.addDrive("G:\\", DriveKind::Fixed);
          addInstall(m, gbk("G:\\Program Files (x86)\\腾讯游戏\\英雄联盟"), 5);
        },
        "G:\\Program Files (x86)\\腾讯游戏\\英雄联盟", "the usual folders on G:\\"},
-      {"several: the newest list wins, the others are told",
+      {"several: the most recently updated wins, the others are told",
        [](MemoryMachine& m) {
          m.addDrive("C:\\", DriveKind::Fixed);
          m.addDrive("D:\\", DriveKind::Fixed);
@@ -147,11 +206,23 @@ TEST(FindGame, FromWhatTheMachineRecords) {
        "D:\\腾讯游戏\\英雄联盟",
        "the usual folders on D:\\",
        {"C:\\英雄联盟", "D:\\WeGameApps\\英雄联盟"}},
-      {"several: the launcher's time where there is no list",
+      {"several: the list this program writes is no sign of use",
        [](MemoryMachine& m) {
          m.addDrive("C:\\", DriveKind::Fixed);
-         m.addFile(gbk("C:\\英雄联盟\\TCLS\\Client.exe"), 70);
-         addInstall(m, gbk("C:\\WeGameApps\\英雄联盟"), 60);
+         addInstall(m, gbk("C:\\英雄联盟"), 60);
+         addInstall(m, gbk("C:\\WeGameApps\\英雄联盟"), 50);
+         m.addFile(gbk("C:\\WeGameApps\\英雄联盟\\Game\\ClientZips.txt"), 90);
+       },
+       "C:\\英雄联盟",
+       "the usual folders on C:\\",
+       {"C:\\WeGameApps\\英雄联盟"}},
+      {"several: any of the game's programs, the newest of them",
+       [](MemoryMachine& m) {
+         m.addDrive("C:\\", DriveKind::Fixed);
+         addInstall(m, gbk("C:\\英雄联盟"), 20);
+         m.addFile(gbk("C:\\英雄联盟\\Game\\League of Legends.exe"), 70);
+         addInstall(m, gbk("C:\\WeGameApps\\英雄联盟"), 30, false, true);
+         m.addFile(gbk("C:\\WeGameApps\\英雄联盟\\LeagueClient\\LeagueClient.exe"), 60);
        },
        "C:\\英雄联盟",
        "the usual folders on C:\\",
@@ -171,7 +242,17 @@ TEST(FindGame, FromWhatTheMachineRecords) {
     SCOPED_TRACE(c.what);
     MemoryMachine m;
     c.setUp(m);
-    auto found = game::findGame(m);
+    const auto look = game::findGame(m);
+    const auto& found = look.found;
+    std::string notes;
+    for (const Text& note : look.notes) notes += utf8(note) + "\n";
+    if (c.note)
+      EXPECT_NE(notes.find(c.note), std::string::npos) << notes;
+    else
+      EXPECT_EQ(notes, "");
+    if (c.untouched) {
+      for (const Text& path : m.fileChecks) EXPECT_NE(path.rfind(c.untouched, 0), 0u) << path;
+    }
     if (!c.root) {
       EXPECT_FALSE(found) << found->chosen.root;
       continue;
@@ -201,7 +282,8 @@ TEST(FindGame, OrderOfTrustAndTheBoundOfTheLook) {
   m.addDrive("E:\\", DriveKind::Fixed);
   std::vector<Text> folders;
   for (const auto& c : game::recordedCandidates(m)) folders.push_back(c.folder);
-  const std::vector<Text> want = {"H:\\a",
+  const std::vector<Text> want = {"H:\\a\\TCLS",
+                                  "H:\\a",
                                   "H:\\b",
                                   "H:\\c",
                                   "H:\\d",
@@ -218,11 +300,89 @@ TEST(FindGame, OrderOfTrustAndTheBoundOfTheLook) {
   EXPECT_EQ(folders, want);
 
   m.fileChecks.clear();
-  EXPECT_FALSE(game::findGame(m));
+  EXPECT_FALSE(game::findGame(m).found);
   size_t onDriveC = 0;
   for (const Text& path : m.fileChecks) onDriveC += path.rfind("C:\\", 0) == 0;
   EXPECT_EQ(onDriveC, 10u);
-  EXPECT_EQ(m.fileChecks.size(), 4u * 2 + 2 * 10);
+  // The TCLS record is read as a pick: itself, H:\a and H:\ above it.
+  EXPECT_EQ(m.fileChecks.size(), 3u * 2 + 4 * 2 + 2 * 10);
+}
+
+struct StartCase {
+  const char* what;
+  std::function<void(MemoryMachine&)> setUp;
+  const char* stored;  // UTF-8
+  game::StartLook::Outcome outcome;
+  const char* root = nullptr;  // the game found, with `found`
+  bool storedOutOfReach = false;
+  const char* note = nullptr;  // a log line says this; none when nullptr
+  bool held = false;           // the machine does not answer before the deadline
+};
+
+// The records' game is D:\WeGameApps\英雄联盟 on every machine of the table.
+TEST(LookAtStart, TheStoredFolderFirstThenTheRecordsWithinTheDeadline) {
+  using Outcome = game::StartLook::Outcome;
+  const Text recorded = gbk("D:\\WeGameApps\\英雄联盟");
+  const StartCase cases[] = {
+      {"the stored folder holds the game",
+       [](MemoryMachine& m) { addInstall(m, gbk("E:\\英雄联盟"), 1); }, "E:\\英雄联盟",
+       Outcome::stored},
+      {"a stored folder on a network drive is looked at all the same",
+       [](MemoryMachine& m) {
+         m.addDrive("M:\\", DriveKind::Network);
+         addInstall(m, gbk("M:\\英雄联盟"), 1);
+       },
+       "M:\\英雄联盟", Outcome::stored},
+      {"nothing stored", [](MemoryMachine&) {}, "", Outcome::found, "D:\\WeGameApps\\英雄联盟"},
+      {"the stored folder's drive answers and the game has gone from it",
+       [](MemoryMachine& m) { m.addFolder(gbk("E:\\英雄联盟")); }, "E:\\英雄联盟", Outcome::found,
+       "D:\\WeGameApps\\英雄联盟", false,
+       "game folder: the stored folder E:\\英雄联盟 no longer holds the game"},
+      {"the stored folder's drive is gone: it is out of reach, not gone", [](MemoryMachine&) {},
+       "Q:\\英雄联盟", Outcome::found, "D:\\WeGameApps\\英雄联盟", true,
+       "game folder: the stored folder Q:\\英雄联盟 cannot be reached now"},
+      {"the stored folder's share does not answer", [](MemoryMachine&) {},
+       "\\\\nas\\games\\英雄联盟", Outcome::found, "D:\\WeGameApps\\英雄联盟", true,
+       "cannot be reached now"},
+      {"out of reach and no record either", [](MemoryMachine& m) { m = MemoryMachine(); },
+       "Q:\\英雄联盟", Outcome::nothing, nullptr, true, "cannot be reached now"},
+      {"a look past its deadline: as if nothing was found", [](MemoryMachine&) {}, "",
+       Outcome::late, nullptr, false, "game folder: the look took longer than", true},
+      {"a stored folder past the deadline",
+       [](MemoryMachine& m) { addInstall(m, gbk("E:\\英雄联盟"), 1); }, "E:\\英雄联盟",
+       Outcome::late, nullptr, false, "start-up goes on as if nothing was found", true},
+  };
+  for (const StartCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryMachine m;
+    m.addDrive("D:\\", DriveKind::Fixed);
+    addInstall(m, recorded, 1);
+    setInstallPath(m, Hive::CurrentUser, RegistryView::Bits32, recorded);
+    c.setUp(m);
+    std::shared_ptr<MemoryMachine::Gate> gate;
+    if (c.held) gate = m.hold();
+    // The held look cannot end before the gate opens, whatever the limit;
+    // the others end long before theirs.
+    const auto limit = c.held ? std::chrono::milliseconds(20) : std::chrono::milliseconds(60000);
+    const auto look = game::lookAtStartWithin(m.share(), gbk(c.stored), limit);
+    // The late look goes on with a machine of its own and is not waited for.
+    if (gate) gate->open();
+
+    EXPECT_EQ(look.outcome, c.outcome);
+    if (c.root) {
+      ASSERT_TRUE(look.found);
+      EXPECT_EQ(look.found->chosen.root, gbk(c.root));
+    } else {
+      EXPECT_FALSE(look.found);
+    }
+    EXPECT_EQ(look.storedOutOfReach, c.storedOutOfReach);
+    std::string notes;
+    for (const Text& note : look.notes) notes += utf8(note) + "\n";
+    if (c.note)
+      EXPECT_NE(notes.find(c.note), std::string::npos) << notes;
+    else
+      EXPECT_EQ(notes, "");
+  }
 }
 
 struct PickCase {
@@ -245,6 +405,8 @@ TEST(GameFromPick, NearMissesWalkUpAndDown) {
   m.addFolder("D:\\Music\\Albums\\2019");
   m.addDrive("E:\\", DriveKind::Fixed);
   addInstall(m, gbk("E:\\Deep\\Down\\Below\\英雄联盟"), 5);
+  m.addDrive("N:\\", DriveKind::Network);
+  addInstall(m, gbk("N:\\英雄联盟"), 5);
 
   const PickCase cases[] = {
       {"the root itself", "D:\\WeGameApps\\英雄联盟", "D:\\WeGameApps\\英雄联盟"},
@@ -265,6 +427,7 @@ TEST(GameFromPick, NearMissesWalkUpAndDown) {
        "D:\\WeGameApps\\英雄联盟",
        {"D:\\游戏誠\\英雄联盟"}},
       {"three levels above is too far", "E:\\", nullptr},
+      {"a pick on a network drive is looked at", "N:\\英雄联盟\\Game", "N:\\英雄联盟"},
       {"no game near", "D:\\Music\\Albums", nullptr},
       {"a cancel", "", nullptr},
   };

@@ -132,6 +132,23 @@ TEST(Win32Machine, DrivesAndProgramData) {
   EXPECT_EQ(c->kind, DriveKind::Fixed);
   EXPECT_EQ(m.spelling(m.programData()), m.programData());
   EXPECT_FALSE(m.programData().empty());
+
+  // The kind of the drive a path lies on; a share is known by its spelling
+  // alone, so no server is asked.
+  EXPECT_EQ(m.driveKind(gbk("c:\\英雄联盟\\Game")), DriveKind::Fixed);
+  EXPECT_EQ(m.driveKind("\\\\nowhere.invalid\\share\\LOL"), DriveKind::Network);
+  EXPECT_EQ(m.driveKind("relative\\LOL"), DriveKind::Missing);
+  char unused = 0;
+  for (char letter = 'Z'; letter > 'C' && !unused; --letter)
+    if (std::none_of(drives.begin(), drives.end(),
+                     [&](const Drive& d) { return d.root[0] == letter; }))
+      unused = letter;
+  ASSERT_NE(unused, 0);
+  EXPECT_EQ(m.driveKind(Text{unused, ':', '\\', 'x'}), DriveKind::Missing);
+
+  // A share answers as the machine does, for as long as its keeper holds it.
+  std::shared_ptr<const Machine> kept = m.share();
+  EXPECT_EQ(kept->programData(), m.programData());
 }
 
 }  // namespace

@@ -62,7 +62,11 @@ std::vector<pimsor::ui::DressTarget> dressTargets(const pimsor::form::Win32Form&
 
 int run() {
   using namespace pimsor;
-  // First, before anything is written: a second start leaves no trace.
+  // A path on an empty card reader or disc drive (a stored folder, a
+  // record, the folder browser's start) fails at once instead of raising
+  // the system's "no disk" box over start-up. Threads share the mode.
+  SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS);
+  // Then, before anything is written: a second start leaves no trace.
   win32::UniqueHandle instance;
   if (anotherInstanceRuns(instance)) return 0;
   // A crash anywhere after this leaves a report.
