@@ -155,17 +155,13 @@ class ControlRef {
   ControlRef(Form& form, int id) : form_(form), id_(id) {}
   void show() const { form_.setVisible(id_, true); }
   void hide() const { form_.setVisible(id_, false); }
-  bool visible() const { return form_.visible(id_); }
   void enable(bool on) const { form_.setEnabled(id_, on); }
-  bool enabled() const { return form_.enabled(id_); }
   int left() const { return form_.left(id_); }
   void setLeft(int x) const { form_.setLeft(id_, x); }
   Text text() const { return form_.text(id_); }
   void setText(const Text& t) const { form_.setText(id_, t); }
-  Bytes picture() const { return form_.picture(id_); }
   void setPicture(Bytes b) const { form_.setPicture(id_, std::move(b)); }
   void focus() const { form_.setFocus(id_); }
-  int id() const { return id_; }
 
  private:
   Form& form_;

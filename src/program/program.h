@@ -90,7 +90,7 @@ struct ProgramState {
 };
 
 // What a change of the state concerns, for the views that show it.
-enum class Change { skinsInUse, updateNotice, job };
+enum class Change { skinsInUse, updateNotice };
 
 // Every path the program writes outside the client derives from the skin
 // folder, "C:\Skin" in the product; tests point it at a folder of their own.
