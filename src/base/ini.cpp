@@ -7,17 +7,6 @@
 namespace pimsor::ini {
 namespace {
 
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x += 32;
-    if (y >= 'A' && y <= 'Z') y += 32;
-    if (x != y) return false;
-  }
-  return true;
-}
-
 std::vector<std::string_view> splitLines(std::string_view content) {
   std::vector<std::string_view> lines;
   size_t start = 0;
@@ -60,8 +49,8 @@ Text readValue(std::string_view content, std::string_view section, std::string_v
   for (std::string_view line : splitLines(content)) {
     std::string_view name, k, v;
     if (sectionOf(line, name)) {
-      inSection = sameName(name, section);
-    } else if (inSection && keyOf(line, k, v) && sameName(k, key)) {
+      inSection = sameAnyCase(name, section);
+    } else if (inSection && keyOf(line, k, v) && sameAnyCase(k, key)) {
       return Text(v);
     }
   }
@@ -79,11 +68,11 @@ Bytes withValue(std::string_view content, std::string_view section, std::string_
     std::string_view name, k, v;
     if (sectionOf(lines[i], name)) {
       if (inSection) break;
-      inSection = sameName(name, section);
+      inSection = sameAnyCase(name, section);
       if (inSection) sectionSeen = true;
       lastOfSection = i;
     } else if (inSection) {
-      if (keyOf(lines[i], k, v) && sameName(k, key)) {
+      if (keyOf(lines[i], k, v) && sameAnyCase(k, key)) {
         out[i] = entry;
         done = true;
       } else if (!trim(lines[i], kLineBlanks).empty()) {

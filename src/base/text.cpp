@@ -17,4 +17,15 @@ std::string_view trim(std::string_view text, std::string_view blanks) {
   return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
+bool sameAnyCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  bool trailByte = false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const bool same = trailByte ? a[i] == b[i] : asciiLower(a[i]) == asciiLower(b[i]);
+    if (!same) return false;
+    trailByte = !trailByte && isGbkLead(a[i]);
+  }
+  return true;
+}
+
 }  // namespace pimsor

@@ -16,10 +16,6 @@ Text packagesSection() {
   return gbk("皮肤包");
 }
 
-char asciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 std::vector<Text> splitCommas(std::string_view text) {
   std::vector<Text> parts;
   while (!text.empty()) {
@@ -32,21 +28,9 @@ std::vector<Text> splitCommas(std::string_view text) {
 
 }  // namespace
 
-bool sameFileName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  bool trailByte = false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    bool same = trailByte ? a[i] == b[i] : asciiLower(a[i]) == asciiLower(b[i]);
-    if (!same) return false;
-    const auto byte = static_cast<unsigned char>(a[i]);
-    trailByte = !trailByte && byte >= 0x81 && byte <= 0xFE;
-  }
-  return true;
-}
-
 bool Record::owns(std::string_view package) const {
   return std::any_of(packages.begin(), packages.end(),
-                     [&](const RecordedPackage& p) { return sameFileName(p.name, package); });
+                     [&](const RecordedPackage& p) { return sameAnyCase(p.name, package); });
 }
 
 std::vector<Text> Record::packageNames() const {
@@ -57,14 +41,14 @@ std::vector<Text> Record::packageNames() const {
 
 const RecordedList* Record::list(std::string_view path) const {
   auto it = std::find_if(lists.begin(), lists.end(),
-                         [&](const RecordedList& l) { return sameFileName(l.path, path); });
+                         [&](const RecordedList& l) { return sameAnyCase(l.path, path); });
   return it == lists.end() ? nullptr : &*it;
 }
 
 void Record::setList(const Text& path, std::vector<Text> listed) {
   std::erase_if(listed, [&](const Text& name) { return !owns(name); });
   auto it = std::find_if(lists.begin(), lists.end(),
-                         [&](const RecordedList& l) { return sameFileName(l.path, path); });
+                         [&](const RecordedList& l) { return sameAnyCase(l.path, path); });
   if (it == lists.end())
     lists.push_back({path, std::move(listed)});
   else
@@ -77,9 +61,9 @@ void Record::addPackage(RecordedPackage package) {
 }
 
 void Record::removePackage(std::string_view name) {
-  std::erase_if(packages, [&](const RecordedPackage& p) { return sameFileName(p.name, name); });
+  std::erase_if(packages, [&](const RecordedPackage& p) { return sameAnyCase(p.name, name); });
   for (RecordedList& list : lists)
-    std::erase_if(list.listed, [&](const Text& listed) { return sameFileName(listed, name); });
+    std::erase_if(list.listed, [&](const Text& listed) { return sameAnyCase(listed, name); });
 }
 
 Bytes recordBytes(const Record& record) {

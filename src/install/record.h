@@ -59,8 +59,4 @@ std::optional<Record> loadRecord(Disk& disk, const Text& skinFolder);
 // Creates the skin folder where needed.
 bool saveRecord(Disk& disk, const Text& skinFolder, const Record& record);
 
-// Whether two names of files are the same but for ASCII letter case, on
-// GBK character boundaries: Windows file names ignore the case.
-bool sameFileName(std::string_view a, std::string_view b);
-
 }  // namespace pimsor

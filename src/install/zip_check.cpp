@@ -550,8 +550,7 @@ namespace {
 Text comparable(std::string_view name) {
   Text out(name);
   for (char& c : out) {
-    if (c == '\\') c = '/';
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    c = c == '\\' ? '/' : asciiLower(c);
   }
   return out;
 }

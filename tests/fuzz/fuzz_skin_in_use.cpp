@@ -12,21 +12,13 @@
 
 namespace {
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
-}
-
 // A skin read from an id is a champion of the table with a skin from 1,
 // and names that id again.
 void check(std::string_view id) {
   auto skin = pimsor::parseSkinId(id);
   if (!skin) return;
   if (skin->number < 1 || pimsor::championIndex(skin->champion) < 0) std::abort();
-  if (!sameIgnoringCase(skin->id(), id)) std::abort();
+  if (!pimsor::sameAnyCase(skin->id(), id)) std::abort();
 }
 
 }  // namespace
