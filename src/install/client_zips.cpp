@@ -8,21 +8,13 @@
 
 #include "base/failures.h"
 #include "base/files.h"
+#include "base/win_path.h"
 
 namespace pimsor {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-char asciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool isLeadByte(char c) {
-  auto b = static_cast<unsigned char>(c);
-  return b >= 0x81 && b <= 0xFE;
-}
 
 bool isControl(char c) {
   return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
@@ -35,7 +27,7 @@ bool isBlank(std::string_view line) {
 // The name a line gives the game: Windows drops trailing blanks and control
 // characters when it opens a path, and blanks in front are no part of it
 // either. A name holding control characters inside is no name.
-std::string_view packageName(std::string_view line) {
+std::string_view nameInLine(std::string_view line) {
   size_t end = line.size();
   while (end > 0 && (line[end - 1] == ' ' || isControl(line[end - 1]))) --end;
   size_t begin = 0;
@@ -46,120 +38,13 @@ std::string_view packageName(std::string_view line) {
   return name;
 }
 
-// A path made absolute: its root ("c:", two backslashes for a network
-// path, empty for a path without a drive) and its folders and name.
-struct NormalPath {
-  Text root;
-  std::vector<std::string_view> parts;
-};
-
-// Splits at the separators that are characters of their own: the second
-// byte of a double-byte character may be 0x5C.
-std::vector<std::string_view> splitParts(std::string_view path, std::string_view separators) {
-  std::vector<std::string_view> parts;
-  size_t start = 0;
-  for (size_t i = 0; i < path.size(); ++i) {
-    if (isLeadByte(path[i]) && i + 1 < path.size()) {
-      ++i;
-      continue;
-    }
-    if (separators.find(path[i]) == std::string_view::npos) continue;
-    parts.push_back(path.substr(start, i - start));
-    start = i + 1;
-  }
-  parts.push_back(path.substr(start));
-  return parts;
-}
-
 bool isSeparator(char c) {
   return c == '\\' || c == '/';
 }
 
-bool startsWith(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && sameFileName(text.substr(0, prefix.size()), prefix);
-}
-
-// "c:" for a path that starts with a drive.
-std::optional<Text> driveOf(std::string_view path) {
-  if (path.size() < 2 || path[1] != ':') return std::nullopt;
-  const char letter = asciiLower(path[0]);
-  if (letter < 'a' || letter > 'z') return std::nullopt;
-  return Text{letter, ':'};
-}
-
-// A part as Windows opens it: trailing dots and blanks are dropped
-// ("Skin." and "Skin " are "Skin").
-std::string_view trimPart(std::string_view part) {
-  while (!part.empty() && (part.back() == '.' || part.back() == ' ')) part.remove_suffix(1);
-  return part;
-}
-
-// "\\?\C:\Skin\x.zip" goes to the file system as it is: only the prefix
-// comes off, and nothing in it is resolved.
-NormalPath verbatim(std::string_view path) {
-  NormalPath out;
-  if (startsWith(path, "UNC\\")) {
-    out.root = "\\\\";
-    path.remove_prefix(4);
-  } else if (auto drive = driveOf(path)) {
-    out.root = *drive;
-    path.remove_prefix(2);
-  } else {
-    out.root = "\\\\?";  // a device or volume name: never the skin folder
-  }
-  for (std::string_view part : splitParts(path, "\\"))
-    if (!part.empty()) out.parts.push_back(part);
-  return out;
-}
-
-// `path` as Windows resolves it, a relative one from `base`. The parts
-// point into `path` and `base`.
-NormalPath normalise(std::string_view path, const NormalPath& base) {
-  if (path.size() >= 4 && path.substr(0, 4) == "\\\\?\\") return verbatim(path.substr(4));
-  NormalPath out;
-  bool relative = true;
-  if (path.size() >= 4 && isSeparator(path[0]) && isSeparator(path[1]) && path[2] == '.' &&
-      isSeparator(path[3])) {
-    // A device path: what follows is absolute.
-    path.remove_prefix(4);
-    if (startsWith(path, "UNC\\") || startsWith(path, "UNC/")) {
-      out.root = "\\\\";
-      path.remove_prefix(4);
-    } else if (auto drive = driveOf(path)) {
-      out.root = *drive;
-      path.remove_prefix(2);
-    } else {
-      out.root = "\\\\.";
-    }
-    relative = false;
-  } else if (path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1])) {
-    out.root = "\\\\";
-    path.remove_prefix(2);
-    relative = false;
-  } else if (auto drive = driveOf(path)) {
-    out.root = *drive;
-    path.remove_prefix(2);
-    // "D:name" is relative to the folder the game is in only on its drive.
-    relative = out.root == base.root;
-  } else {
-    out.root = base.root;
-  }
-  if (!path.empty() && isSeparator(path[0])) relative = false;
-  if (relative) out.parts = base.parts;
-  for (std::string_view part : splitParts(path, "\\/")) {
-    if (part == "..") {
-      if (!out.parts.empty()) out.parts.pop_back();
-      continue;
-    }
-    part = trimPart(part);
-    if (!part.empty()) out.parts.push_back(part);
-  }
-  return out;
-}
-
 // The folder the list is in: the client's Game folder.
 std::string_view listFolder(std::string_view listPath) {
-  std::vector<std::string_view> parts = splitParts(listPath, "\\/");
+  std::vector<std::string_view> parts = winpath::split(listPath);
   size_t nameLength = parts.back().size();
   return listPath.substr(0, listPath.size() - std::min(listPath.size(), nameLength + 1));
 }
@@ -167,38 +52,28 @@ std::string_view listFolder(std::string_view listPath) {
 // What resolving needs of a list's place, made once per list.
 struct Place {
   explicit Place(const ClientZipsFile& list)
-      : game(normalise(listFolder(list.path), {})), skin(normalise(list.skinFolder, game)) {}
-  NormalPath game;
-  NormalPath skin;
+      : game(winpath::normalise(listFolder(list.path), {})),
+        skin(winpath::normalise(list.skinFolder, game)) {}
+  winpath::NormalPath game;
+  winpath::NormalPath skin;
 };
 
 Text programPackageAt(std::string_view line, const Place& place, const std::vector<Text>& owned) {
-  const std::string_view name = packageName(line);
+  const std::string_view name = nameInLine(line);
   if (name.empty()) return {};
-  const NormalPath path = normalise(name, place.game);
-  const NormalPath& skin = place.skin;
-  if (path.root != skin.root || path.parts.size() != skin.parts.size() + 1) return {};
-  for (size_t i = 0; i < skin.parts.size(); ++i)
-    if (!sameFileName(path.parts[i], skin.parts[i])) return {};
+  const winpath::NormalPath path = winpath::normalise(name, place.game);
+  const winpath::NormalPath& skin = place.skin;
+  if (path.root != skin.root || path.names.size() != skin.names.size() + 1) return {};
+  for (size_t i = 0; i < skin.names.size(); ++i)
+    if (!sameAnyCase(path.names[i], skin.names[i])) return {};
   for (const Text& package : owned)
-    if (sameFileName(path.parts.back(), package)) return package;
+    if (sameAnyCase(path.names.back(), package)) return package;
   return {};
-}
-
-std::optional<SkinChoice> skinOfPackage(std::string_view package) {
-  constexpr std::string_view kZip = ".zip";
-  if (package.size() <= kZip.size() || !sameFileName(package.substr(package.size() - 4), kZip))
-    return std::nullopt;
-  return parseSkinId(package.substr(0, package.size() - kZip.size()));
-}
-
-Text packageOf(const SkinChoice& skin) {
-  return skin.id() + ".zip";
 }
 
 std::vector<Text> packagesOf(const SkinList& skins) {
   std::vector<Text> names;
-  for (const SkinChoice& skin : skins) names.push_back(packageOf(skin));
+  for (const SkinChoice& skin : skins) names.push_back(packageName(skin));
   return names;
 }
 
@@ -208,7 +83,7 @@ Text asFileName(std::string_view listPath) {
   std::string_view client = listFolder(listFolder(listPath));
   Text name;
   for (size_t i = 0; i < client.size(); ++i) {
-    if (isLeadByte(client[i]) && i + 1 < client.size()) {
+    if (isGbkLead(client[i]) && i + 1 < client.size()) {
       name += client.substr(i++, 2);
       continue;
     }
@@ -346,7 +221,7 @@ Bytes clientZipsBytes(const ClientZipsLines& lines, const SkinList& skins,
                       std::string_view skinFolder) {
   std::vector<ListEntry> entries = lines.kept;
   for (const SkinChoice& skin : skins)
-    entries.push_back({Text(skinFolder) + "\\" + packageOf(skin), lines.ending});
+    entries.push_back({packagePath(skinFolder, skin), lines.ending});
   Bytes out;
   for (size_t i = 0; i < entries.size(); ++i) {
     const ListEntry& e = entries[i];
@@ -374,7 +249,7 @@ ListRead readClientZips(Disk& disk, const ClientZipsFile& list, const Record& re
   }
   read.lines = splitClientZips(read.found.bytes, list, record.packageNames());
   std::erase_if(read.lines.skins, [&](const SkinChoice& skin) {
-    return !files::exists(list.skinFolder + "\\" + packageOf(skin));
+    return !files::exists(packagePath(list.skinFolder, skin));
   });
   return read;
 }

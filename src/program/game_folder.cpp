@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "base/failures.h"
-#include "program/win_path.h"
+#include "base/win_path.h"
 
 namespace pimsor::game {
 

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "program/win_path.h"
+#include "base/win_path.h"
 
 namespace pimsor {
 

@@ -22,9 +22,9 @@ core="$root/src/base/text_between.cpp $root/src/install/zip_check.cpp $root/src/
       $root/src/base/files_posix.cpp $root/src/net/http_request.cpp $root/src/net/page_fetch.cpp
       $root/src/net/script_text.cpp $root/src/net/http_transport_posix.cpp
       $root/src/net/downloader_answer.cpp $root/src/remote/announcement.cpp
-      $root/src/base/ini.cpp $root/src/base/failures.cpp $root/src/base/failures_posix.cpp
+      $root/src/base/ini.cpp $root/src/base/win_path.cpp $root/src/base/failures.cpp $root/src/base/failures_posix.cpp
       $root/src/net/deployment.cpp $root/src/net/deployment_posix.cpp
-      $root/src/install/client_zips.cpp $root/src/install/record.cpp $root/src/install/skin_in_use.cpp
+      $root/src/install/client_zips.cpp $root/src/install/record.cpp $root/src/install/ini_record.cpp
       $root/src/program/champions.cpp $root/src/program/skin_choice.cpp
       $root/src/program/skin_catalogue.cpp"
 # The built-in hosts are the build's; any will do for fuzzing.

@@ -6,7 +6,6 @@
 #include <functional>
 
 #include "program/memory_machine.h"
-#include "program/win_path.h"
 
 using namespace pimsor;
 
@@ -470,48 +469,6 @@ TEST(RiotInstallRoots, PathsThroughLeagueClient) {
     for (const char* r : c.roots) want.push_back(gbk(r));
     EXPECT_EQ(game::riotInstallRoots(c.json), want);
   }
-}
-
-TEST(WinPath, FullPathsAndParents) {
-  const struct {
-    const char* given;
-    const char* full;  // nullptr: not a full path
-  } full[] = {
-      {"D:\\a\\b\\", "D:\\a\\b"}, {" \"d:/a/./b/../c\" ", "d:\\a\\c"},
-      {"D:\\..\\..", "D:\\"},     {"D:", "D:\\"},
-      {"D:a", nullptr},           {"\\\\srv\\share\\x", "\\\\srv\\share\\x"},
-      {"\\\\srv", nullptr},       {"\\\\?\\C:\\x", nullptr},
-      {"a\\b", nullptr},          {"C:\\a*b", nullptr},
-      {"C:\\a|b", nullptr},       {"", nullptr},
-  };
-  for (const auto& c : full) {
-    SCOPED_TRACE(c.given);
-    auto parsed = winpath::parseFull(gbk(c.given));
-    if (!c.full) {
-      EXPECT_FALSE(parsed);
-      continue;
-    }
-    ASSERT_TRUE(parsed);
-    EXPECT_EQ(parsed->text(), gbk(c.full));
-  }
-  const struct {
-    const char* path;
-    const char* parent;
-  } parents[] = {
-      {"D:\\a\\b", "D:\\a"},  {"D:\\a\\", "D:\\"},     {"D:\\", nullptr},
-      {"D:\\誠", "D:\\"},     {"D:\\誠\\x", "D:\\誠"}, {"\\\\s\\sh\\x", "\\\\s\\sh"},
-      {"\\\\s\\sh", nullptr}, {"a", nullptr},
-  };
-  for (const auto& c : parents) {
-    SCOPED_TRACE(c.path);
-    auto parent = winpath::parent(gbk(c.path));
-    if (c.parent)
-      EXPECT_EQ(parent, gbk(c.parent));
-    else
-      EXPECT_FALSE(parent);
-  }
-  EXPECT_EQ(winpath::fold(gbk("D:/Games/誠/")), gbk("d:\\games\\誠"));
-  EXPECT_EQ(winpath::fold("D:\\"), "d:\\");
 }
 
 }  // namespace
