@@ -17,7 +17,7 @@ constexpr std::string_view kListInClient = "\\Game\\ClientZips.txt";
 constexpr std::string_view kPartial = ".part";
 
 bool endsWithName(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && sameFileName(text.substr(text.size() - end.size()), end);
+  return text.size() >= end.size() && sameAnyCase(text.substr(text.size() - end.size()), end);
 }
 
 // The client folder a recorded list belongs to; the program builds every
@@ -50,7 +50,7 @@ ListWrite clearOtherList(Disk& disk, const Text& listPath, const Paths& paths) {
 bool isPartialName(std::string_view name) {
   if (!endsWithName(name, kPartial)) return false;
   name.remove_suffix(kPartial.size());
-  return endsWithName(name, ".zip") && parseSkinId(name.substr(0, name.size() - 4)).has_value();
+  return skinOfPackage(name).has_value();
 }
 
 std::vector<Text> topLevelFiles(const Text& folder) {
@@ -89,7 +89,7 @@ RestoreResult restoreDefaults(Disk& disk, const Paths& paths, const Text& client
   }
   std::vector<Text> kept;
   for (const RecordedList& list : std::vector<RecordedList>(record->lists)) {
-    if (sameFileName(list.path, clientZipsPath)) continue;
+    if (sameAnyCase(list.path, clientZipsPath)) continue;
     if (clearOtherList(disk, list.path, paths) == ListWrite::written) continue;
     failures::record("restore: " + list.path + " not written; its packages stay");
     result.clientsLeft.push_back(clientOf(list.path));
@@ -102,7 +102,7 @@ RestoreResult restoreDefaults(Disk& disk, const Paths& paths, const Text& client
   }
   for (const RecordedPackage& package : std::vector<RecordedPackage>(record->packages)) {
     if (std::any_of(kept.begin(), kept.end(),
-                    [&](const Text& name) { return sameFileName(name, package.name); }))
+                    [&](const Text& name) { return sameAnyCase(name, package.name); }))
       continue;
     const Text path = paths.skinFolder + "\\" + package.name;
     if (!files::exists(path) || files::removeFile(path)) {
@@ -160,8 +160,7 @@ void adoptOlderPackages(Disk& disk, const Paths& paths, const Text& clientZipsPa
   // The older version's downloads were named <id>.zip.
   std::vector<Text> candidates;
   for (const Text& name : topLevelFiles(paths.skinFolder))
-    if (endsWithName(name, ".zip") && parseSkinId(name.substr(0, name.size() - 4)))
-      candidates.push_back(name);
+    if (skinOfPackage(name)) candidates.push_back(name);
   if (candidates.empty()) return;
   Record record;
   std::vector<Text> listed;
@@ -177,7 +176,7 @@ void adoptOlderPackages(Disk& disk, const Paths& paths, const Text& clientZipsPa
   std::vector<Text> adopted = listed;
   for (const SkinChoice& skin : recordedInUse)
     for (const Text& name : candidates)
-      if (sameFileName(name, skin.id() + ".zip")) adopted.push_back(name);
+      if (sameAnyCase(name, packageName(skin))) adopted.push_back(name);
   for (const Text& name : adopted) {
     if (record.owns(name)) continue;
     const Text path = paths.skinFolder + "\\" + name;

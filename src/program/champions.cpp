@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 
 #include "base/text_between.h"
 
@@ -142,11 +141,6 @@ constexpr std::array<Champion, kChampionCount> kChampions{{
 }};
 // clang-format on
 
-bool sameLetterAnyCase(char a, char b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return lower(a) == lower(b);
-}
-
 // How well a field answers a search: lower is better, kNoMatch not at all.
 constexpr int kNoMatch = 3;
 
@@ -204,22 +198,6 @@ Text championName(std::string_view identifier) {
   int index = championIndex(identifier);
   if (index < 0) return {};
   return gbk(trim(kChampions[static_cast<size_t>(index)].caption));
-}
-
-std::optional<SkinChoice> parseSkinId(std::string_view id) {
-  size_t digits = id.find_last_not_of("0123456789") + 1;  // 0 when all are digits
-  std::string_view name = id.substr(0, digits), number = id.substr(digits);
-  if (name.empty() || number.empty() || number[0] == '0') return std::nullopt;
-  SkinChoice skin;
-  auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), skin.number);
-  if (error != std::errc() || end != number.data() + number.size()) return std::nullopt;
-  for (const Champion& c : kChampions) {
-    if (std::ranges::equal(name, std::string_view(c.identifier), sameLetterAnyCase)) {
-      skin.champion = c.identifier;
-      return skin;
-    }
-  }
-  return std::nullopt;
 }
 
 }  // namespace pimsor

@@ -98,7 +98,7 @@ struct Paths {
   Text skinFolder = "C:\\Skin";
   Text iniFile() const { return skinFolder + "\\ini.ini"; }
   Text markerFile() const;
-  Text package(const SkinChoice& skin) const { return skinFolder + "\\" + skin.id() + ".zip"; }
+  Text package(const SkinChoice& skin) const { return packagePath(skinFolder, skin); }
 };
 
 // Creates the skin folder and writes the marker file when it is missing.

@@ -1,7 +1,7 @@
 #pragma once
 // A skin of a champion, and the one place where its id, "Ahri3", is made
-// and read: the id keys the catalogue, names the package and is what
-// ini.ini records.
+// and read: the id names the catalogue's entries and the package, and is
+// what ini.ini records.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +22,14 @@ struct SkinChoice {
 // names on Windows ignore it) followed by a skin number from 1, without
 // leading zeros. None for anything else: skin 0 has no package.
 std::optional<SkinChoice> parseSkinId(std::string_view id);
+
+// The skin's package: its file name, "Ahri3.zip", and its path in the skin
+// folder, <skinFolder>\Ahri3.zip.
+Text packageName(const SkinChoice& skin);
+Text packagePath(std::string_view skinFolder, const SkinChoice& skin);
+// The skin a package's file name names ("ahri3.ZIP" too); none for any
+// other file.
+std::optional<SkinChoice> skinOfPackage(std::string_view fileName);
 
 // The skins in use, one per champion, in the order they were first used.
 using SkinList = std::vector<SkinChoice>;

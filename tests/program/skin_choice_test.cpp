@@ -1,6 +1,8 @@
-// Skin ids and the skins in use: one per champion, kept in the order they
-// were first used, and the ini.ini form of them.
+// Skin ids, their packages and the skins in use: one per champion, kept in
+// the order they were first used, and the ini.ini form of them.
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include "program/skin_choice.h"
 
@@ -9,6 +11,50 @@ using namespace pimsor;
 namespace {
 
 const SkinChoice ahri3{"Ahri", 3}, ahri5{"Ahri", 5}, garen2{"Garen", 2}, annie1{"Annie", 1};
+
+TEST(SkinIds, APackageIdNamesAChampionAndASkinFromOne) {
+  struct Case {
+    const char* id;
+    std::optional<SkinChoice> skin;
+  };
+  const Case cases[] = {
+      {"Ahri3", SkinChoice{"Ahri", 3}},
+      {"Aatrox14", SkinChoice{"Aatrox", 14}},
+      {"VI2", SkinChoice{"VI", 2}},
+      {"ahri3", SkinChoice{"Ahri", 3}},  // file names ignore letter case
+      {"MONKEYKING1", SkinChoice{"MonkeyKing", 1}},
+      {"Ahri0", std::nullopt},  // the default look has no package
+      {"Ahri03", std::nullopt},
+      {"Ahri", std::nullopt},
+      {"3", std::nullopt},
+      {"", std::nullopt},
+      {"Ahr3", std::nullopt},
+      {"Ahri3x", std::nullopt},
+      {"Ahri 3", std::nullopt},
+      {"Ahri99999999999", std::nullopt},  // beyond any number
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(parseSkinId(c.id), c.skin) << c.id;
+  }
+}
+
+TEST(SkinIds, APackageIsTheIdAsAZipInTheSkinFolder) {
+  EXPECT_EQ(packageName(ahri3), "Ahri3.zip");
+  EXPECT_EQ(packagePath("C:\\Skin", ahri3), "C:\\Skin\\Ahri3.zip");
+  struct Case {
+    const char* file;
+    std::optional<SkinChoice> skin;
+  } cases[] = {
+      {"Ahri3.zip", ahri3},
+      {"ahri3.ZIP", ahri3},  // file names ignore letter case
+      {"Ahri3.zip.part", std::nullopt},
+      {"Ahri0.zip", std::nullopt},
+      {"Ahri3", std::nullopt},
+      {".zip", std::nullopt},
+      {"MyMod.zip", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(skinOfPackage(c.file), c.skin) << c.file;
+}
 
 TEST(SkinsInUse, OnePerChampionInTheOrderFirstUsed) {
   struct Case {
