@@ -15,14 +15,6 @@ bool isDoubleByteLead(char c) {
   return static_cast<unsigned char>(c) >= 0x80;
 }
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if ((isLetter(a[i]) ? a[i] | 0x20 : a[i]) != (isLetter(b[i]) ? b[i] | 0x20 : b[i]))
-      return false;
-  return true;
-}
-
 // 0-based offset of the first whole `id` in `text` (ignoring case, on a
 // character boundary), npos if none: a match followed by a digit is the
 // start of a longer id ("Ahri1" inside "Ahri10") and is passed over.
@@ -89,15 +81,14 @@ SkinCatalogue SkinCatalogue::parse(std::string_view text) {
       code = Text(rest.substr(0, opening.closeAt));
       from = codeAt + opening.closeAt + opening.id.size();
     }
-    catalogue.entries_.push_back({Text(opening.id), {std::move(link), std::move(code)}});
+    catalogue.entries_.push_back({parseSkinId(opening.id), {std::move(link), std::move(code)}});
   }
   return catalogue;
 }
 
 std::optional<ShareEntry> lookUpSkinEntry(const SkinCatalogue& catalogue, const SkinChoice& skin) {
-  const Text id = skin.id();
   for (const CatalogueEntry& e : catalogue.entries()) {
-    if (!sameIgnoringCase(e.id, id)) continue;
+    if (e.skin != skin) continue;
     if (e.share.link.empty()) return std::nullopt;
     return e.share;
   }

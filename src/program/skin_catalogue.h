@@ -18,7 +18,10 @@ struct ShareEntry {
 };
 
 struct CatalogueEntry {
-  Text id;  // as the catalogue writes it
+  // The skin its id names, in any letter case; none for an id that names
+  // no skin with a package (a champion the table lacks, "Ahri0", "Ahri03"),
+  // which no lookup finds.
+  std::optional<SkinChoice> skin;
   ShareEntry share;
 };
 
@@ -37,8 +40,8 @@ class SkinCatalogue {
   std::vector<CatalogueEntry> entries_;
 };
 
-// The first entry of the skin's id, compared whole and ignoring case:
-// "Ahri1" never finds "Ahri10". None when the catalogue has no link for it.
+// The first entry of the skin: "Ahri1" never finds "Ahri10". None when the
+// catalogue has no link for it.
 std::optional<ShareEntry> lookUpSkinEntry(const SkinCatalogue& catalogue, const SkinChoice& skin);
 
 }  // namespace pimsor
