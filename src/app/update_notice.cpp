@@ -6,8 +6,8 @@
 #include "base/files.h"
 #include "browser/browser.h"
 #include "install/client_zips.h"
+#include "install/ini_record.h"
 #include "install/restore.h"
-#include "install/skin_in_use.h"
 #include "install/zip_check.h"
 #include "net/deployment.h"
 #include "program/champions.h"
@@ -27,7 +27,7 @@ Text skinName(const SkinChoice& skin) {
 
 // The recorded skins the list no longer names.
 SkinList lostSkins(const Program& p) {
-  SkinList lost = recordedSkins(p.paths);
+  SkinList lost = readIniRecord(p.paths);
   std::erase_if(lost, [&](const SkinChoice& s) {
     const SkinChoice* listed = skinOf(p.state.skinsInUse, s.champion);
     return listed && *listed == s;
@@ -38,7 +38,7 @@ SkinList lostSkins(const Program& p) {
 }  // namespace
 
 void readSkinsInUse(Program& p) {
-  adoptOlderPackages(localDisk(), p.paths, p.state.clientZipsPath, recordedSkins(p.paths));
+  adoptOlderPackages(localDisk(), p.paths, p.state.clientZipsPath, readIniRecord(p.paths));
   p.state.skinsInUse = skinsInList(localDisk(), {p.state.clientZipsPath, p.paths.skinFolder});
   p.changed(Change::skinsInUse);
 }

@@ -6,11 +6,11 @@
 #include "base/failures.h"
 #include "base/files.h"
 #include "install/client_zips.h"
+#include "install/ini_record.h"
 #include "install/overlay.h"
 #include "install/record.h"
 #include "install/refusal.h"
 #include "install/restore.h"
-#include "install/skin_in_use.h"
 #include "install/zip_check.h"
 #include "net/deployment.h"
 #include "net/share_resolver.h"
@@ -171,7 +171,7 @@ OnDisk packageOnDisk(SkinJob& job, const SkinChoice& skin, std::vector<Text>& na
   const zip::Verdict verdict = checkPackage(job, package, &names);
   if (job.cancelled) return OnDisk::absent;
   const std::optional<Record> record = loadRecord(localDisk(), job.plan.paths.skinFolder);
-  const bool ours = record && record->owns(skin.id() + ".zip");
+  const bool ours = record && record->owns(packageName(skin));
   if (verdict == zip::Verdict::sound)
     return ours || recordPackage(job, package, package) ? OnDisk::sound : OnDisk::refused;
   if (!ours) {
@@ -273,7 +273,7 @@ ListWrite Installer::writeList(const SkinChange& change) {
     failures::record("apply: " + p_.state.clientZipsPath + " " + describe(written));
     return written;
   }
-  if (!recordSkins(p_.paths, skins))
+  if (!writeIniRecord(p_.paths, skins))
     failures::record("apply: cannot record " + joinSkinIds(skins) + " in " + p_.paths.iniFile());
   p_.state.skinsInUse = skins;
   p_.state.updateNotice = {};

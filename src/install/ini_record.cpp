@@ -1,4 +1,4 @@
-#include "install/skin_in_use.h"
+#include "install/ini_record.h"
 
 #include "base/ini.h"
 
@@ -19,11 +19,11 @@ Text recordedIds(const Paths& paths) {
 
 }  // namespace
 
-SkinList recordedSkins(const Paths& paths) {
+SkinList readIniRecord(const Paths& paths) {
   return parseSkinIds(recordedIds(paths));
 }
 
-bool recordSkins(const Paths& paths, const SkinList& skins) {
+bool writeIniRecord(const Paths& paths, const SkinList& skins) {
   if (skins.empty() && recordedIds(paths).empty()) return true;
   return ini::writeFileValue(paths.iniFile(), section(), key(), joinSkinIds(skins));
 }
