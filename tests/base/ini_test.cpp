@@ -24,3 +24,11 @@ TEST(Ini, AddsAKeyToAnExistingSectionAndReadsMissingAsEmpty) {
   EXPECT_EQ(ini::readValue("", "s", "k"), "");
   EXPECT_EQ(ini::readValue("k=v\n", "s", "k"), "");  // a key outside any section
 }
+
+TEST(Ini, NamesIgnoreAsciiCaseButNeverMatchAnotherChineseCharacter) {
+  // 0x81 0x41 and 0x81 0x61 are two characters, not one in two cases.
+  const std::string content = "[\x81\x41]\r\nk=1\r\n";
+  EXPECT_EQ(ini::readValue(content, "\x81\x41", "K"), "1");
+  EXPECT_EQ(ini::readValue(content, "\x81\x61", "k"), "");
+  EXPECT_EQ(ini::withValue(content, "\x81\x61", "k", "2"), content + "[\x81\x61]\r\nk=2\r\n");
+}
