@@ -1,6 +1,6 @@
 // The client's package list: which lines are the program's, that every
 // other line stays as found, and the store's rule of reading in full or
-// writing nothing; then restore and the taking over of an older skin folder.
+// writing nothing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,20 +9,11 @@
 #include "base/failures.h"
 #include "base/files.h"
 #include "install/client_zips.h"
-#include "install/record.h"
-#include "install/restore.h"
-#include "support/faulty_disk.h"
-#include "support/temp_dir.h"
+#include "list_machine.h"
 
 using namespace pimsor;
 
 namespace {
-
-const SkinChoice ahri3{"Ahri", 3}, ahri5{"Ahri", 5}, garen2{"Garen", 2};
-
-SkinList add(const SkinChoice& skin, SkinList skins) {
-  return withSkin(std::move(skins), skin);
-}
 
 TEST(ClientZips, TheBuiltInFormsKeepTheirBytes) {
   const Bytes defaults = defaultClientZips();
@@ -144,39 +135,6 @@ TEST(ClientZips, EveryOtherLineStaysAsFound) {
             (SkinList{garen2, ahri3}));
 }
 
-// A client folder, the skin folder and the record, all in a folder of the
-// test's own; the log goes there too.
-struct Machine {
-  test::TempDir tmp;
-  test::FaultyDisk disk;
-  Paths paths;
-  Machine() {
-    paths.skinFolder = tmp.text("Skin");
-    failures::useFile(tmp.path() / "logs" / "pimsor.log");
-  }
-  ~Machine() { failures::useFile({}); }
-  ClientZipsFile client(const Text& folder) {
-    return {tmp.text(folder + "\\Game\\ClientZips.txt"), paths.skinFolder};
-  }
-  // Packages the program downloaded.
-  void download(const std::vector<Text>& names) {
-    Record record = loadRecord(disk, paths.skinFolder).value();
-    for (const Text& name : names) {
-      tmp.writeFile("Skin\\" + name, "PK " + name);
-      record.addPackage({name, 3, "00"});
-    }
-    ASSERT_TRUE(saveRecord(disk, paths.skinFolder, record));
-  }
-  Bytes bytes(const Text& path) { return files::readAll(path); }
-  std::vector<std::filesystem::path> backups() {
-    std::vector<std::filesystem::path> found;
-    std::error_code ec;
-    for (auto& entry : std::filesystem::directory_iterator(tmp.path() / "logs" / "backup", ec))
-      found.push_back(entry.path());
-    return found;
-  }
-};
-
 // A list is read in full or not written: a missing or empty list gets the
 // default form, one that cannot be read or keeps changing is left alone,
 // and a change made between the read and the replace is kept.
@@ -202,7 +160,7 @@ TEST(ClientZipsStore, ReadInFullOrWriteNothing) {
       {"NUL bytes", withNul, false, 0, ListWrite::unrecognised, withNul},
   };
   for (const Case& c : cases) {
-    Machine m;
+    ListMachine m;
     m.download({"Ahri3.zip"});
     const ClientZipsFile list = m.client(gbk("游戏\\英雄联盟"));
     std::filesystem::create_directories(files::toNative(list.path).parent_path());
@@ -227,7 +185,7 @@ TEST(ClientZipsStore, ReadInFullOrWriteNothing) {
 }
 
 TEST(ClientZipsStore, AListThatCannotBeReplacedSaysSo) {
-  Machine m;
+  ListMachine m;
   const ClientZipsFile list = m.client("no-client");
   EXPECT_EQ(writeClientZips(m.disk, list, [](SkinList s) { return s; }), ListWrite::notWritable);
   m.tmp.writeFile("client\\Game\\ClientZips.txt", "Azir.zip");
@@ -242,7 +200,7 @@ TEST(ClientZipsStore, AListThatCannotBeReplacedSaysSo) {
 // The first change of a client's list is preceded by a copy of it as it
 // was; later changes make none, and the newest ten copies are kept.
 TEST(ClientZipsStore, AListIsBackedUpBeforeItsFirstChange) {
-  Machine m;
+  ListMachine m;
   m.download({"Ahri3.zip", "Garen2.zip"});
   const ClientZipsFile list = m.client(gbk("英雄联盟"));
   m.tmp.writeFile(gbk("英雄联盟\\Game\\ClientZips.txt"), "Azir.zip\nKaisa.zip\n");
@@ -263,118 +221,6 @@ TEST(ClientZipsStore, AListIsBackedUpBeforeItsFirstChange) {
               ListWrite::written);
   }
   EXPECT_EQ(m.backups().size(), 10u);
-}
-
-// 删除所有文件 takes the program's lines out of every list it wrote, then
-// deletes what it downloaded, and nothing the player put there.
-TEST(Restore, EveryRecordedListFirstThenTheProgramsFilesOnly) {
-  Machine m;
-  m.download({"Ahri3.zip", "Garen2.zip"});
-  const ClientZipsFile first = m.client("first"), second = m.client("second");
-  m.tmp.writeFile("first\\Game\\ClientZips.txt", "Azir.zip\n");
-  m.tmp.writeFile("second\\Game\\ClientZips.txt", "Datas.zip\r\nC:\\Skin\\MyMod.zip");
-  ASSERT_EQ(writeClientZips(m.disk, first, [](SkinList s) { return add(ahri3, s); }),
-            ListWrite::written);
-  ASSERT_EQ(writeClientZips(m.disk, second, [](SkinList s) { return add(garen2, s); }),
-            ListWrite::written);
-  m.tmp.writeFile("Skin\\Ahri3.zip.part", "partial");
-  m.tmp.writeFile("Skin\\ini.ini", "[x]");
-
-  RestoreResult result = restoreDefaults(m.disk, m.paths, second.path);
-  EXPECT_EQ(result.current, ListWrite::written);
-  EXPECT_EQ(m.bytes(first.path), "Azir.zip\n");
-  EXPECT_EQ(m.bytes(second.path), "Datas.zip\r\nC:\\Skin\\MyMod.zip");
-  EXPECT_FALSE(files::exists(m.paths.skinFolder));
-  EXPECT_EQ(restoreMessage(result, m.paths), gbk("英雄联盟变成了新的一样"));
-
-  // The player's own files stay, and the message says how many.
-  m.download({"Ahri3.zip"});
-  m.tmp.writeFile("Skin\\MyMod.zip", "mine");
-  m.tmp.writeFile("Skin\\custom\\mine.zip", "mine");
-  m.tmp.writeFile("Skin\\notes.txt", "mine");
-  ASSERT_EQ(writeClientZips(m.disk, first, [](SkinList s) { return add(ahri3, s); }),
-            ListWrite::written);
-  result = restoreDefaults(m.disk, m.paths, first.path);
-  EXPECT_EQ(m.bytes(first.path), "Azir.zip\n");
-  EXPECT_FALSE(files::exists(m.paths.skinFolder + "\\Ahri3.zip"));
-  EXPECT_FALSE(files::exists(recordFile(m.paths.skinFolder)));
-  EXPECT_TRUE(files::exists(m.paths.skinFolder + "\\custom\\mine.zip"));
-  EXPECT_EQ(result.othersLeft, 3);
-  EXPECT_EQ(restoreMessage(result, m.paths),
-            gbk("已恢复默认。") + m.paths.skinFolder +
-                gbk(" 中有 3 个不是本程序下载的文件，已保留。"));
-}
-
-// A list that cannot be written keeps what it names: its client's packages
-// where it is another client, everything where it is the one in use.
-TEST(Restore, AListThatCannotBeWrittenKeepsWhatItNames) {
-  Machine m;
-  m.download({"Ahri3.zip", "Garen2.zip"});
-  const ClientZipsFile away = m.client("away"), here = m.client("here");
-  m.tmp.writeFile("away\\Game\\ClientZips.txt", "Azir.zip");
-  m.tmp.writeFile("here\\Game\\ClientZips.txt", "Azir.zip");
-  ASSERT_EQ(writeClientZips(m.disk, away, [](SkinList s) { return add(ahri3, s); }),
-            ListWrite::written);
-  ASSERT_EQ(writeClientZips(m.disk, here, [](SkinList s) { return add(garen2, s); }),
-            ListWrite::written);
-  const Bytes hereApplied = m.bytes(here.path), awayApplied = m.bytes(away.path);
-
-  m.disk.unreadable.insert(here.path);
-  RestoreResult result = restoreDefaults(m.disk, m.paths, here.path);
-  EXPECT_EQ(result.current, ListWrite::unreadable);
-  EXPECT_EQ(m.bytes(away.path), awayApplied);
-  EXPECT_TRUE(files::exists(m.paths.skinFolder + "\\Garen2.zip"));
-  EXPECT_TRUE(files::exists(m.paths.skinFolder + "\\Ahri3.zip"));
-
-  m.disk.unreadable.clear();
-  m.disk.unwritable.insert(away.path);
-  result = restoreDefaults(m.disk, m.paths, here.path);
-  EXPECT_EQ(result.current, ListWrite::written);
-  EXPECT_EQ(m.bytes(here.path), "Azir.zip");
-  EXPECT_EQ(m.bytes(away.path), awayApplied);
-  EXPECT_FALSE(files::exists(m.paths.skinFolder + "\\Garen2.zip"));
-  EXPECT_TRUE(files::exists(m.paths.skinFolder + "\\Ahri3.zip"));
-  EXPECT_EQ(result.clientsLeft, std::vector<Text>{m.tmp.text("away")});
-  EXPECT_NE(restoreMessage(result, m.paths).find(m.tmp.text("away")), Text::npos);
-
-  // Once it can be written, the next restore finishes the job.
-  m.disk.unwritable.clear();
-  result = restoreDefaults(m.disk, m.paths, here.path);
-  EXPECT_EQ(m.bytes(away.path), "Azir.zip");
-  EXPECT_FALSE(files::exists(m.paths.skinFolder));
-  EXPECT_EQ(restoreMessage(result, m.paths), gbk("英雄联盟变成了新的一样"));
-}
-
-// An older version kept no record: what the list and ini.ini name are its
-// downloads, and the player's other packages are not.
-TEST(Restore, AnOlderSkinFolderIsTakenOverByWhatNamesIt) {
-  Machine m;
-  const ClientZipsFile list = m.client("client");
-  m.tmp.writeFile("client\\Game\\ClientZips.txt",
-                  "Azir.zip\r\n" + m.paths.skinFolder + "\\Ahri3.zip");
-  for (const char* name : {"Ahri3.zip", "Garen2.zip", "Annie1.zip", "MyMod.zip"})
-    m.tmp.writeFile(Text("Skin\\") + name, "PK");
-  adoptOlderPackages(m.disk, m.paths, list.path, {garen2});
-  const Record record = loadRecord(m.disk, m.paths.skinFolder).value();
-  EXPECT_EQ(record.packageNames(), (std::vector<Text>{"Ahri3.zip", "Garen2.zip"}));
-  EXPECT_EQ(record.packages[0].sha256.size(), 64u);
-  ASSERT_NE(record.list(list.path), nullptr);
-  EXPECT_EQ(skinsInList(m.disk, list), SkinList{ahri3});
-
-  const RestoreResult result = restoreDefaults(m.disk, m.paths, list.path);
-  EXPECT_EQ(m.bytes(list.path), "Azir.zip");
-  EXPECT_TRUE(files::exists(m.paths.skinFolder + "\\Annie1.zip"));
-  EXPECT_EQ(result.othersLeft, 2);
-}
-
-TEST(Record, KeepsItsEntriesAcrossAWriteAndARead) {
-  Record record;
-  record.addPackage({"Ahri3.zip", 3145728, "ab"});
-  record.addPackage({"ahri3.ZIP", 7, "cd"});  // the same file
-  record.setList(gbk("D:\\英雄=联盟\\Game\\ClientZips.txt"), {"AHRI3.zip", "Garen2.zip"});
-  EXPECT_EQ(record.packages.size(), 1u);
-  EXPECT_EQ(record.lists[0].listed, std::vector<Text>{"AHRI3.zip"});  // only what is recorded
-  EXPECT_EQ(parseRecord(recordBytes(record)), record);
 }
 
 }  // namespace
