@@ -1,4 +1,4 @@
-// The built-in champion table.
+// The built-in champion table, and finding a champion in it by a search text.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -55,6 +55,62 @@ TEST(ChampionTable, NamesAreTheCaptionsWithoutTheirTrailingBlank) {
   EXPECT_EQ(championName("Ahri"), gbk("九尾妖狐"));
   EXPECT_EQ(championName("Veigar"), gbk("邪恶小法师"));
   EXPECT_EQ(championName("Nobody"), "");
+}
+
+int find(const char* utf8Text) {
+  return findChampion(gbk(utf8Text));
+}
+
+// The names players say, written once in the table: none empty, none twice,
+// and none that is another champion's caption or identifier, so each finds
+// its own champion whole.
+TEST(FindChampion, EveryCaptionSpokenNameAndIdentifierFindsItsChampion) {
+  std::set<Text> seen;
+  for (int i = 0; i < kChampionCount; ++i) {
+    const Champion& c = championTable()[static_cast<size_t>(i)];
+    SCOPED_TRACE(c.caption);
+    const Text spoken = gbk(c.spokenName);
+    ASSERT_FALSE(trim(spoken).empty());
+    EXPECT_EQ(utf8(spoken), c.spokenName);  // every character has a GBK form
+    for (const Text& field : {gbk(trim(c.caption)), spoken, Text(c.identifier)}) {
+      EXPECT_TRUE(seen.insert(field).second) << utf8(field) << " is written twice";
+      EXPECT_EQ(findChampion(field), i) << utf8(field);
+    }
+  }
+  EXPECT_EQ(seen.size(), 3u * kChampionCount);
+}
+
+TEST(FindChampion, AnyPartOfATitleANameOrAnIdentifierInAnyCase) {
+  struct Case {
+    const char* text;
+    int index;
+  };
+  for (const Case& c : {
+           Case{"阿狸", 3},
+           Case{"盖伦", 29},
+           Case{"Ahri", 3},
+           Case{"ahri", 3},
+           Case{"AHRI", 3},
+           Case{"妖狐", 3},           // the middle of a title
+           Case{"九", 3},             // a title's start, the first in table order
+           Case{"德玛西亚", 29},      // the first of three titles that begin so
+           Case{"虚空", 15},          // 虚空恐惧 before 虚空行者
+           Case{"之翼", 123},         // only 德玛西亚之翼 holds it
+           Case{"vi", 106},           // a whole identifier beats Viktor's start
+           Case{"劫", 116},           // a whole one-character name
+           Case{"  Ahri ", 3},        // blanks around the text
+           Case{"邪恶小法师 ", 104},  // the caption with its own blank
+           Case{"", 0},               // an empty box: the first item
+           Case{"  ", 0},
+       }) {
+    EXPECT_EQ(find(c.text), c.index) << c.text;
+  }
+  // Not found: nothing like it, a character cut in two, a longer text.
+  for (const char* text : {"Ahrii", "九尾妖狐狸", "qq", "剑魔王"})
+    EXPECT_EQ(find(text), -1) << text;
+  // The second half of 暗 and the first of 裔 (暗裔剑魔) make 狄 in GBK,
+  // which no champion's name holds.
+  EXPECT_EQ(findChampion("\xB5\xD2"), -1);
 }
 
 }  // namespace
