@@ -120,7 +120,7 @@ bool backUp(const Text& listPath, std::string_view bytes) {
     written = files::createNew(folder / files::toNative(name), bytes);
   }
   if (!written) {
-    failures::record("list: cannot back up " + listPath + " in " + utf8(name));
+    failures::record("list: cannot back up " + listPath + " as backup\\" + name);
     return false;
   }
   failures::record("list: " + listPath + " backed up as backup\\" + name + " beside this log");
