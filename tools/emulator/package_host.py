@@ -40,8 +40,12 @@ Query switches on any /files/ address (they override "faults"):
   fault=drip_head     the answer's head comes one byte every `every` seconds
   at=N                only the ranged answer whose first byte is N
   at=none             only answers to requests without a Range
-  at=probe            only answers to requests for "bytes=0-2097151" or
-                      "bytes=0-" (the probe)
+  at=probe            only answers to ranges from byte 0 (the probe)
+  over=N              only ranged answers whose range holds byte N, whatever
+                      byte they start at (every try of a range, however much
+                      of it earlier tries brought)
+  cap=N               a ranged answer brings at most N bytes: a 206 of the
+                      front of the range asked, correctly framed
   times=N             only the first N requests the fault would hit, counted
                       per address (path and query); later ones are answered
                       correctly
@@ -231,9 +235,13 @@ def make_handler(config, log):
             whole_only = fault in ("ignore_range", "no_ranges")
             rng = None if whole_only else _parse_range(asked, size)
             at = query.get("at")
-            probe = asked is not None and asked.strip() in ("bytes=0-", "bytes=0-2097151")
+            probe = asked is not None and asked.strip().startswith("bytes=0-")
             at_matches = (at is None or (at == "none" and asked is None) or (at == "probe" and probe)
                           or (rng is not None and at not in ("none", "probe") and int(at) == rng[0]))
+            if "over" in query:
+                at_matches = at_matches and rng is not None and rng[0] <= int(query["over"]) <= rng[1]
+            if rng is not None and "cap" in query:
+                rng = (rng[0], min(rng[1], rng[0] + int(query["cap"]) - 1))
             if fault in ("stall", "stall_head", "drip_head"):
                 hit = at_matches
             else:
@@ -285,7 +293,7 @@ def make_handler(config, log):
                 cut = count // 2
             elif hit and fault in ("stall", "drip"):
                 cut = min(count, int(query.get("after", 0)))
-            elif "cut" in query and counted(self.path + "#cut", query.get("times")):
+            elif "cut" in query and at_matches and counted(self.path + "#cut", query.get("times")):
                 cut = min(count, int(query["cut"]))
             elif hit and fault == "error_page":
                 status = int(query.get("status", 503))
