@@ -25,9 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (answer.last < first || answer.last > last))
     std::abort();
   if (answer.kind == Kind::shorter && answer.last == last) std::abort();
-  if ((answer.kind == Kind::whole || (answer.kind == Kind::exact && answer.last == total - 1 &&
-                                      first == 0 && last == total - 1)) &&
-      answer.last != total - 1)
+  if (answer.kind == Kind::whole &&
+      (answer.last != total - 1 || pimsor::net::answerStatus(head) != 200))
     std::abort();
   return 0;
 }
