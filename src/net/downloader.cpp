@@ -169,12 +169,16 @@ DownloadLedger::Answer ledgerAnswer(RangeAnswer::Kind kind) {
 // new bytes are claimed under the lock, copied outside it and committed
 // under it again. `why` says what broke the answer off.
 Try fetchRange(DownloadJob& job, int worker, RangedConnection& connection,
-               const DownloadLedger::Next& next, std::optional<Carried> carried, std::string& why) {
+               const DownloadLedger::Next& next, const Carried* probed, std::string& why) {
   const ByteRange range = next.range;
-  if (!carried) {
+  Carried carried;
+  if (probed) {
+    carried = *probed;
+  } else {
     auto head = connection.request(range);
     if (!head) {
       why = connection.failure();
+      if (why.empty()) why = "no answer";
     } else {
       auto answer = readRangeAnswer(*head, range.first, range.last, job.ledger->size());
       if (answer.kind == RangeAnswer::Kind::refused)
@@ -182,7 +186,7 @@ Try fetchRange(DownloadJob& job, int worker, RangedConnection& connection,
       else
         carried = Carried{ledgerAnswer(answer.kind), answer.last};
     }
-    if (!carried) {
+    if (!why.empty()) {
       connection.finish();
       return Try::over;
     }
@@ -191,9 +195,9 @@ Try fetchRange(DownloadJob& job, int worker, RangedConnection& connection,
   MappedFile* file;
   {
     Guard guard(job.lock);
-    readable = job.ledger->answered(worker, carried->answer, carried->last, Clock::now());
+    readable = job.ledger->answered(worker, carried.answer, carried.last, Clock::now());
     file = job.file.get();
-    if (carried->answer == DownloadLedger::Answer::whole) job.changed.notify_all();
+    if (carried.answer == DownloadLedger::Answer::whole) job.changed.notify_all();
   }
   std::vector<char> buffer(static_cast<size_t>(kReadSize));
   while (readable > 0) {
@@ -235,11 +239,11 @@ Try fetchRange(DownloadJob& job, int worker, RangedConnection& connection,
 void fetchRanges(DownloadJob& job, int worker) {
   std::unique_ptr<RangedConnection> connection;
   std::optional<DownloadLedger::Next> first;
-  std::optional<Carried> carried;
+  bool carried = false;  // the probe's answer brings the first part
   Guard guard(job.lock);
   if (worker == 0) {
     first = job.firstRange;
-    if (job.opened) carried = job.carried;
+    carried = bool(job.opened);
     connection = std::move(job.opened);
   }
   for (;;) {
@@ -267,8 +271,8 @@ void fetchRanges(DownloadJob& job, int worker) {
       return;
     }
     std::string why;
-    Try outcome = fetchRange(job, worker, *connection, next, carried, why);
-    carried.reset();
+    Try outcome = fetchRange(job, worker, *connection, next, carried ? &job.carried : nullptr, why);
+    carried = false;
     guard.lock();
     if (!job.ledger->overtaken(worker) &&
         (outcome == Try::halted || (job.ledger->halted() && outcome != Try::unwritable))) {
