@@ -18,6 +18,8 @@ const char* refusalText(Refusal refusal) {
       return "修改失败：无法写入 ClientZips.txt，请关闭游戏，并确认该文件不是只读的。";
     case Refusal::listUnrecognised:
       return "修改失败：无法识别 ClientZips.txt 的格式，请到官群反馈该问题。";
+    case Refusal::network:
+      return "网络不稳定，下载失败，请稍后重试。";
   }
   return "修改失败，请到官群反馈该问题。";
 }

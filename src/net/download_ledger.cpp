@@ -107,6 +107,15 @@ std::vector<Span> DownloadLedger::uncovered(int64_t first, int64_t end) const {
   return free;
 }
 
+bool DownloadLedger::retrying() const {
+  if (halted() || complete()) return false;
+  for (const Pending& p : pending_)
+    if (works_[size_t(p.work)].counted > 0) return true;
+  for (const Slot& s : slots_)
+    if (s.busy && !s.overtaken && works_[size_t(s.work)].counted > 0) return true;
+  return false;
+}
+
 int64_t DownloadLedger::firstUnwritten(int64_t from, int64_t end) const {
   auto it = written_.upper_bound(from);
   if (it != written_.begin()) {

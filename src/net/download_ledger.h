@@ -154,6 +154,8 @@ class DownloadLedger {
   int64_t size() const { return size_; }
   int workers() const { return int(slots_.size()); }
   int64_t writtenBytes() const { return writtenBytes_; }
+  // A part that failed a try is being tried again, or waits to be.
+  bool retrying() const;
   // A racer passed the worker's request: its end is to be told (endTry)
   // even when the job has ended meanwhile.
   bool overtaken(int worker) const {

@@ -287,6 +287,9 @@ void fetchRanges(DownloadJob& job, int worker) {
                           : why.empty()   ? "the answer ended before the range"
                                           : why));
       if (outcome == Try::unwritable) job.ledger->fail();
+      if (ended.counted && !job.ledger->halted() && !job.reported)
+        job.progressCallback(DownloadReport::progress, job.ledger->writtenBytes(),
+                             job.ledger->size());
       if (job.ledger->halted()) cancelSource(job);
       if (!why.empty()) connection.reset();
     }
@@ -427,6 +430,13 @@ std::shared_ptr<DownloadJob> Downloader::current() const {
 bool Downloader::busy() const {
   auto job = current();
   return job && !job->ended;
+}
+
+bool Downloader::retrying() const {
+  auto job = current();
+  if (!job) return false;
+  Guard guard(job->lock);
+  return !job->ended && job->ledger && job->ledger->retrying();
 }
 
 DownloadStart Downloader::start(const Text& url, const Text& filePath,

@@ -139,6 +139,10 @@ class Downloader {
 
   // Whether a start is under way or the last job has not ended.
   bool busy() const;
+  // Whether the last job is trying a part again after a failed try (or
+  // waits to): the owner may say so. A progress report follows each
+  // failed try, so the owner learns of it.
+  bool retrying() const;
 
  private:
   DownloadStart open(const std::shared_ptr<DownloadJob>& job, const Text& url, const Text& filePath,

@@ -39,14 +39,16 @@ enum class Refusal {
   tooLarge,          // above max_package_bytes, max_inflated_bytes or the free space
   listNotWritable,   // ClientZips.txt cannot be replaced
   listUnrecognised,  // ClientZips.txt is not ANSI text
+  network,           // the download failed for the network: a part failed every try
 };
 
 // The installer's job as the window shows it.
 struct JobState {
   JobStatus status = JobStatus::none;
-  bool running = false;  // a job's thread or download is under way
-  int64_t received = 0;  // bytes of the download
-  int64_t total = 0;     // its size; 0 when unknown
+  bool running = false;   // a job's thread or download is under way
+  int64_t received = 0;   // bytes of the download
+  int64_t total = 0;      // its size; 0 when unknown
+  bool retrying = false;  // a part of the download is being tried again
   Refusal refusal = Refusal::failed;
   bool listedAny = false;  // done: a package was listed
   SkinList displaced;      // skins of other champions whose packages the new one overlaps

@@ -275,7 +275,7 @@ TEST_F(DownloaderTest, TheCountShownNeverGoesBackOverAFailedTry) {
     int64_t before = 0;
     for (const auto& r : reports) {
       if (r.kind != DownloadReport::progress) continue;
-      EXPECT_GT(r.received, before);
+      EXPECT_GE(r.received, before);  // the same again after a failed try
       before = r.received;
     }
     EXPECT_TRUE(host_->downloaded("back.bin") == contents("five.bin"));

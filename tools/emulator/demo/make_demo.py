@@ -25,7 +25,10 @@ import zipfile
 # Ahri 0-14, Garen 0-7, Annie 0-6, Alistar 0, Ashe 0-8, Teemo 0).
 SKINS = ["Ahri1", "Ahri2", "Ahri3", "Ahri5", "Ahri7", "Ahri10", "Garen1", "Garen2", "Garen7", "Annie1",
          "Annie3", "Annie2"]
-# The host cuts this package's download short, to show a failed download.
+# The host refuses the first four requests for one part of this package
+# (503), so that part fails every try: the demo shows a download that fails
+# for the network, and the same skin used again downloads. (A cut answer
+# would no longer do: the next try asks for the rest.)
 BROKEN = "Ahri2"
 # Slow on purpose, every connection held to a rate: Ahri's skin 3 takes a
 # few seconds, to show the progress and leave time for the × that cancels
@@ -77,7 +80,8 @@ def prepare(work, version="0.1"):
                                     "换肤前请先关闭游戏；“删除所有文件”可恢复游戏默认文件。"},
         "share": {"port": 0, "shares": shares},
         "packages": {"port": 0, "root": "packages",
-                     "file_faults": {BROKEN + ".zip": {"fault": "drop"},
+                     "file_faults": {BROKEN + ".zip": {"fault": "error_page", "status": "503",
+                                                       "over": str(1024 * 1024), "times": "4"},
                                      **{name + ".zip": {"rate": rate} for name, rate in SLOW.items()}}},
     }}
     with open(os.path.join(work, "config.json"), "w", encoding="utf-8") as f:
