@@ -207,6 +207,9 @@ Try fetchRange(DownloadJob& job, int worker, RangedConnection& connection,
     }
     int64_t count = connection.read(buffer.data(), size_t(std::min<int64_t>(readable, kReadSize)));
     if (count < 0) why = connection.failure();
+    // Some HTTP clients (WinInet) end a body that the server cut off as if
+    // it were whole: an answer that ends while more of it is wanted broke.
+    if (count == 0) why = "the answer ended before the range";
     if (count <= 0) break;
     DownloadLedger::Arrival arrival;
     {

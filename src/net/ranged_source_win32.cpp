@@ -195,10 +195,11 @@ class WinInetConnection : public RangedConnection {
   // while.
   void watch(Clock::time_point now) {
     std::lock_guard guard(lock_);
-    if (!request_ || !waiting_ || now - calledAt_ < kSurelyInside) return;
+    if (!request_ || !waiting_) return;
     if (cutFor_.empty() && !watch_.stalled(now)) return;
+    // A drip returns from each call soon enough: it fails on its return.
     if (cutFor_.empty()) cutFor_ = "timeout";
-    closeRequest();
+    if (now - calledAt_ >= kSurelyInside) closeRequest();
   }
 
  private:
