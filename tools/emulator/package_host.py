@@ -46,6 +46,10 @@ Query switches on any /files/ address (they override "faults"):
                       of it earlier tries brought)
   cap=N               a ranged answer brings at most N bytes: a 206 of the
                       front of the range asked, correctly framed
+  crawl=N             an answer whose range holds byte N goes on from byte N
+                      at crawl_rate bytes a second (0: it falls silent there,
+                      for `hold` seconds); with times=N, only the first N
+                      such answers
   times=N             only the first N requests the fault would hit, counted
                       per address (path and query); later ones are answered
                       correctly
@@ -322,14 +326,19 @@ def make_handler(config, log):
                 self.sent = 0
                 self.pacer = Pacer(rate) if rate else None
                 try:
+                    crawl = None
+                    if ("crawl" in query and rng is not None and rng[0] <= int(query["crawl"]) <= rng[1]
+                            and counted(self.path + "#crawl", query.get("times"))):
+                        crawl = (int(query["crawl"]), float(query.get("crawl_rate", 0)), hold)
                     self.send_body(path, first, length, cut, filler, chunked=framing == "chunked",
                                    stall=hold if hit and fault == "stall" else None,
-                                   drip=every if hit and fault == "drip" else None)
+                                   drip=every if hit and fault == "drip" else None, crawl=crawl)
                 except (BrokenPipeError, ConnectionResetError):
                     self.close_connection = True
                 self.written += self.sent
 
-        def send_body(self, path, first, length, cut, filler, chunked, stall=None, drip=None):
+        def send_body(self, path, first, length, cut, filler, chunked, stall=None, drip=None,
+                      crawl=None):
             limit = length if cut is None else cut
             sent = 0
             if filler is not None:
@@ -339,7 +348,16 @@ def make_handler(config, log):
             with open(path, "rb") as f:
                 fast = self.pacer is None and not chunked
                 while sent < limit:
+                    if crawl is not None and first + sent >= crawl[0]:
+                        if crawl[1] <= 0:
+                            self.wfile.flush()
+                            hold_silent(self.connection, crawl[2])
+                            self.close_connection = True
+                            return
+                        self.pacer, fast, crawl = Pacer(crawl[1]), False, None
                     want = min(limit - sent, self.pacer.piece if self.pacer else 1 << 20)
+                    if crawl is not None:
+                        want = min(want, crawl[0] - first - sent)
                     if self.pacer:
                         self.pacer.take(want)
                     if fast:
