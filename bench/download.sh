@@ -79,6 +79,8 @@ cleanup() {
 }
 trap cleanup EXIT
 mkdir -p "$work/files" "$work/out"
+chmod 755 "$work" "$work/files"  # nginx's workers read the files as another user
+export XDG_STATE_HOME="$work/state"  # the failure log goes here
 head -c $((size_mib * 1048576)) /dev/urandom >"$work/files/big.bin"
 head -c $((count_mib * 1048576)) "$work/files/big.bin" >"$work/files/small.bin"
 for mib in $packages $slow_mib $overfetch; do
@@ -134,7 +136,11 @@ measure() {
   local name=$1 setting=$2 out="$work/out/$1.bin"
   shift 2
   rm -f "$out"
-  /usr/bin/time -f "%e %U %S %M" -o "$work/time.txt" "$@" >/dev/null 2>&1
+  if ! /usr/bin/time -f "%e %U %S %M" -o "$work/time.txt" "$@" >/dev/null 2>"$work/err.txt"; then
+    echo "$name ($setting): failed: $(tail -3 "$work/err.txt")" >&2
+    tail -3 "$XDG_STATE_HOME/pimsor/pimsor.log" >&2 2>/dev/null || true
+    exit 1
+  fi
   if [ "$(sha256sum <"$out" | cut -d' ' -f1)" != "$expected" ]; then
     echo "$name ($setting): the copy differs from the source" >&2
     exit 1
