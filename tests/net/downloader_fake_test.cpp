@@ -143,6 +143,22 @@ TEST(DownloaderFake, ASourceWithoutRangesOrTotalsServesTheFileWhole) {
   }
 }
 
+// A server that answers one later range with 200 and the whole file: that
+// connection brings the file, the others stop, and every byte is written
+// once.
+TEST(DownloaderFake, AWholeAnswerToALaterRangeBringsTheFile) {
+  const std::string bytes = fixture(6 * 1048576 + 5);
+  pimsor::test::TempDir dir;
+  test::FakeSource source(bytes);
+  source.wholeOn(3);  // the second worker's
+  FakeRun run(source, 12, dir.text("package.zip"));
+  ASSERT_EQ(run.began(), DownloadStart::began);
+  EXPECT_EQ(run.finalReport(), DownloadReport::finished);
+  EXPECT_EQ(run.received(), int64_t(bytes.size()));
+  EXPECT_TRUE(files::readAll(dir.text("package.zip")) == bytes);
+  EXPECT_FALSE(run.wentBack());
+}
+
 // The first worker's answer breaks off; its range is fetched again, and
 // the count shown waits for it rather than going back.
 TEST(DownloaderFake, TheCountShownNeverGoesBackOverAFailedTry) {
