@@ -37,15 +37,6 @@ sleep 1
 [ "$(cat "$zips")" = "the list before" ] || fail "a broken download changed the client's list"
 pass "a broken download leaves no package and the list unchanged"
 click "$W" 578 253                                       # the overlay's ×
-sleep 1
-
-# The host is mended (it refused four requests only): the same skin, used
-# again in the same run, resolves its share again, downloads and is listed.
-use_skin
-poll 300 expect_list 'C:\Skin\Ahri2.zip' || fail "the skin whose download failed was not listed on its second use"
-cmp -s "$DRIVE_C/Skin/Ahri2.zip" "$PIMSOR_BUILD/demo-services/packages/Ahri2.zip" || fail "the second download differs from the host's"
-pass "a skin whose download failed downloads when used again in the same run"
-sleep 3   # the overlay closes by itself
 
 # Skin 3 takes a few seconds: the × during its download stops it, deletes
 # the partial file and closes the overlay (the next clicks get through).
@@ -79,6 +70,17 @@ poll 300 expect_list 'C:\Skin\Ahri3.zip' || fail "the package downloaded again i
 cmp -s "$DRIVE_C/Skin/Ahri3.zip" "$PIMSOR_BUILD/demo-services/packages/Ahri3.zip" || fail "the package downloaded again differs from the host's"
 pass "a package removed from C:\Skin is downloaded again when used"
 sleep 3
+
+# The host is mended (it refused four requests only): skin 2, used again
+# in the same run, resolves its share again, downloads and is listed. (Not
+# before skin 3's cancel: its connections, kept alive, are not held to
+# skin 3's rate.)
+thumbnail 139
+use_skin
+poll 300 expect_list 'C:\Skin\Ahri2.zip' || fail "the skin whose download failed was not listed on its second use"
+cmp -s "$DRIVE_C/Skin/Ahri2.zip" "$PIMSOR_BUILD/demo-services/packages/Ahri2.zip" || fail "the second download differs from the host's"
+pass "a skin whose download failed downloads when used again in the same run"
+sleep 3   # the overlay closes by itself
 
 # Skin 5 was packed by zip from a pipe: ZIP64 fields, and valid.
 piped="$PIMSOR_BUILD/demo-services/packages/Ahri5.zip"

@@ -23,7 +23,7 @@ print(total)
 PY
 }
 
-for case in "Ahri7:484:2097152" "Ahri6:415:4194304"; do
+for case in "Ahri1:70:2097152" "Ahri6:415:4194304"; do
   IFS=: read -r skin left size <<<"$case"
   launch
   W=$(wait_window '^Pimsor') || fail "main window did not appear"

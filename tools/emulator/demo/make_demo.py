@@ -27,11 +27,13 @@ SKINS = ["Ahri1", "Ahri2", "Ahri3", "Ahri5", "Ahri7", "Ahri10", "Garen1", "Garen
          "Annie3", "Annie2", "Ahri6"]
 # Packages of these sizes (bytes) instead of about 3 MiB: the end-to-end
 # tests count the bytes the host sends for each.
-SIZES = {"Ahri7": 2 * 1024 * 1024, "Ahri6": 4 * 1024 * 1024}
+SIZES = {"Ahri1": 2 * 1024 * 1024, "Ahri6": 4 * 1024 * 1024}
 # The host refuses the first four requests for one part of this package
 # (503), so that part fails every try: the demo shows a download that fails
 # for the network, and the same skin used again downloads. (A cut answer
-# would no longer do: the next try asks for the rest.)
+# would no longer do: the next try asks for the rest.) Its answers close
+# their connections, so that none is kept alive unthrottled for the slow
+# skins.
 BROKEN = "Ahri2"
 # Slow on purpose, every connection held to a rate: Ahri's skin 3 takes a
 # few seconds, to show the progress and leave time for the × that cancels
@@ -93,7 +95,8 @@ def prepare(work, version="0.1"):
         "share": {"port": 0, "shares": shares},
         "packages": {"port": 0, "root": "packages", "log_sent": True,
                      "file_faults": {BROKEN + ".zip": {"fault": "error_page", "status": "503",
-                                                       "over": str(1024 * 1024), "times": "4"},
+                                                       "over": str(1024 * 1024), "times": "4",
+                                                       "framing": "none"},
                                      **{name + ".zip": {"rate": rate} for name, rate in SLOW.items()}}},
     }}
     with open(os.path.join(work, "config.json"), "w", encoding="utf-8") as f:
