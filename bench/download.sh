@@ -216,7 +216,7 @@ emulator_sent() {  # TAG
   python3 - "$work/requests.jsonl" "$1" <<'PY'
 import json, sys
 print(sum(e["bytes"] for e in map(json.loads, open(sys.argv[1]))
-          if e.get("method") == "SENT" and sys.argv[2] in e.get("path", "")))
+          if e.get("method") == "BODY" and sys.argv[2] in e.get("path", "")))
 PY
 }
 nginx_sent() {  # TAG

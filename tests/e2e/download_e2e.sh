@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What a skin package costs the host: packages of 2 MiB and 4 MiB from the
 # unthrottled demo host, each downloaded in a run of the program of its
-# own (so that no connection it keeps alive carries another's bytes), cost
-# at most 1.1 times their size in body bytes the host wrote to its sockets.
+# own, cost at most 1.1 times their size in body bytes the host wrote to
+# its sockets in its answers for them.
 . "$(dirname "$0")/lib.sh"
 
 reset_skin_folder
@@ -10,14 +10,14 @@ prepare_demo_client
 start_services
 printf 'the list before' > "$DEMO_CLIENT/Game/ClientZips.txt"
 
-# Body bytes written on the connections whose first request was for PATH.
+# Body bytes the host wrote in its answers to PATH.
 sent_for() {
   /usr/bin/python3 - "$SERVICES_LOG" "$1" <<'PY'
 import json, sys
 total = 0
 for line in open(sys.argv[1], encoding="utf-8"):
     e = json.loads(line)
-    if e.get("method") == "SENT" and e.get("path", "").startswith(sys.argv[2]):
+    if e.get("method") == "BODY" and e.get("path", "").startswith(sys.argv[2]):
         total += e.get("bytes", 0)
 print(total)
 PY
@@ -39,8 +39,7 @@ for case in "Ahri1:70:2097152" "Ahri6:415:4194304"; do
   xdotool mousemove --window "$W" 460 300 key alt+F4
   wait_exit 100 || fail "the program did not end"
   package=$(stat -c %s "$DRIVE_C/Skin/$skin.zip")
-  poll 50 bash -c "[ \$(grep -c '\"SENT\".*/files/$skin.zip' '$SERVICES_LOG') -gt 0 ]" || true
-  sleep 1   # every connection of the run has ended and been counted
+  sleep 1   # every answer of the run has ended and been counted
   bytes=$(sent_for "/files/$skin.zip")
   echo "$skin: $bytes bytes sent for $package"
   (( bytes * 10 <= package * 11 )) || fail "$skin: $bytes bytes sent for a package of $package"

@@ -35,7 +35,7 @@ import json, sys
 total = 0
 for line in open(sys.argv[1]):
     e = json.loads(line)
-    if e.get("method") == "SENT" and sys.argv[2] in e.get("path", ""):
+    if e.get("method") == "BODY" and sys.argv[2] in e.get("path", ""):
         total += e.get("bytes", 0)
 print(total)
 PY

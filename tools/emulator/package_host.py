@@ -9,7 +9,8 @@ Settings:
             seconds after it), so no answer gets a burst
   "faults": default switches, as in the query below ({"fault": "drop"})
   "file_faults": switches for single files, {"Annie3.zip": {"fault": "drop"}}
-  "log_sent": true logs each connection's bytes when it ends (below)
+  "log_sent": true logs each connection's bytes when it ends, and each
+            answer's (below)
 
 Query switches on any /files/ address (they override "faults"):
   fault=ignore_range  every GET is answered 200 with the whole file, without
@@ -63,7 +64,8 @@ when a connection ends, a line with method "SENT" and the path of its
 first request gives the body bytes written to it ("bytes") and those that
 reached the client ("delivered", from the bytes the client's TCP
 acknowledged, less the heads): what the server's own socket still held
-when the client went never left the machine.
+when the client went never left the machine. A line with method "BODY"
+after each answer gives the body bytes written for it, with its path.
 """
 import itertools
 import os
@@ -166,7 +168,7 @@ def make_handler(config, log):
         def setup(self):
             super().setup()
             self.number = next(_connections)
-            self.rate = None  # fixed by the connection's first request
+            self.rate = None  # whether `slow` names it: fixed by its first request
             self.first_path = None
             self.heads = 0    # bytes of answer heads written
             self.written = 0  # bytes of answer bodies written
@@ -187,17 +189,19 @@ def make_handler(config, log):
             super().finish()
 
         def connection_rate(self, query):
-            """The rate of this connection: the address's, or a share of it
-            for the connection that `slow` names."""
+            """The rate of this request: its address's, or a share of it on
+            the connection that `slow` names (counted by its first request).
+            A kept-alive connection takes each request's own rate, so that
+            a client that reuses connections gets no other file's rate."""
             if self.rate is None:
-                rate = int(query.get("rate", default_rate) or 0)
                 with hits_lock:
                     opened[self.path] = opened.get(self.path, 0) + 1
                     nth = opened[self.path]
-                if rate and "slow" in query and int(query["slow"]) == nth:
-                    rate = max(1, rate // int(query.get("slow_share", 50)))
-                self.rate = rate
-            return self.rate
+                self.rate = "slow" in query and int(query["slow"]) == nth
+            rate = int(query.get("rate", default_rate) or 0)
+            if rate and self.rate is True:
+                rate = max(1, rate // int(query.get("slow_share", 50)))
+            return rate
 
         def do_HEAD(self):
             self.answer(head_only=True)
@@ -336,6 +340,8 @@ def make_handler(config, log):
                 except (BrokenPipeError, ConnectionResetError):
                     self.close_connection = True
                 self.written += self.sent
+                if log_sent:
+                    log(method="BODY", path=self.path, conn=self.number, bytes=self.sent)
 
         def send_body(self, path, first, length, cut, filler, chunked, stall=None, drip=None,
                       crawl=None):
