@@ -26,7 +26,7 @@
 #    configuration written here: `limit_rate` per connection from the
 #    address's rate, and the body bytes it sent ($body_bytes_sent) in its
 #    access log. Unthrottled, on both servers, the bytes sent against the
-#    file at SENT_SIZES (200 KiB, 3 4 5 6 13 24 MiB; the Windows build under
+#    file at SENT_SIZES (200 KiB, 2 3 4 5 6 13 24 MiB; the Windows build under
 #    Wine too); the packages against aria2c on nginx as on the emulator; and
 #    on the emulator three late slowdowns in the part that ends last
 #    (SLOW_MIB at PACKAGE_RATE): 2 KiB/s over its last 40 KiB, a stall in
@@ -47,7 +47,7 @@ packages="${PACKAGES:-3 6 24 100}"
 package_rate="${PACKAGE_RATE:-786432}"
 slow_mib="${SLOW_MIB:-24}"
 overfetch="${OVERFETCH:-4 5 13}"
-sent_sizes="${SENT_SIZES:-0.1953125 3 4 5 6 13 24}"
+sent_sizes="${SENT_SIZES:-0.1953125 2 3 4 5 6 13 24}"
 large="${LARGE:-1}"
 count_mib=32
 emulator="$root/tools/emulator/emulator.py"
