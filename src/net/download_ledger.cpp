@@ -36,7 +36,7 @@ double seconds(DownloadLedger::Clock::duration d) {
 
 DownloadLedger::DownloadLedger(int64_t size, int workers,
                                std::vector<std::chrono::milliseconds> retryPauses,
-                               Clock::duration firstByte, bool ranged, int64_t probed)
+                               Clock::duration firstByte, bool ranged)
     : size_(size),
       retryPauses_(std::move(retryPauses)),
       firstByte_(firstByte),
@@ -47,19 +47,16 @@ DownloadLedger::DownloadLedger(int64_t size, int workers,
     works_.push_back({});
     pending_.push_back({{first, end}, int(works_.size()) - 1, Clock::time_point::min()});
   };
-  const int64_t head = ranged ? std::clamp<int64_t>(probed, 1, size) : size;
-  add(0, head);
-  // The rest in as many parts as workers (where 64 KiB each allows) or as
-  // 2 MiB parts need, whichever is more, all of one length give or take a
-  // byte.
-  const int64_t rest = size - head;
-  if (rest <= 0) return;
-  const int64_t ofMost = (rest + kMaxRangeSize - 1) / kMaxRangeSize;
-  const int64_t ofWorkers = std::min<int64_t>(present_, rest / kMinRangeSize);
-  const int64_t count = std::max<int64_t>({1, ofMost, ofWorkers});
-  const int64_t base = rest / count;
-  const int64_t longer = rest % count;
-  int64_t first = head;
+  // As many parts as workers (where 64 KiB each allows) or as 2 MiB parts
+  // need, whichever is more, all of one length give or take a byte, so that
+  // all end together. The first is the probe's worker's: the probe's answer
+  // brings its front, and the worker asks for its rest right after.
+  const int64_t ofMost = (size + kMaxRangeSize - 1) / kMaxRangeSize;
+  const int64_t ofWorkers = std::min<int64_t>(present_, size / kMinRangeSize);
+  const int64_t count = ranged ? std::max<int64_t>({1, ofMost, ofWorkers}) : 1;
+  const int64_t base = size / count;
+  const int64_t longer = size % count;
+  int64_t first = 0;
   for (int64_t i = 0; i < count; ++i) {
     const int64_t length = base + (i < longer ? 1 : 0);
     add(first, first + length);
@@ -256,43 +253,58 @@ int DownloadLedger::liveOn(int work) const {
   return live;
 }
 
-// A lagging holder has its whole rest raced; otherwise the part in flight
-// that would end last gives up its far part when that ends it sooner. A
-// holder whose read under way reaches the end of its part has nothing to
-// give.
+// A silent holder (nothing for 2 s, or for the last half second while
+// others bring bytes) has its whole rest raced. Otherwise the part in flight
+// that would end last gives up its far part when that ends it sooner, sized
+// so that both end together; a holder that runs under a quarter of the
+// median rate is judged by its own recent rate, so nearly all its rest goes,
+// and the idle workers after it share that out in turn. A slow holder with
+// nothing worth a part is raced. A holder whose read under way reaches the
+// end of its part has nothing to give.
 std::optional<DownloadLedger::Next> DownloadLedger::relieve(int worker, Clock::time_point now) {
   if (!ranged_) return std::nullopt;
   const auto median = medianRate(now);
-  int lagging = -1;
-  int64_t laggingLeft = 0;
+  int silent = -1, slowest = -1;
+  int64_t silentLeft = 0;
   int chosen = -1;
   double ends = 0;  // s from now, at the holder's own rate
   double holderRate = 0;
   const double f = seconds(firstByte_);
+  auto mayRace = [&](const Slot& s) {
+    return works_[size_t(s.work)].counted + liveOn(s.work) < tries();
+  };
   for (int w = 0; w < int(slots_.size()); ++w) {
     Slot& s = slots_[size_t(w)];
     if (w == worker || !s.busy || s.overtaken || s.racing >= 0 || s.racedBy >= 0) continue;
     const int64_t stop = std::min(s.end, s.answerEnd);
     const int64_t left = stop - std::max(s.reading, s.next);
     if (left <= 0) continue;
-    const bool silent = now - (s.heard ? s.lastByte : s.taken) >= kSilent;
     const auto recent = workingRate(w, now, kRecent);
-    const bool slow =
-        median && recent && now - s.taken >= kRecent && *recent < kRaceShare * *median;
-    // A lagging holder is raced or left alone, never split: a part split
-    // off would start its tries afresh.
-    if (silent || slow) {
-      if (works_[size_t(s.work)].counted + liveOn(s.work) < tries() &&
-          stop - s.next > laggingLeft) {
-        lagging = w;
-        laggingLeft = stop - s.next;
+    const bool measured = now - s.taken >= kRecent && recent;
+    // Nothing for 2 s, or, beside others that bring bytes, nothing for the
+    // last half second: its read under way may never end.
+    if (now - (s.heard ? s.lastByte : s.taken) >= kSilent || (median && measured && *recent <= 0)) {
+      if (mayRace(s) && stop - s.next > silentLeft) {
+        silent = w;
+        silentLeft = stop - s.next;
       }
       continue;
     }
-    // Only a holder known to be healthy gives up a far part: one that has
-    // run for long enough to be judged, on a part that has not failed.
-    if (!median || now - s.taken < kRecent || works_[size_t(s.work)].counted > 0) continue;
-    const double h = workingRate(w, now, kWindow).value_or(*median);
+    if (!median) continue;
+    const bool slow = measured && *recent < kRaceShare * *median;
+    const Work& work = works_[size_t(s.work)];
+    double h;
+    if (slow) {
+      if (slowest < 0 && mayRace(s)) slowest = w;
+      if (work.counted > 0) continue;  // raced, not split: a part split off would start its tries afresh
+      h = *recent;
+    } else if (measured && work.counted == 0) {
+      h = workingRate(w, now, kWindow).value_or(*median);
+    } else if (work.split && work.counted == 0) {
+      h = *median;  // just split off a holder that was bringing bytes
+    } else {
+      continue;  // not yet known to bring bytes: a part split off would start its tries afresh
+    }
     const double waiting = s.heard ? 0 : std::max(0.0, f - seconds(now - s.taken));
     const double t = h > 0 ? waiting + double(left) / h : std::numeric_limits<double>::infinity();
     if (chosen < 0 || t > ends) {
@@ -301,28 +313,31 @@ std::optional<DownloadLedger::Next> DownloadLedger::relieve(int worker, Clock::t
       holderRate = h;
     }
   }
-  if (lagging >= 0) {
-    Slot& holder = slots_[size_t(lagging)];
+  auto race = [&](int holderIndex) {
+    Slot& holder = slots_[size_t(holderIndex)];
     Next next = fetch(worker, {holder.next, holder.end}, holder.work, now, true);
-    slots_[size_t(worker)].racing = lagging;
+    slots_[size_t(worker)].racing = holderIndex;
     holder.racedBy = worker;
     return next;
+  };
+  if (silent >= 0) return race(silent);
+  if (chosen >= 0) {
+    Slot& holder = slots_[size_t(chosen)];
+    const double m = *median;
+    const int64_t stop = std::min(holder.end, holder.answerEnd);
+    const int64_t splittable = stop - std::max(holder.reading, holder.next);
+    double part = holderRate > 0 ? (ends - f) / (1 / holderRate + 1 / m) : double(splittable);
+    part = std::min(part, double(splittable));
+    if (part >= double(kMinRangeSize) && ends > f + part / m) {
+      const int64_t length = int64_t(part);
+      const Span taken{stop - length, holder.end};
+      holder.end = taken.first;
+      holder.answerEnd = std::min(holder.answerEnd, holder.end);
+      works_.push_back({0, true});
+      return fetch(worker, taken, int(works_.size()) - 1, now);
+    }
   }
-  if (chosen < 0) return std::nullopt;
-  Slot& holder = slots_[size_t(chosen)];
-  const double m = *median;
-  const int64_t stop = std::min(holder.end, holder.answerEnd);
-  const int64_t splittable = stop - std::max(holder.reading, holder.next);
-  double part = holderRate > 0 ? (ends - f) / (1 / holderRate + 1 / m) : double(splittable);
-  part = std::min(part, double(splittable));
-  if (part >= double(kMinRangeSize) && ends > f + part / m) {
-    const int64_t length = int64_t(part);
-    const Span taken{stop - length, holder.end};
-    holder.end = taken.first;
-    holder.answerEnd = std::min(holder.answerEnd, holder.end);
-    works_.push_back({});
-    return fetch(worker, taken, int(works_.size()) - 1, now);
-  }
+  if (slowest >= 0) return race(slowest);
   return std::nullopt;
 }
 

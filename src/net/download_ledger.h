@@ -57,7 +57,8 @@ inline constexpr int64_t kMaxRangeSize = 2097152;
 inline constexpr int64_t kMinRangeSize = 65536;
 // The most one read asks for.
 inline constexpr int64_t kReadSize = 16384;
-// What the probe asks for: all of it is kept, as the first part.
+// What the probe asks for: all of it is kept, as the front of the first
+// part, whose rest its worker asks for next.
 inline constexpr int64_t kProbeSize = kMinRangeSize;
 // A request that writes less than this of new bytes before it ends short
 // counts as a try of its part.
@@ -115,10 +116,9 @@ class DownloadLedger {
   // `size` bytes (at least 1) for `workers` workers, numbered from 0. A
   // part is tried once, then once more after each of `retryPauses`.
   // `firstByte`: how long the probe took to bring its first byte. A server
-  // that answers ranges gets the cut above, its first part the probe's
-  // `probed` bytes; otherwise the file is one part.
+  // that answers ranges gets the cut above; otherwise the file is one part.
   DownloadLedger(int64_t size, int workers, std::vector<std::chrono::milliseconds> retryPauses,
-                 Clock::duration firstByte = {}, bool ranged = true, int64_t probed = kProbeSize);
+                 Clock::duration firstByte = {}, bool ranged = true);
 
   // What `worker`, holding nothing, does next: fetch (a part ready, else a
   // relief of one in flight), wait (for a retry pause to end, for the
@@ -187,7 +187,8 @@ class DownloadLedger {
     int64_t bin = -1;  // the bin of the last arrival, counted in 100 ms from the clock's epoch
   };
   struct Work {
-    int counted = 0;  // tries that brought too little
+    int counted = 0;     // tries that brought too little
+    bool split = false;  // split off a holder that was bringing bytes
   };
   struct Pending {
     Span span;

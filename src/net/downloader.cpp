@@ -540,8 +540,7 @@ DownloadStart Downloader::open(const std::shared_ptr<DownloadJob>& self, const T
   job.connectionCount = workers;
   job.progressCallback = std::move(progressCallback);
   job.file = std::move(file);
-  job.ledger.emplace(answer.size, workers, tuning_.retryPauses, probed->firstByte, ranged,
-                     kProbeSize);
+  job.ledger.emplace(answer.size, workers, tuning_.retryPauses, probed->firstByte, ranged);
   job.firstRange = job.ledger->take(0, probed->sent);
   job.opened = std::move(probed->connection);
   if (ranged && answer.last < job.firstRange.range.last)

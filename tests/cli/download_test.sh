@@ -37,9 +37,9 @@ grep -q "100.0%" "$work/tty.txt"
 "$exe" download "http://127.0.0.1:$port/files/empty.bin" "$work/empty.bin"
 [ -f "$work/empty.bin" ] && [ ! -s "$work/empty.bin" ]
 
-"$exe" download "$url?fault=drop&at=496982&times=1" "$work/again.bin" 2>/dev/null
+"$exe" download "$url?fault=drop&at=436907&times=1" "$work/again.bin" 2>/dev/null
 cmp "$work/again.bin" "$work/files/five.bin"
-grep -q "range 496982-[0-9]*, try 1 of 4" "$work/state/pimsor/pimsor.log"
+grep -q "range 436907-[0-9]*, try 1 of 4" "$work/state/pimsor/pimsor.log"
 
 expect_failure() {  # URL NAME: fails, and leaves no file
   if "$exe" download "$1" "$work/$2" 2>/dev/null; then
@@ -48,7 +48,7 @@ expect_failure() {  # URL NAME: fails, and leaves no file
   fi
   [ ! -e "$work/$2" ] || { echo "$2: a failed download left its file" >&2; exit 1; }
 }
-expect_failure "$url?fault=wrong_range&at=496982" bad.bin
+expect_failure "$url?fault=wrong_range&at=436907" bad.bin
 began=$(date +%s)
 expect_failure "$url?fault=stall&after=1024&over=700000" stalled.bin
 [ $(( $(date +%s) - began )) -lt 20 ] || { echo "a stalled download was not given up in time" >&2; exit 1; }

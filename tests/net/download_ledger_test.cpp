@@ -55,7 +55,7 @@ void readAll(DownloadLedger& ledger, int worker, Clock::time_point now = t0) {
   ledger.endTry(worker, now);
 }
 
-TEST(DownloadLedger, FirstCutGivesTheProbeItsPartAndSpreadsTheRest) {
+TEST(DownloadLedger, FirstCutSpreadsTheFileOverEveryWorker) {
   struct Case {
     int64_t size;
     int workers;
@@ -64,14 +64,15 @@ TEST(DownloadLedger, FirstCutGivesTheProbeItsPartAndSpreadsTheRest) {
     int64_t shortest, longest;  // of the rest
   };
   const Case cases[] = {
-      {1, 12, true, 1, 0, 0},                                          // one byte
-      {40 * kKiB, 12, true, 1, 0, 0},                                  // within the probe's part
-      {3 * kMiB, 12, true, 13, 256 * kKiB - 5462, 256 * kKiB - 5461},  // every worker starts
-      {100 * kMiB, 12, true, 51, 2 * kMiB - 1311, 2 * kMiB - 1310},    // never above 2 MiB
-      {500 * kKiB, 12, true, 7, 74410, 74411},                         // never below 64 KiB
-      {24 * kMiB, 12, true, 13, 2091690, 2091691},
-      {5 * kMiB, 1, true, 4, 1725781, 1725782},  // one worker
-      {5 * kMiB, 12, false, 1, 0, 0},            // a server without ranges: one part
+      {1, 12, true, 1, 1, 1},                            // one byte
+      {40 * kKiB, 12, true, 1, 40 * kKiB, 40 * kKiB},    // smaller than 64 KiB
+      {3 * kMiB, 12, true, 12, 256 * kKiB, 256 * kKiB},  // every worker starts
+      {6 * kMiB + 5, 12, true, 12, 524288, 524289},      // the rest spread
+      {100 * kMiB, 12, true, 50, 2 * kMiB, 2 * kMiB},    // never above 2 MiB
+      {500 * kKiB, 12, true, 7, 73142, 73143},           // never below 64 KiB
+      {24 * kMiB + 1, 12, true, 13, 1935832, 1935833},   // no 1-byte tail
+      {5 * kMiB, 1, true, 3, 1747626, 1747627},          // one worker
+      {5 * kMiB, 12, false, 1, 5 * kMiB, 5 * kMiB},      // a server without ranges: one part
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.size) + " over " + std::to_string(c.workers));
@@ -84,15 +85,12 @@ TEST(DownloadLedger, FirstCutGivesTheProbeItsPartAndSpreadsTheRest) {
       readAll(ledger, w);  // frees it to take again
     }
     ASSERT_EQ(given.size(), c.parts);
-    EXPECT_EQ(length(given[0]), c.ranged ? std::min(c.size, kProbeSize) : c.size);
     int64_t next = 0;
-    for (size_t i = 0; i < given.size(); ++i) {
-      EXPECT_EQ(given[i].first, next);
-      if (i > 0) {
-        EXPECT_GE(length(given[i]), c.shortest);
-        EXPECT_LE(length(given[i]), c.longest);
-      }
-      next = given[i].last + 1;
+    for (const auto& range : given) {
+      EXPECT_EQ(range.first, next);
+      EXPECT_GE(length(range), c.shortest);
+      EXPECT_LE(length(range), c.longest);
+      next = range.last + 1;
     }
     EXPECT_EQ(next, c.size);
     EXPECT_TRUE(ledger.complete());
@@ -128,7 +126,7 @@ struct Simulation {
     double seconds = 0;  // until the file was complete, or the job failed
     bool complete = false;
     int requests = 0;
-    std::map<int64_t, int> asked;  // requests by the first byte asked
+    std::vector<ByteRange> asked;  // every request's range
     int64_t sent = 0;              // bytes the server sent, dropped ones too
     bool once = true;              // every byte written exactly once
   };
@@ -152,7 +150,7 @@ struct Simulation {
       if (next.kind == Kind::end) k.gone = true;
       if (next.kind != Kind::fetch) return;
       ++out.requests;
-      ++out.asked[next.range.first];
+      out.asked.push_back(next.range);
       k = {};
       k.busy = true;
       k.asked = next.range;
@@ -261,7 +259,7 @@ TEST(DownloadLedger, AnAnswerThatStallsOnceIsRacedAndTheFileCompletes) {
 
 TEST(DownloadLedger, ARangeThatAlwaysStallsFailsTheJobAfterItsTries) {
   const int64_t size = 6 * kMiB;
-  const int64_t part = 3 * kMiB;  // within the seventh part: every answer to it stalls
+  const int64_t part = 3 * kMiB + 100 * kKiB;  // in the seventh part: every answer to it stalls
   Server server = [&](const ByteRange& asked, int) {
     Behaviour how;
     if (asked.first <= part && part <= asked.last) how.stallAt = asked.first + 1024;
@@ -270,8 +268,7 @@ TEST(DownloadLedger, ARangeThatAlwaysStallsFailsTheJobAfterItsTries) {
   auto out = Simulation{size, 12, server}.run();
   EXPECT_FALSE(out.complete);
   int onIt = 0;
-  for (auto [first, count] : out.asked)
-    if (first <= part && first > part - 600 * kKiB) onIt += count;
+  for (const auto& asked : out.asked) onIt += asked.first <= part && part <= asked.last;
   EXPECT_EQ(onIt, 4);  // its tries
   // Within its tries' receive limits plus the pauses.
   EXPECT_LE(out.seconds, 4 * 20 + 3.5);
@@ -308,6 +305,23 @@ TEST(DownloadLedger, LateSlowdownsInThePartThatEndsLastCostLittle) {
   }
 }
 
+// One connection crawls at 1/50 of the others from its first request: the
+// idle ones share its rest out as soon as no part is left.
+TEST(DownloadLedger, ACrawlingConnectionIsRelievedByTheOthers) {
+  const int64_t size = 24 * kMiB;
+  const double usual = Simulation{size, 12, alike}.run().seconds;
+  auto out = Simulation{
+      size, 12, [](const ByteRange&, int number) {
+        Behaviour how;
+        if (number == 2) how.rate /= 50;
+        return how;
+      }}.run();
+  EXPECT_TRUE(out.complete);
+  EXPECT_TRUE(out.once);
+  EXPECT_LE(out.seconds, 1.3 * usual) << usual;
+  EXPECT_LE(double(out.sent), 1.1 * double(size));
+}
+
 TEST(DownloadLedger, AnswersThatEndEarlyKeepWhatTheyBrought) {
   const int64_t size = 24 * kMiB;
   const double usual = Simulation{size, 12, alike}.run().seconds;
@@ -330,7 +344,7 @@ TEST(DownloadLedger, AnswersThatEndEarlyKeepWhatTheyBrought) {
 }
 
 TEST(DownloadLedger, ARacerThatNeverPassesItsHolderCountsNothing) {
-  // Two parts: the probe's, whose answer falls silent after 1 KiB, and one
+  // Two parts: the first, whose answer falls silent after 1 KiB, and one
   // that a steady connection brings in 400 ms.
   DownloadLedger ledger(128 * kKiB, 2, kPauses, 20ms);
   ASSERT_EQ(ledger.take(0, t0).range.last, kProbeSize - 1);
@@ -401,9 +415,7 @@ TEST(DownloadLedger, AWholeAnswerToALaterRangeBringsTheFileAndTheOthersStop) {
 }
 
 TEST(DownloadLedger, AFailedTryKeepsWhatItWroteAndTheNextAsksForTheRest) {
-  DownloadLedger ledger(kProbeSize + 1 * kMiB, 1, kPauses);
-  ledger.take(0, t0);
-  readAll(ledger, 0);  // the probe's part
+  DownloadLedger ledger(1 * kMiB, 1, kPauses);
   auto next = ledger.take(0, t0);
   const ByteRange part = next.range;
   int64_t readable = ledger.answered(0, Answer::exact, part.last, t0);
@@ -438,7 +450,7 @@ TEST(DownloadLedger, AFailedTryKeepsWhatItWroteAndTheNextAsksForTheRest) {
     EXPECT_EQ(next.range.first, part.first + 100 * kKiB + tryNumber * 1000);
   }
   EXPECT_EQ(ledger.state(), DownloadLedger::State::failed);
-  EXPECT_EQ(ledger.writtenBytes(), kProbeSize + 100 * kKiB + 4000);
+  EXPECT_EQ(ledger.writtenBytes(), 100 * kKiB + 4000);
   expectSound(ledger);
 }
 
@@ -459,7 +471,7 @@ TEST(DownloadLedger, WorkersWithoutAConnectionLeaveTheWorkToTheRest) {
       readAll(ledger, 0);
       ++parts;
     }
-    EXPECT_EQ(parts, 13);
+    EXPECT_EQ(parts, 12);
     EXPECT_TRUE(ledger.complete());
     EXPECT_EQ(ledger.writtenBytes(), 6 * kMiB);
   }

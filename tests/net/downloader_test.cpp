@@ -151,9 +151,9 @@ class DownloaderTest : public ::testing::Test {
   static inline test::PackageHost* host_ = nullptr;
 };
 
-// The probe asks for the first 64 KiB and its connection brings them; the
-// rest goes in ranges of at most 2 MiB, one for each connection where the
-// file allows. With
+// Ranges of at most 2 MiB, one for each connection where the file allows;
+// the probe asks for the first 64 KiB, and its connection asks for the
+// rest of the first range right after. With
 // one connection the rest go out in order. With more, an idle connection
 // may relieve a range in flight, so only the first cut is sure.
 TEST_F(DownloaderTest, CopiesFilesExactlyOverRangesForEveryConnection) {
@@ -165,18 +165,19 @@ TEST_F(DownloaderTest, CopiesFilesExactlyOverRangesForEveryConnection) {
   };
   const Case cases[] = {
       {"one.bin", 12, {"bytes=0-65535"}, true},
-      {"four.bin", 1, {"bytes=0-65535", "bytes=65536-2129919", "bytes=2129920-4194303"}, true},
+      {"four.bin", 1, {"bytes=0-65535", "bytes=65536-2097151", "bytes=2097152-4194303"}, true},
       {"five.bin",
        1,
-       {"bytes=0-65535", "bytes=65536-1791317", "bytes=1791318-3517098", "bytes=3517099-5242879"},
+       {"bytes=0-65535", "bytes=65536-1747626", "bytes=1747627-3495253", "bytes=3495254-5242879"},
        true},
-      {"five.bin", 3, {"bytes=0-65535", "bytes=65536-1791317", "bytes=3517099-5242879"}, false},
-      {"five.bin", 12, {"bytes=0-65535", "bytes=65536-496981", "bytes=4811435-5242879"}, false},
+      {"five.bin", 3, {"bytes=0-65535", "bytes=1747627-3495253", "bytes=3495254-5242879"}, false},
+      {"five.bin", 12, {"bytes=0-65535", "bytes=436907-873813", "bytes=4805974-5242879"}, false},
       {"thirteen.bin",
        12,
-       {"bytes=0-65535", "bytes=65536-1196031", "bytes=12500992-13631487"},
+       {"bytes=0-65535", "bytes=1135958-2271915", "bytes=12495531-13631487"},
        false},
   };
+
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name + " over " + std::to_string(c.connections));
     const std::string& source = contents(c.name);
@@ -261,7 +262,7 @@ TEST_F(DownloaderTest, ServersWithoutRangesOrTotalsStillServe) {
 // the next try has fetched them again: the bar never goes back.
 TEST_F(DownloaderTest, TheCountShownNeverGoesBackOverAFailedTry) {
   for (const std::string query :
-       {"fault=drop&at=1791318&times=1", "fault=ignore_range&cut=3000000&times=1"}) {
+       {"fault=drop&at=1747627&times=1", "fault=ignore_range&cut=3000000&times=1"}) {
     SCOPED_TRACE(query);
     std::string url = host_->url("five.bin", tagged(query));
     Recorder recorder;
@@ -364,8 +365,8 @@ TEST_F(DownloaderTest, StartFailsWithoutReportsAndWithoutFile) {
 // A fault in the body is shown over one connection: with more, another
 // connection may relieve the range, and its holder then never reaches the
 // fault, rightly. A wrong head fails whatever the relief. Over one or three
-// connections five.bin is cut at 65536, 1791318 and 3517099, two.bin over
-// three at 65536, 742742 and 1419947.
+// connections five.bin is cut at 1747627 and 3495254, two.bin over three at
+// 699051 and 1398102.
 TEST_F(DownloaderTest, WrongAnswersFailTheDownloadAfterFourTries) {
   struct Case {
     std::string what, name, query;
@@ -374,15 +375,15 @@ TEST_F(DownloaderTest, WrongAnswersFailTheDownloadAfterFourTries) {
   };
   const Case cases[] = {
       {"connection dropped after 1000 bytes", "five.bin", "cut=1000&over=3000000", 1, ""},
-      {"short answer", "five.bin", "fault=short&at=1791318", 1, "1791318"},
-      {"long answer", "five.bin", "fault=long&at=1791318", 1, "1791318"},
-      {"long last range", "five.bin", "fault=long&at=3517099", 1, "3517099"},
-      {"wrong Content-Range, right length", "five.bin", "fault=wrong_range&at=1791318", 3,
-       "1791318"},
-      {"200 with the range's bytes", "five.bin", "fault=error_page&status=200&at=1791318", 3,
-       "1791318"},
-      {"error page of the range's length", "two.bin", "fault=error_page&status=503&at=742742", 3,
-       "742742"},
+      {"short answer", "five.bin", "fault=short&at=1747627", 1, "1747627"},
+      {"long answer", "five.bin", "fault=long&at=1747627", 1, "1747627"},
+      {"long last range", "five.bin", "fault=long&at=3495254", 1, "3495254"},
+      {"wrong Content-Range, right length", "five.bin", "fault=wrong_range&at=1747627", 3,
+       "1747627"},
+      {"200 with the range's bytes", "five.bin", "fault=error_page&status=200&at=1747627", 3,
+       "1747627"},
+      {"error page of the range's length", "two.bin", "fault=error_page&status=503&at=699051", 3,
+       "699051"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -402,7 +403,7 @@ TEST_F(DownloaderTest, WrongAnswersFailTheDownloadAfterFourTries) {
     } else {
       // Each try keeps its 1000 bytes and the next asks for the rest.
       for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(count(starts, "bytes=" + std::to_string(1791318 + 1000 * i)), 1u);
+        EXPECT_EQ(count(starts, "bytes=" + std::to_string(1747627 + 1000 * i)), 1u);
     }
     EXPECT_NE(failureLog().find("try 4 of 4"), std::string::npos) << failureLog();
   }
@@ -412,8 +413,8 @@ TEST_F(DownloaderTest, WrongAnswersFailTheDownloadAfterFourTries) {
 // on a new connection, brings what is missing, and the copy is exact. A
 // fault in the body is shown over one connection, since a relief may
 // rightly take the faulty part away; a wrong or missing head over three.
-// Either way five.bin is cut at 65536, 1791318 and 3517099; the probe
-// brings the first 64 KiB.
+// Either way five.bin is cut at 1747627 and 3495254; the probe brings the
+// first 64 KiB of the range at 0.
 TEST_F(DownloaderTest, ARangeThatFailsOnceIsAskedAgainAndArrives) {
   struct Case {
     std::string what, query;
@@ -421,17 +422,17 @@ TEST_F(DownloaderTest, ARangeThatFailsOnceIsAskedAgainAndArrives) {
     std::string range;
   };
   const Case cases[] = {
-      {"connection dropped mid-range", "fault=drop&at=1791318&times=1", 1, "1791318-"},
-      {"short answer", "fault=short&at=1791318&times=1", 1, "1791318-"},
-      {"long answer", "fault=long&at=3517099&times=1", 1, "3517099-"},
-      {"stall after 64 KiB", "fault=stall&after=65536&at=1791318&times=1", 1, "1791318-"},
-      {"drip after 64 KiB", "fault=drip&after=65536&at=1791318&times=1", 1, "1791318-"},
+      {"connection dropped mid-range", "fault=drop&at=1747627&times=1", 1, "1747627-"},
+      {"short answer", "fault=short&at=1747627&times=1", 1, "1747627-"},
+      {"long answer", "fault=long&at=3495254&times=1", 1, "3495254-"},
+      {"stall after 64 KiB", "fault=stall&after=65536&at=1747627&times=1", 1, "1747627-"},
+      {"drip after 64 KiB", "fault=drip&after=65536&at=1747627&times=1", 1, "1747627-"},
       {"the probe's body drips", "fault=drip&after=32768&at=probe&times=1", 3, "0-"},
       {"three answers drop at once", "fault=drop&times=3", 3, ""},
-      {"wrong Content-Range", "fault=wrong_range&at=1791318&times=1", 3, "1791318-"},
-      {"error page", "fault=error_page&status=503&at=1791318&times=1", 3, "1791318-"},
-      {"stall before answering", "fault=stall_head&at=3517099&times=1", 3, "3517099-"},
-      {"head drips", "fault=drip_head&at=3517099&times=1", 3, "3517099-"},
+      {"wrong Content-Range", "fault=wrong_range&at=1747627&times=1", 3, "1747627-"},
+      {"error page", "fault=error_page&status=503&at=1747627&times=1", 3, "1747627-"},
+      {"stall before answering", "fault=stall_head&at=3495254&times=1", 3, "3495254-"},
+      {"head drips", "fault=drip_head&at=3495254&times=1", 3, "3495254-"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -465,7 +466,7 @@ TEST_F(DownloaderTest, StallsAreBoundedByTheTimeOuts) {
   const Case cases[] = {
       {"a range stalls every time", "fault=stall&after=1024&over=3000000", "stalls.bin", true},
       {"a range drips every time", "fault=drip&after=1024&over=3000000", "drips.bin", true},
-      {"a range never answers", "fault=stall_head&at=1791318", "silent.bin", true},
+      {"a range never answers", "fault=stall_head&at=1747627", "silent.bin", true},
       {"the probe never answers", "fault=stall_head&at=probe", "noprobe.bin", false},
       {"the probe's head drips", "fault=drip_head&every=0.05&at=probe", "dripprobe.bin", false},
   };
@@ -498,7 +499,7 @@ TEST_F(DownloaderTest, StallsAreBoundedByTheTimeOuts) {
 // What a user sends along: one line per failed try, with the range, the
 // try and the reason, and nothing of the address.
 TEST_F(DownloaderTest, FailuresAreLoggedWithoutTheAddress) {
-  std::string url = host_->url("five.bin", tagged("fault=error_page&status=503&at=1791318"));
+  std::string url = host_->url("five.bin", tagged("fault=error_page&status=503&at=1747627"));
   Recorder recorder;
   Downloader downloader(quick());
   ASSERT_EQ(downloader.start(url, host_->outputPath("logged.bin"), recorder.callback(), 2),
@@ -510,7 +511,7 @@ TEST_F(DownloaderTest, FailuresAreLoggedWithoutTheAddress) {
   for (std::string line; std::getline(lines, line);) {
     EXPECT_EQ(line.find("five.bin"), std::string::npos) << line;
     EXPECT_EQ(line.find("fault="), std::string::npos) << line;
-    if (line.find("download: range 1791318-") != std::string::npos) blockLines.push_back(line);
+    if (line.find("download: range 1747627-") != std::string::npos) blockLines.push_back(line);
   }
   ASSERT_EQ(blockLines.size(), 4u) << failureLog();
   EXPECT_NE(blockLines[3].find(", try 4 of 4: status 503"), std::string::npos) << blockLines[3];
@@ -635,8 +636,8 @@ TEST_F(DownloaderTest, StopEndsWithinASecondWhateverTheServerDoes) {
   DownloadTuning patient;
   patient.timeouts = Timeouts{10000, abandons ? 20000 : 3000};
   const auto bound = abandons ? 1000ms : 3000ms + 1500ms;
-  const std::string faults[] = {"fault=stall&after=65536", "fault=stall_head&at=1791318",
-                                "fault=drip_head&every=0.5&at=1791318"};
+  const std::string faults[] = {"fault=stall&after=65536", "fault=stall_head&at=1747627",
+                                "fault=drip_head&every=0.5&at=1747627"};
   for (const auto& fault : faults) {
     SCOPED_TRACE(fault);
     if (!abandons && fault.find("drip") != std::string::npos) continue;
