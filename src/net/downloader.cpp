@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstring>
 
 #include "base/codepage.h"
 #include "base/event_pump.h"
@@ -131,25 +130,12 @@ void report(DownloadJob& job, Guard& guard) {
   job.changed.notify_all();
 }
 
-// Writes the pieces of a read that are the worker's to write, each through
-// its own short-lived view, outside the lock.
+// Writes the pieces of a read that are the worker's to write, outside the
+// lock.
 bool writePieces(MappedFile& file, const DownloadLedger::Arrival& arrival, const char* data) {
-  for (const Span& piece : arrival.pieces) {
-    auto view = file.view(piece.first, size_t(piece.length()));
-    if (!view) return false;
-    const char* from = data + (piece.first - arrival.at);
-    int64_t count = piece.length();
-    while (count > 0) {
-      size_t room = 0;
-      char* into = view->room(room);
-      size_t n = std::min(size_t(count), room);
-      std::memcpy(into, from, n);
-      view->advance(n);
-      from += n;
-      count -= int64_t(n);
-    }
-    if (!view->finish()) return false;
-  }
+  for (const Span& piece : arrival.pieces)
+    if (!file.write(piece.first, data + (piece.first - arrival.at), size_t(piece.length())))
+      return false;
   return true;
 }
 
