@@ -296,7 +296,8 @@ std::optional<DownloadLedger::Next> DownloadLedger::relieve(int worker, Clock::t
     double h;
     if (slow) {
       if (slowest < 0 && mayRace(s)) slowest = w;
-      if (work.counted > 0) continue;  // raced, not split: a part split off would start its tries afresh
+      if (work.counted > 0)
+        continue;  // raced, not split: a part split off would start its tries afresh
       h = *recent;
     } else if (measured && work.counted == 0) {
       h = workingRate(w, now, kWindow).value_or(*median);

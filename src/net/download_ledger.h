@@ -12,18 +12,24 @@
 // lock and then reports them written (committed). So a byte is written
 // once, by whoever brought it first, and counts when it is written.
 //
-// The file is cut into parts of at most 2 MiB, small enough that every
-// worker starts with one, none under 64 KiB unless the file is; the probe's
-// answer is the first part. Once no part is left to give out, an idle
-// worker relieves a part in flight where that ends it sooner: it takes over
-// the far part of a holder whose rest, at its own rate, takes longer than a
-// new request's first byte plus that part at the median rate (the holder
-// stops where the part begins); or it races a holder that has brought
-// nothing for 2 s or runs under a quarter of the median rate, asking for
-// the holder's whole rest. The racer drops what the holder has written;
-// once it brings a byte the holder has not, the holder is overtaken and
-// stops at once. The median is taken over the rates the connections had
-// while they worked: an idle one keeps its last rate for 5 s.
+// The file is cut into parts of one length, at most 2 MiB, small enough
+// that every worker starts with one, none under 64 KiB unless the file is;
+// the probe's answer brings the front of the first. Once no part is left
+// to give out, an idle worker relieves a part in flight where that ends it
+// sooner. A holder that has brought nothing for 2 s, or nothing for the
+// last half second while others bring bytes, is raced: the idle worker
+// asks for the holder's whole rest, drops what the holder writes first,
+// and once it brings a byte the holder has not, the holder is overtaken
+// and stops at once. Otherwise the idle worker takes over the far part of
+// the holder that would end last, when its rest at its own rate takes
+// longer than a new request's first byte plus that part at the median rate
+// (sized so that both end together; the holder stops where the part
+// begins). A holder that runs under a quarter of the median rate is judged
+// by its last half second, so nearly all its rest goes, and the idle
+// workers after it share that out in turn; one with nothing worth a part
+// is raced. The median is taken over the rates the connections had while
+// they worked: an idle one keeps its last rate for 5 s. A part that has
+// failed a try is raced, never split, so its tries bound its requests.
 //
 // A try is one request. It counts against its part's tries when it ends
 // with its part unfinished, or overtaken, having written less than 64 KiB
