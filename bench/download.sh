@@ -64,7 +64,7 @@ if [ "${WINDOWS:-1}" = 1 ]; then
   cmake --build --preset "$PIMSOR_WINDOWS" --target pimsor-cli -j2 >/dev/null
   wincli="$PIMSOR_WINDOWS_BUILD/src/cli/pimsor-cli.exe"
   # A persistent, primed Wine server: no start-up of Wine in the timings.
-  wineserver -p
+  wineserver -p 2>/dev/null || true  # one may be running already
   wine cmd /c exit </dev/null >/dev/null 2>&1
 fi
 
