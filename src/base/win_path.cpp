@@ -83,19 +83,27 @@ void resolveNames(std::vector<std::string_view>& names, std::string_view path, b
   }
 }
 
+// The root of what follows a "\\?\" or "\\.\" prefix: "UNC" then a
+// share, or a drive; anything else is a device or volume name, given
+// `device` as its root, which is never a folder's.
+Text takeDeviceRoot(std::string_view& path, std::string_view separators, const char* device) {
+  if (path.size() >= 4 && startsWithAnyCase(path, "UNC") &&
+      separators.find(path[3]) != std::string_view::npos) {
+    path.remove_prefix(4);
+    return "\\\\";
+  }
+  if (auto drive = driveOf(path)) {
+    path.remove_prefix(2);
+    return *drive;
+  }
+  return device;
+}
+
 // What follows "\\?\": only a drive or "UNC\" is recognised, and only
 // backslashes separate.
 NormalPath verbatim(std::string_view path) {
   NormalPath out;
-  if (startsWithAnyCase(path, "UNC\\")) {
-    out.root = "\\\\";
-    path.remove_prefix(4);
-  } else if (auto drive = driveOf(path)) {
-    out.root = *drive;
-    path.remove_prefix(2);
-  } else {
-    out.root = "\\\\?";  // a device or volume name
-  }
+  out.root = takeDeviceRoot(path, "\\", "\\\\?");
   for (std::string_view name : split(path, "\\"))
     if (!name.empty()) out.names.push_back(name);
   return out;
@@ -123,15 +131,7 @@ NormalPath normalise(std::string_view path, const NormalPath& base) {
       isSeparator(path[3])) {
     // A device path: what follows is absolute.
     path.remove_prefix(4);
-    if (startsWithAnyCase(path, "UNC\\") || startsWithAnyCase(path, "UNC/")) {
-      out.root = "\\\\";
-      path.remove_prefix(4);
-    } else if (auto drive = driveOf(path)) {
-      out.root = *drive;
-      path.remove_prefix(2);
-    } else {
-      out.root = "\\\\.";
-    }
+    out.root = takeDeviceRoot(path, "\\/", "\\\\.");
     relative = false;
   } else if (isUncStart(path)) {
     out.root = "\\\\";

@@ -573,15 +573,16 @@ TEST_F(Apply, RestoreDeletesTheProgramsFilesAndKeepsThePlayers) {
 // A package the player put in the skin folder under a skin's name is the
 // player's: a use that finds it unsound refuses, and deletes nothing.
 TEST_F(Apply, APlayersUnsoundPackageIsNeverDeleted) {
-  catalogue("Ahri3", "c0ahri3", "ab12");
+  // A share the service does not know: asking it would end in "失败", so
+  // the refusal below shows that nothing was asked.
+  catalogue("Ahri3", "c0none", "ab12");
   tmp.writeFile("Skin\\Ahri3.zip", "<html>mine</html>");
   select("Ahri", 3);
-  const size_t asked = packageRequests("Ahri3.zip");
   click();
   waitForTheEnd();
   EXPECT_EQ(status(), gbk("皮肤包已失效，请到官群反馈该问题。"));
+  EXPECT_TRUE(form.messages.empty());
   EXPECT_EQ(files::readAll(tmp.text("Skin\\Ahri3.zip")), "<html>mine</html>");
-  EXPECT_EQ(packageRequests("Ahri3.zip"), asked);
   EXPECT_EQ(list(), "previous list");
 }
 
