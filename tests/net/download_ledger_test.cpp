@@ -399,12 +399,11 @@ TEST(DownloadLedger, AWholeAnswerToALaterRangeBringsTheFileAndTheOthersStop) {
   ledger.committed(0);
   EXPECT_EQ(ledger.received(1, 4096, t0).readable, 0);
   ledger.committed(1);
-  int64_t at = 0, written = 0;
+  int64_t written = 0;
   while (readable > 0) {
     auto arrival = ledger.received(2, readable, t0);
     for (const Span& piece : arrival.pieces) written += piece.length();
     ledger.committed(2);
-    at += readable;
     readable = arrival.readable;
     expectSound(ledger);
   }
