@@ -22,6 +22,17 @@
 # `perf stat` where the machine has the counter, otherwise with callgrind
 # on a 32 MiB download (user space only).
 #
+# 3. Beside the emulator, nginx (Debian's nginx-light) on 127.0.0.1 with a
+#    configuration written here: `limit_rate` per connection from the
+#    address's rate, and the body bytes it sent ($body_bytes_sent) in its
+#    access log. Unthrottled, on both servers, the bytes sent against the
+#    file at SENT_SIZES (200 KiB, 2 3 4 5 6 13 24 MiB; the Windows build under
+#    Wine too); the packages against aria2c on nginx as on the emulator; and
+#    on the emulator three late slowdowns in the part that ends last
+#    (SLOW_MIB at PACKAGE_RATE): 2 KiB/s over its last 40 KiB, a stall in
+#    its last 40 KiB, 8 KiB/s over its last 100 KiB, against the time with
+#    all connections alike.
+#
 #   bench/download.sh                 # packages 3 6 24 100 MiB; 256 MiB; 3 runs
 #   PACKAGES="6 24" SIZE_MIB=64 RATE=4194304 RUNS=5 bench/download.sh
 #   WINDOWS=0 bench/download.sh       # without the Windows build
@@ -36,6 +47,7 @@ packages="${PACKAGES:-3 6 24 100}"
 package_rate="${PACKAGE_RATE:-786432}"
 slow_mib="${SLOW_MIB:-24}"
 overfetch="${OVERFETCH:-4 5 13}"
+sent_sizes="${SENT_SIZES:-0.1953125 2 3 4 5 6 13 24}"
 large="${LARGE:-1}"
 count_mib=32
 emulator="$root/tools/emulator/emulator.py"
@@ -52,23 +64,30 @@ if [ "${WINDOWS:-1}" = 1 ]; then
   cmake --build --preset "$PIMSOR_WINDOWS" --target pimsor-cli -j2 >/dev/null
   wincli="$PIMSOR_WINDOWS_BUILD/src/cli/pimsor-cli.exe"
   # A persistent, primed Wine server: no start-up of Wine in the timings.
-  wineserver -p
+  wineserver -p 2>/dev/null || true  # one may be running already
   wine cmd /c exit </dev/null >/dev/null 2>&1
 fi
 
 work="$(mktemp -d /tmp/pimsor-bench.XXXXXX)"
 emulator_pid=""
+nginx_pid=""
 cleanup() {
   [ -n "$emulator_pid" ] && kill "$emulator_pid" 2>/dev/null || true
+  [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null || true
   [ -n "$wincli" ] && wineserver -k 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
 mkdir -p "$work/files" "$work/out"
+chmod 755 "$work" "$work/files"  # nginx's workers read the files as another user
+export XDG_STATE_HOME="$work/state"  # the failure log goes here
 head -c $((size_mib * 1048576)) /dev/urandom >"$work/files/big.bin"
 head -c $((count_mib * 1048576)) "$work/files/big.bin" >"$work/files/small.bin"
 for mib in $packages $slow_mib $overfetch; do
   head -c $((mib * 1048576)) "$work/files/big.bin" >"$work/files/p$mib.bin"
+done
+for mib in $sent_sizes; do
+  head -c "$(python3 -c "print(int($mib * 1048576))")" "$work/files/big.bin" >"$work/files/u$mib.bin"
 done
 echo '{"services": {"packages": {"port": 0, "root": "files", "log_sent": true}}}' >"$work/config.json"
 /usr/bin/python3 "$emulator" --config "$work/config.json" --ports-file "$work/ports.json" \
@@ -78,13 +97,50 @@ for _ in $(seq 100); do [ -s "$work/ports.json" ] && break; sleep 0.1; done
 port="$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["packages"])' "$work/ports.json")"
 base="http://127.0.0.1:$port/files"
 
+# nginx beside it, on a free port, everything in the work folder.
+nginx_port="$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+mkdir -p "$work/nginx"
+cat >"$work/nginx/nginx.conf" <<NGINX
+worker_processes 1;
+daemon off;
+pid $work/nginx/nginx.pid;
+error_log $work/nginx/error.log;
+events { worker_connections 1024; }
+http {
+  log_format sent '\$request_uri \$body_bytes_sent';
+  access_log $work/nginx/access.log sent;
+  client_body_temp_path $work/nginx/body;
+  proxy_temp_path $work/nginx/proxy;
+  fastcgi_temp_path $work/nginx/fastcgi;
+  uwsgi_temp_path $work/nginx/uwsgi;
+  scgi_temp_path $work/nginx/scgi;
+  sendfile on;
+  map \$arg_rate \$connection_rate { "" 0; default \$arg_rate; }
+  server {
+    listen 127.0.0.1:$nginx_port;
+    location /files/ {
+      alias $work/files/;
+      limit_rate \$connection_rate;
+    }
+  }
+}
+NGINX
+nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" </dev/null >"$work/nginx/out" 2>&1 &
+nginx_pid=$!
+for _ in $(seq 100); do curl -s -o /dev/null "http://127.0.0.1:$nginx_port/files/p$slow_mib.bin" -r 0-0 && break; sleep 0.1; done
+nbase="http://127.0.0.1:$nginx_port/files"
+
 # measure NAME SETTING CMD...: one row "setting name wall user+sys peakKiB";
 # the copy must equal $expected.
 measure() {
   local name=$1 setting=$2 out="$work/out/$1.bin"
   shift 2
   rm -f "$out"
-  /usr/bin/time -f "%e %U %S %M" -o "$work/time.txt" "$@" >/dev/null 2>&1
+  if ! /usr/bin/time -f "%e %U %S %M" -o "$work/time.txt" "$@" >/dev/null 2>"$work/err.txt"; then
+    echo "$name ($setting): failed: $(tail -3 "$work/err.txt")" >&2
+    tail -3 "$XDG_STATE_HOME/pimsor/pimsor.log" >&2 2>/dev/null || true
+    exit 1
+  fi
   if [ "$(sha256sum <"$out" | cut -d' ' -f1)" != "$expected" ]; then
     echo "$name ($setting): the copy differs from the source" >&2
     exit 1
@@ -152,6 +208,115 @@ for run in $(seq "$runs"); do
   fi
 done
 
+# Part 3. Bytes sent, unthrottled: the emulator's count of what it wrote to
+# its sockets, nginx's $body_bytes_sent. Then the packages on nginx, and the
+# late slowdowns on the emulator.
+emulator_sent() {  # TAG
+  sleep 0.5  # the server logs a connection once it is over
+  python3 - "$work/requests.jsonl" "$1" <<'PY'
+import json, sys
+print(sum(e["bytes"] for e in map(json.loads, open(sys.argv[1]))
+          if e.get("method") == "BODY" and sys.argv[2] in e.get("path", "")))
+PY
+}
+nginx_sent() {  # TAG
+  sleep 0.5
+  awk -v tag="$1" 'index($1, tag) { n += $2 } END { print n + 0 }' "$work/nginx/access.log"
+}
+: >"$work/sent.txt"
+: >"$work/slowdowns.txt"
+for run in $(seq "$runs"); do
+  for mib in $sent_sizes; do
+    expected="$(sha256sum <"$work/files/u$mib.bin" | cut -d' ' -f1)"
+    clients="pimsor"
+    [ -n "$wincli" ] && clients="pimsor pimsor-win"
+    for client in $clients; do
+      for server in emulator nginx; do
+        tag="tag=$client-$run-$mib"
+        url="$([ $server = emulator ] && echo "$base" || echo "$nbase")/u$mib.bin?$tag"
+        if [ "$client" = pimsor ]; then
+          measure pimsor "u$mib" "$cli" download "$url" "$work/out/pimsor.bin" --connections 12
+        else
+          measure pimsor-win "u$mib" wine "$wincli" download "$url" "Z:$work/out/pimsor-win.bin" --connections 12
+        fi
+        echo "$server $client $mib $("${server}_sent" "$tag")" >>"$work/sent.txt"
+      done
+    done
+  done
+  for mib in $packages; do
+    expected="$(sha256sum <"$work/files/p$mib.bin" | cut -d' ' -f1)"
+    url="$nbase/p$mib.bin?rate=$package_rate"
+    measure pimsor "n$mib" "$cli" download "$url" "$work/out/pimsor.bin" --connections 12
+    measure aria2c "n$mib" aria2c -x12 -s12 -k1M --file-allocation=falloc --allow-overwrite=true \
+      --auto-file-renaming=false -q -d "$work/out" -o aria2c.bin "$url"
+  done
+  # The part that ends last is the file's last: the probe's connection takes
+  # it after the probe's 64 KiB. Each case asks its own address.
+  expected="$(sha256sum <"$work/files/p$slow_mib.bin" | cut -d' ' -f1)"
+  end=$((slow_mib * 1048576))
+  for case in "alike:" "crawl2:crawl=$((end - 40960))&crawl_rate=2048&times=1" \
+              "stall:crawl=$((end - 30720))&crawl_rate=0&times=1" \
+              "crawl8:crawl=$((end - 102400))&crawl_rate=8192&times=1"; do
+    name=${case%%:*}
+    began=$(date +%s.%N)
+    measure pimsor "l$name" "$cli" download "$base/p$slow_mib.bin?rate=$package_rate&late=$name-$run&${case#*:}" \
+      "$work/out/pimsor.bin" --connections 12
+    echo "$name $(echo "$(date +%s.%N) - $began" | bc)" >>"$work/slowdowns.txt"
+  done
+done
+
+python3 - "$work/sent.txt" "$work/slowdowns.txt" "$work/results.txt" "$package_rate" "$slow_mib" <<'PY'
+import statistics, sys
+med = statistics.median
+print("Unthrottled, body bytes the server wrote to its sockets / the file (largest of the runs):")
+sent = {}
+for line in open(sys.argv[1]):
+    server, client, mib, n = line.split()
+    sent.setdefault((client, server), {}).setdefault(float(mib), []).append(int(n) / (float(mib) * 1048576))
+sizes = sorted({m for v in sent.values() for m in v})
+label = lambda m: f"{m * 1024:g} KiB" if m < 1 else f"{m:g} MiB"
+print(f"{'client':11} {'server':9} " + " ".join(f"{label(m):>8}" for m in sizes))
+worst = 0
+for (client, server), v in sorted(sent.items()):
+    worst = max(worst, max(max(x) for x in v.values()))
+    print(f"{client:11} {server:9} " + " ".join(f"{max(v[m]):8.3f}" if m in v else f"{'':8}" for m in sizes))
+print(f"target <= 1.10{'  MISSED' if worst > 1.1 else ''}")
+print()
+rows = [l.split() for l in open(sys.argv[3])]
+rate = float(sys.argv[4])
+limit = 12 * rate / 1048576
+nginx = {}
+for s, n, w, c, m in rows:
+    if s.startswith("n"):
+        nginx.setdefault((int(s[1:]), n), []).append((float(w), float(c)))
+if nginx:
+    print(f"Packages on nginx, every connection held to {rate / 1024:g} KiB/s (physical limit {limit:g} MiB/s)")
+    print(f"{'MiB':>5} {'pimsor s':>9} {'aria2c s':>9} {'share of limit':>15} {'/ aria2c':>9} {'CPU / aria2c':>13}")
+    for mib in sorted({k[0] for k in nginx}):
+        p, a = nginx[(mib, "pimsor")], nginx[(mib, "aria2c")]
+        pw, aw = med([x[0] for x in p]), med([x[0] for x in a])
+        cpu = med([x[1] for x in p]) / max(med([x[1] for x in a]), 1e-9)
+        share, ratio = mib / pw / limit, aw / pw
+        flags = "".join([" share<0.9" if share < 0.9 and mib >= 6 else "", " ratio<1" if ratio < 1 else "",
+                         " cpu>1" if cpu > 1 else ""])
+        print(f"{mib:5d} {pw:9.2f} {aw:9.2f} {share:15.2f} {ratio:9.2f} {cpu:13.2f}{'  MISSED:' + flags if flags else ''}")
+    print()
+late = {}
+for line in open(sys.argv[2]):
+    name, secs = line.split()
+    late.setdefault(name, []).append(float(secs))
+if late:
+    alike = med(late["alike"])
+    names = {"crawl2": "2 KiB/s over its last 40 KiB", "stall": "a stall in its last 40 KiB",
+             "crawl8": "8 KiB/s over its last 100 KiB"}
+    print(f"{sys.argv[5]} MiB at {rate / 1024:g} KiB/s per connection, the part that ends last slows down "
+          f"(all alike: {alike:.2f} s):")
+    for key, what in names.items():
+        if key in late:
+            r = med(late[key]) / alike
+            print(f"  {what:32} {med(late[key]):6.2f} s  {r:5.2f} x  (target <= 1.50){'  MISSED' if r > 1.5 else ''}")
+PY
+
 # Instructions per MiB of a 32 MiB download (setting a).
 : >"$work/instructions.txt"
 count() {  # NAME CMD...
@@ -187,7 +352,7 @@ packages = {}
 runs = {}
 others = {}
 for s, n, w, c, m in rows:
-    kind = packages if s.startswith("p") else others if s[0] in "so" else runs
+    kind = packages if s.startswith("p") else others if s[0] in "sounl" else runs
     kind.setdefault((s, n), []).append((float(w), float(c), int(m) / 1024))
 
 limit = 12 * package_rate / 1048576

@@ -290,13 +290,14 @@ void Installer::forgetJob() {
 }
 
 // The overlay stays, saying why, until the player closes it.
-void Installer::endFailed(const SkinJob& job) {
+void Installer::endFailed(const SkinJob& job, std::optional<Refusal> refusal) {
   removeLogged(job.partial(), "apply");
   const JobPlan& plan = job.plan;
   if (job.findings.refusal == Refusal::unsupported && plan.share)
     unsupportedShares_.emplace(plan.share->link, plan.share->code);
+  const Refusal shown = refusal.value_or(job.findings.refusal);
   forgetJob();
-  showRefusal(job.findings.refusal);
+  showRefusal(shown);
 }
 
 // A cancelled job that ended after its cancel stopped waiting for it.
@@ -482,16 +483,18 @@ void Installer::onDownloadProgress(const std::weak_ptr<SkinJob>& weak, net::Down
     return;
   }
   if (!final) {
+    p_.state.job.retrying = job->downloader.retrying();
     if (p_.state.job.status == JobStatus::downloading) showJob(p_);
     return;
   }
+  p_.state.job.retrying = false;
   // The download ended; its last thread is joined (it has reported
   // already, so this is a matter of moments).
   job->downloader.wait(kStopWait);
   if (report == DownloadReport::finished)
     finish(*job);  // the overlay keeps its text while the package is checked
   else if (report == DownloadReport::failed)
-    endFailed(*job);
+    endFailed(*job, Refusal::network);  // a part failed every try
   else
     endCancelled(*job);
 }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -56,7 +57,8 @@ class Installer {
   void startJob(JobPlan plan);
   void finish(SkinJob& job);  // checks the complete package off the GUI thread
   void listPackages(const SkinJob& job);
-  void endFailed(const SkinJob& job);
+  // `refusal`: what the player reads, when not the job's own finding.
+  void endFailed(const SkinJob& job, std::optional<Refusal> refusal = {});
   void endCancelled(SkinJob& job);
   void forgetJob();
   // A cancelled job that outlived the ×'s wait ends by itself; then its

@@ -105,7 +105,9 @@ void showJob(Program& p) {
   const bool downloading = job.status == JobStatus::downloading;
   if (downloading) {
     p.form.setProgress(进度条_下载进度, progressPosition(job.received, job.total));
-    p.c(透明标签_已下载).setText(downloadedText(job.received, job.total));
+    p.c(透明标签_已下载)
+        .setText(job.retrying ? gbk("网络不稳定，正在重试…")
+                              : downloadedText(job.received, job.total));
   }
   p.form.setVisible(进度条_下载进度, downloading);
   p.form.setVisible(透明标签_已下载, downloading);

@@ -24,6 +24,8 @@ const char* refusalText(Refusal refusal) {
       return "修改失败：ClientZips.txt 正在被游戏更新，请更新完成后重试。";
     case Refusal::listNotBackedUp:
       return "修改失败：无法备份 ClientZips.txt，请到官群反馈该问题。";
+    case Refusal::network:
+      return "网络不稳定，下载失败，请稍后重试。";
   }
   return "修改失败，请到官群反馈该问题。";
 }

@@ -55,6 +55,7 @@ int64_t inRange(std::string_view iniContent, std::string_view key, int64_t built
 
 constexpr int64_t kLeastMs = 1000;   // 1 s
 constexpr int64_t kMostMs = 600000;  // 10 min
+constexpr int64_t kMostFloorPerSecond = 4096;
 
 }  // namespace
 
@@ -65,8 +66,12 @@ net::Timeouts timeoutsIn(std::string_view iniContent) {
       int(inRange(iniContent, "connect_timeout_ms", limits.connectMs, kLeastMs, kMostMs, bound));
   limits.idleMs =
       int(inRange(iniContent, "receive_timeout_ms", limits.idleMs, kLeastMs, kMostMs, bound));
+  // The drip rule's floor is at most 4 KiB a second: a 4 Mbit/s line gives
+  // each of twelve connections about 40 KB/s, and a higher floor would cut
+  // ordinary connections.
+  const int64_t most = std::max<int64_t>(1, kMostFloorPerSecond * limits.idleMs / 1000);
   limits.lowSpeedBytes =
-      inRange(iniContent, "low_speed_bytes", limits.lowSpeedBytes, 1, int64_t(1) << 20, bound);
+      inRange(iniContent, "low_speed_bytes", std::min(limits.lowSpeedBytes, most), 1, most, bound);
   return limits;
 }
 

@@ -12,12 +12,16 @@ constexpr auto kBinLength = std::chrono::milliseconds(100);
 // A rate measured over less than this says little.
 constexpr auto kLeastMeasured = std::chrono::milliseconds(200);
 constexpr auto kWindow = std::chrono::seconds(2);
-// Idle workers look again this often while ranges are in flight: rates move.
+// How long an idle connection's last rate still counts in the median.
+constexpr auto kRateKept = std::chrono::seconds(5);
+// A holder is judged by its last half second: a slowdown shows at once.
+constexpr auto kRecent = std::chrono::milliseconds(500);
+// Idle workers look again this often while parts are in flight: rates move.
 constexpr auto kLookAgain = std::chrono::milliseconds(100);
-// A holder is raced when it is below this share of the median rate and its
-// rest would take it longer than kRaceAfter.
+// A holder is raced when it runs under this share of the median rate, or
+// has brought nothing for kSilent.
 constexpr double kRaceShare = 0.25;
-constexpr double kRaceAfter = 2.0;  // s
+constexpr auto kSilent = std::chrono::seconds(2);
 constexpr int64_t kLeastRead = 1024;
 
 int64_t binOf(DownloadLedger::Clock::time_point t) {
@@ -39,8 +43,14 @@ DownloadLedger::DownloadLedger(int64_t size, int workers,
       ranged_(ranged),
       slots_(size_t(std::max(workers, 1))),
       present_(std::max(workers, 1)) {
-  // As many ranges as workers (where 64 KiB each allows) or as 2 MiB
-  // ranges need, whichever is more, all of one length give or take a byte.
+  auto add = [this](int64_t first, int64_t end) {
+    works_.push_back({});
+    pending_.push_back({{first, end}, int(works_.size()) - 1, Clock::time_point::min()});
+  };
+  // As many parts as workers (where 64 KiB each allows) or as 2 MiB parts
+  // need, whichever is more, all of one length give or take a byte, so that
+  // all end together. The first is the probe's worker's: the probe's answer
+  // brings its front, and the worker asks for its rest right after.
   const int64_t ofMost = (size + kMaxRangeSize - 1) / kMaxRangeSize;
   const int64_t ofWorkers = std::min<int64_t>(present_, size / kMinRangeSize);
   const int64_t count = ranged ? std::max<int64_t>({1, ofMost, ofWorkers}) : 1;
@@ -49,9 +59,67 @@ DownloadLedger::DownloadLedger(int64_t size, int workers,
   int64_t first = 0;
   for (int64_t i = 0; i < count; ++i) {
     const int64_t length = base + (i < longer ? 1 : 0);
-    pending_.push_back({{first, first + length - 1}, 1, Clock::time_point::min()});
+    add(first, first + length);
     first += length;
   }
+}
+
+std::vector<Span> DownloadLedger::writtenSpans() const {
+  std::vector<Span> spans;
+  for (auto [first, end] : written_) spans.push_back({first, end});
+  return spans;
+}
+
+std::vector<Span> DownloadLedger::claims() const {
+  std::vector<Span> all;
+  for (const Slot& slot : slots_) all.insert(all.end(), slot.claims.begin(), slot.claims.end());
+  return all;
+}
+
+// Whether [first, end) is written or claimed throughout.
+bool DownloadLedger::covered(int64_t first, int64_t end) const {
+  return uncovered(first, end).empty();
+}
+
+// The parts of [first, end) that nobody has written or claimed.
+std::vector<Span> DownloadLedger::uncovered(int64_t first, int64_t end) const {
+  std::vector<Span> taken;
+  auto it = written_.upper_bound(first);
+  if (it != written_.begin()) --it;
+  for (; it != written_.end() && it->first < end; ++it)
+    if (it->second > first) taken.push_back({it->first, it->second});
+  for (const Slot& slot : slots_)
+    for (const Span& c : slot.claims)
+      if (c.end > first && c.first < end) taken.push_back(c);
+  std::sort(taken.begin(), taken.end(),
+            [](const Span& a, const Span& b) { return a.first < b.first; });
+  std::vector<Span> free;
+  int64_t at = first;
+  for (const Span& t : taken) {
+    if (t.first > at) free.push_back({at, std::min(t.first, end)});
+    at = std::max(at, t.end);
+    if (at >= end) break;
+  }
+  if (at < end) free.push_back({at, end});
+  return free;
+}
+
+bool DownloadLedger::retrying() const {
+  if (halted() || complete()) return false;
+  for (const Pending& p : pending_)
+    if (works_[size_t(p.work)].counted > 0) return true;
+  for (const Slot& s : slots_)
+    if (s.busy && !s.overtaken && works_[size_t(s.work)].counted > 0) return true;
+  return false;
+}
+
+int64_t DownloadLedger::firstUnwritten(int64_t from, int64_t end) const {
+  auto it = written_.upper_bound(from);
+  if (it != written_.begin()) {
+    --it;
+    if (it->second > from) from = it->second;
+  }
+  return std::min(from, end);
 }
 
 DownloadLedger::Next DownloadLedger::take(int worker, Clock::time_point now) {
@@ -61,24 +129,24 @@ DownloadLedger::Next DownloadLedger::take(int worker, Clock::time_point now) {
     return {};
   }
   if (state_ == State::paused) return {Next::Kind::wait, {}, 0, Clock::time_point::max()};
-  // Ranges go out from the front of the file; a range given back is taken
+  // Parts go out from the front of the file; a part given back is taken
   // again once its pause is over.
   auto chosen = pending_.end();
   auto earliest = Clock::time_point::max();
   for (auto it = pending_.begin(); it != pending_.end(); ++it) {
     if (it->ready > now)
       earliest = std::min(earliest, it->ready);
-    else if (chosen == pending_.end() || it->range.first < chosen->range.first)
+    else if (chosen == pending_.end() || it->span.first < chosen->span.first)
       chosen = it;
   }
   if (chosen != pending_.end()) {
     Pending taken = *chosen;
     pending_.erase(chosen);
-    return fetch(worker, taken.range, taken.tryNumber, now);
+    return fetch(worker, taken.span, taken.work, now);
   }
   if (auto relief = relieve(worker, now)) return *relief;
   if (!pending_.empty()) return {Next::Kind::wait, {}, 0, earliest};
-  // A range in flight may yet come back, when its try fails or its worker
+  // A part in flight may yet come back, when its try fails or its worker
   // leaves, or become worth relieving: the job needs someone then.
   for (const Slot& other : slots_)
     if (other.busy)
@@ -87,20 +155,48 @@ DownloadLedger::Next DownloadLedger::take(int worker, Clock::time_point now) {
   return {};
 }
 
-DownloadLedger::Next DownloadLedger::fetch(int worker, ByteRange range, int tryNumber,
-                                           Clock::time_point now) {
+DownloadLedger::Next DownloadLedger::fetch(int worker, Span span, int work, Clock::time_point now,
+                                           bool race) {
   Slot& slot = slots_[size_t(worker)];
   slot.busy = true;
-  slot.range = range;
-  slot.next = range.first;
-  slot.claim = range.first + std::min(kReadSize, range.last - range.first + 1);
-  slot.kept = 0;
-  slot.tryNumber = tryNumber;
-  slot.taken = now;
+  slot.work = work;
+  slot.tryNumber = works_[size_t(work)].counted + 1;
+  slot.first = slot.next = span.first;
+  slot.end = slot.answerEnd = span.end;
+  slot.reading = span.first;
+  slot.wrote = 0;
+  slot.claims.clear();
+  slot.overtaken = slot.countedEarly = false;
+  slot.racing = slot.racedBy = -1;
+  slot.taken = slot.lastByte = now;
   slot.heard = false;
-  slot.racing = -1;
-  slot.racedBy = -1;
-  return {Next::Kind::fetch, range, tryNumber, {}, false};
+  slot.meter = {};
+  return {Next::Kind::fetch, {span.first, span.end - 1}, slot.tryNumber, {}, race};
+}
+
+int64_t DownloadLedger::answered(int worker, Answer answer, int64_t last, Clock::time_point now) {
+  Slot& slot = slots_[size_t(worker)];
+  if (answer == Answer::shorter) {
+    slot.answerEnd = std::clamp(last + 1, slot.next, slot.answerEnd);
+  } else if (answer == Answer::whole) {
+    // The whole file comes on this connection: every other request stops
+    // at once, and nothing more is relieved or given out.
+    ranged_ = false;
+    pending_.clear();
+    for (int w = 0; w < int(slots_.size()); ++w) {
+      if (w == worker) continue;
+      Slot& other = slots_[size_t(w)];
+      other.racing = other.racedBy = -1;
+      if (other.busy) other.end = std::min(other.end, other.next);
+    }
+    slot.racing = slot.racedBy = -1;
+    slot.first = slot.next = 0;
+    slot.end = slot.answerEnd = size_;
+  }
+  const int64_t left = std::min(slot.end, slot.answerEnd) - slot.next;
+  const int64_t readable = left <= 0 ? 0 : std::min(left, readCap(worker, now));
+  slot.reading = slot.next + readable;
+  return readable;
 }
 
 // Moves the window on to `now`: the bins it leaves behind are emptied.
@@ -109,22 +205,35 @@ void DownloadLedger::advance(Meter& meter, Clock::time_point now) {
   if (bin <= meter.bin) return;
   if (meter.bin < 0 || bin - meter.bin >= kBins) {
     meter.bins.fill(0);
-    meter.inWindow = 0;
   } else {
-    for (int64_t b = meter.bin + 1; b <= bin; ++b) {
-      meter.inWindow -= meter.bins[size_t(b % kBins)];
-      meter.bins[size_t(b % kBins)] = 0;
-    }
+    for (int64_t b = meter.bin + 1; b <= bin; ++b) meter.bins[size_t(b % kBins)] = 0;
   }
   meter.bin = bin;
 }
 
+// The rate of the worker's request over the last `window` (at most 2 s),
+// or since it was asked when that is shorter.
+std::optional<double> DownloadLedger::workingRate(int worker, Clock::time_point now,
+                                                  Clock::duration window) {
+  Slot& slot = slots_[size_t(worker)];
+  if (!slot.busy || now - slot.taken < kLeastMeasured) return std::nullopt;
+  advance(slot.meter, now);
+  const auto span = std::min<Clock::duration>(window, now - slot.taken);
+  const int64_t bins = std::max<int64_t>(1, (span + kBinLength - Clock::duration(1)) / kBinLength);
+  int64_t bytes = 0;
+  for (int64_t b = 0; b < bins && b < kBins; ++b)
+    bytes += slot.meter.bins[size_t((binOf(now) - b) % kBins)];
+  return double(bytes) / seconds(span);
+}
+
 std::optional<double> DownloadLedger::rate(int worker, Clock::time_point now) {
-  Meter& meter = slots_[size_t(worker)].meter;
-  if (!meter.since || now - *meter.since < kLeastMeasured) return std::nullopt;
-  advance(meter, now);
-  const auto span = std::min<Clock::duration>(kWindow, now - *meter.since);
-  return double(meter.inWindow) / seconds(span);
+  Slot& slot = slots_[size_t(worker)];
+  if (slot.busy) {
+    if (slot.overtaken) return std::nullopt;
+    return workingRate(worker, now, kWindow);
+  }
+  if (slot.lastRate && now - slot.idleSince < kRateKept) return slot.lastRate;
+  return std::nullopt;
 }
 
 std::optional<double> DownloadLedger::medianRate(Clock::time_point now) {
@@ -136,24 +245,67 @@ std::optional<double> DownloadLedger::medianRate(Clock::time_point now) {
   return rates[rates.size() / 2];
 }
 
-// The range in flight that would end last is relieved when that ends it
-// sooner: by its far part, sized so that holder and taker end together, or
-// by a race when the holder lags far behind and no part is worth a request.
+// Requests under way on a part that may still count against its tries.
+int DownloadLedger::liveOn(int work) const {
+  int live = 0;
+  for (const Slot& s : slots_)
+    if (s.busy && s.work == work && !s.overtaken) ++live;
+  return live;
+}
+
+// A silent holder (nothing for 2 s, or for the last half second while
+// others bring bytes) has its whole rest raced. Otherwise the part in flight
+// that would end last gives up its far part when that ends it sooner, sized
+// so that both end together; a holder that runs under a quarter of the
+// median rate is judged by its own recent rate, so nearly all its rest goes,
+// and the idle workers after it share that out in turn. A slow holder with
+// nothing worth a part is raced. A holder whose read under way reaches the
+// end of its part has nothing to give.
 std::optional<DownloadLedger::Next> DownloadLedger::relieve(int worker, Clock::time_point now) {
   if (!ranged_) return std::nullopt;
   const auto median = medianRate(now);
-  if (!median) return std::nullopt;
-  const double m = *median;
-  const double f = seconds(firstByte_);
+  int silent = -1, slowest = -1;
+  int64_t silentLeft = 0;
   int chosen = -1;
   double ends = 0;  // s from now, at the holder's own rate
   double holderRate = 0;
+  const double f = seconds(firstByte_);
+  auto mayRace = [&](const Slot& s) {
+    return works_[size_t(s.work)].counted + liveOn(s.work) < tries();
+  };
   for (int w = 0; w < int(slots_.size()); ++w) {
-    const Slot& s = slots_[size_t(w)];
-    if (!s.busy || s.racing >= 0 || s.racedBy >= 0) continue;
-    const int64_t left = s.range.last - s.next + 1;
+    Slot& s = slots_[size_t(w)];
+    if (w == worker || !s.busy || s.overtaken || s.racing >= 0 || s.racedBy >= 0) continue;
+    const int64_t stop = std::min(s.end, s.answerEnd);
+    const int64_t left = stop - std::max(s.reading, s.next);
     if (left <= 0) continue;
-    const double h = rate(w, now).value_or(m);
+    const auto recent = workingRate(w, now, kRecent);
+    const bool measured = now - s.taken >= kRecent && recent;
+    // Nothing for 2 s, or, beside others that bring bytes, nothing for the
+    // last half second: its read under way may never end.
+    if (now - (s.heard ? s.lastByte : s.taken) >= kSilent || (median && measured && *recent <= 0)) {
+      if (mayRace(s) && stop - s.next > silentLeft) {
+        silent = w;
+        silentLeft = stop - s.next;
+      }
+      continue;
+    }
+    if (!median) continue;
+    const bool slow = measured && *recent < kRaceShare * *median;
+    const Work& work = works_[size_t(s.work)];
+    double h;
+    if (slow) {
+      if (slowest < 0 && mayRace(s)) slowest = w;
+      if (work.counted > 0)
+        continue;  // raced, not split: a part split off would start its tries afresh
+      h = *recent;
+    } else if (measured && work.counted == 0) {
+      h = workingRate(w, now, kWindow).value_or(*median);
+    } else if (work.split && work.counted == 0) {
+      h = *median;  // just split off a holder that was bringing bytes
+    } else {
+      continue;  // not yet known to bring bytes: a part split off would start its tries afresh
+    }
     const double waiting = s.heard ? 0 : std::max(0.0, f - seconds(now - s.taken));
     const double t = h > 0 ? waiting + double(left) / h : std::numeric_limits<double>::infinity();
     if (chosen < 0 || t > ends) {
@@ -162,131 +314,172 @@ std::optional<DownloadLedger::Next> DownloadLedger::relieve(int worker, Clock::t
       holderRate = h;
     }
   }
-  if (chosen < 0) return std::nullopt;
-  Slot& holder = slots_[size_t(chosen)];
-  const int64_t splittable = holder.range.last - holder.claim + 1;
-  double part = holderRate > 0 ? (ends - f) / (1 / holderRate + 1 / m) : double(splittable);
-  part = std::min(part, double(splittable));
-  if (part >= double(kMinRangeSize) && ends > f + part / m) {
-    const int64_t length = int64_t(part);
-    ByteRange taken{holder.range.last - length + 1, holder.range.last};
-    holder.range.last = taken.first - 1;
-    return fetch(worker, taken, 1, now);
-  }
-  if (holderRate < kRaceShare * m && ends > kRaceAfter) {
-    Next next = fetch(worker, {holder.next, holder.range.last}, 1, now);
-    slots_[size_t(worker)].racing = chosen;
+  auto race = [&](int holderIndex) {
+    Slot& holder = slots_[size_t(holderIndex)];
+    Next next = fetch(worker, {holder.next, holder.end}, holder.work, now, true);
+    slots_[size_t(worker)].racing = holderIndex;
     holder.racedBy = worker;
-    next.race = true;
     return next;
+  };
+  if (silent >= 0) return race(silent);
+  if (chosen >= 0) {
+    Slot& holder = slots_[size_t(chosen)];
+    const double m = *median;
+    const int64_t stop = std::min(holder.end, holder.answerEnd);
+    const int64_t splittable = stop - std::max(holder.reading, holder.next);
+    double part = holderRate > 0 ? (ends - f) / (1 / holderRate + 1 / m) : double(splittable);
+    part = std::min(part, double(splittable));
+    if (part >= double(kMinRangeSize) && ends > f + part / m) {
+      const int64_t length = int64_t(part);
+      const Span taken{stop - length, holder.end};
+      holder.end = taken.first;
+      holder.answerEnd = std::min(holder.answerEnd, holder.end);
+      works_.push_back({0, true});
+      return fetch(worker, taken, int(works_.size()) - 1, now);
+    }
   }
+  if (slowest >= 0) return race(slowest);
   return std::nullopt;
 }
 
-// A slow connection reads little at a time, so that a relief need not
-// leave it much.
+// A slow connection reads little at a time, so that what it has under way
+// is little.
 int64_t DownloadLedger::readCap(int worker, Clock::time_point now) {
-  auto r = rate(worker, now);
+  auto r = workingRate(worker, now, kWindow);
   if (!r || *r >= double(kReadSize) * 10) return kReadSize;
   return std::clamp(int64_t(*r / 10), kLeastRead, kReadSize);
 }
 
-void DownloadLedger::count(Slot& slot, int64_t bytes) {
-  slot.kept += bytes;
-  received_ += bytes;
-  shown_ = std::max(shown_, received_);
+// The request counts against its part's tries.
+void DownloadLedger::count(Slot& slot) {
+  Work& work = works_[size_t(slot.work)];
+  work.counted = std::min(work.counted + 1, tries());
 }
 
-void DownloadLedger::endRace(Slot& racer, int64_t from) {
-  slots_[size_t(racer.racing)].racedBy = -1;
-  racer.racing = -1;
-  racer.range.first = from;
+void DownloadLedger::unlink(Slot& slot) {
+  if (slot.racing >= 0) slots_[size_t(slot.racing)].racedBy = -1;
+  if (slot.racedBy >= 0) slots_[size_t(slot.racedBy)].racing = -1;
+  slot.racing = slot.racedBy = -1;
 }
 
 DownloadLedger::Arrival DownloadLedger::received(int worker, int64_t bytes, Clock::time_point now) {
   Slot& slot = slots_[size_t(worker)];
   Meter& meter = slot.meter;
-  if (!meter.since) meter.since = now;
   advance(meter, now);
   meter.bins[size_t(meter.bin % kBins)] += bytes;
-  meter.inWindow += bytes;
   if (!slot.heard) {
     slot.heard = true;
     firstByte_ = (firstByte_ + (now - slot.taken)) / 2;
   }
+  slot.lastByte = now;
   Arrival arrival;
-  const int64_t at = slot.next;
+  arrival.at = slot.next;
   slot.next += bytes;
-  if (slot.racing >= 0) {
-    Slot& holder = slots_[size_t(slot.racing)];
-    if (slot.next <= holder.claim) {
-      arrival.dropped = bytes;
-    } else {
-      // Passed: the holder ends with the read it has under way.
-      const int64_t from = std::max(at, holder.claim);
-      arrival.dropped = from - at;
-      holder.range.last = from - 1;
-      endRace(slot, from);
-      count(slot, bytes - arrival.dropped);
-    }
-  } else if (slot.range.first > slot.range.last) {
-    arrival.dropped = bytes;  // its holder finished first
-  } else {
-    count(slot, bytes);
+  if (!slot.overtaken && !halted()) {
+    const int64_t until = std::min({slot.next, slot.end, slot.answerEnd});
+    if (until > arrival.at) arrival.pieces = uncovered(arrival.at, until);
   }
-  const int64_t left = slot.range.last - std::max(slot.next, slot.range.first) + 1;
+  if (!arrival.pieces.empty() && slot.racing >= 0) {
+    // Passed: the rest is the racer's, and the holder stops at once.
+    Slot& holder = slots_[size_t(slot.racing)];
+    unlink(slot);
+    holder.end = std::min(holder.end, std::max(holder.next, arrival.pieces.front().first));
+    holder.overtaken = true;
+    if (holder.wrote < kTryWorth && !holder.countedEarly) {
+      holder.countedEarly = true;
+      count(holder);
+    }
+  }
+  for (const Span& piece : arrival.pieces) {
+    slot.claims.push_back(piece);
+    slot.wrote += piece.length();
+  }
+  // A part that others have written up to its end has nothing more for
+  // this worker: a racer its holder stayed ahead of, or the rest of a file
+  // that came whole on another connection.
+  const int64_t stop = std::min(slot.end, slot.answerEnd);
+  int64_t left = stop - slot.next;
+  if (slot.overtaken || halted() || (left > 0 && covered(slot.next, stop))) left = 0;
   arrival.readable = left <= 0 ? 0 : std::min(left, readCap(worker, now));
-  slot.claim = slot.next + arrival.readable;
+  slot.reading = slot.next + arrival.readable;
   return arrival;
 }
 
-void DownloadLedger::written(int worker) {
+void DownloadLedger::committed(int worker) {
   Slot& slot = slots_[size_t(worker)];
-  if (slot.racedBy >= 0) endRace(slots_[size_t(slot.racedBy)], slot.range.last + 1);
-  writtenBytes_ += std::max<int64_t>(0, slot.range.last - slot.range.first + 1);
+  for (const Span& c : slot.claims) {
+    if (c.length() <= 0) continue;
+    int64_t first = c.first, end = c.end;
+    auto it = written_.lower_bound(first);
+    if (it != written_.begin() && std::prev(it)->second == first) {
+      --it;
+      first = it->first;
+      it = written_.erase(it);
+    }
+    if (it != written_.end() && it->first == end) {
+      end = it->second;
+      written_.erase(it);
+    }
+    written_[first] = end;
+    writtenBytes_ += c.length();
+  }
+  slot.claims.clear();
+}
+
+void DownloadLedger::idle(int worker, Clock::time_point now) {
+  Slot& slot = slots_[size_t(worker)];
+  if (auto r = workingRate(worker, now, kWindow); r && !slot.overtaken) slot.lastRate = r;
+  if (slot.heard) slot.idleSince = now;
+  slot.claims.clear();
   slot.busy = false;
 }
 
-// A holder that leaves its range while raced leaves the racer the rest
-// from where the racer stands.
-void DownloadLedger::release(Slot& slot) {
-  if (slot.racing >= 0) {
-    endRace(slot, slot.range.last + 1);
-  } else if (slot.racedBy >= 0) {
-    Slot& racer = slots_[size_t(slot.racedBy)];
-    slot.range.last = racer.next - 1;
-    endRace(racer, racer.next);
-  }
-  received_ -= slot.kept;
-  slot.kept = 0;
-  slot.busy = false;
-}
-
-DownloadLedger::FailedTry DownloadLedger::failTry(int worker, Clock::time_point now) {
+DownloadLedger::TryEnd DownloadLedger::endTry(int worker, Clock::time_point now) {
   Slot& slot = slots_[size_t(worker)];
-  const int tries = int(retryPauses_.size()) + 1;
-  if (slot.racing >= 0) {  // its holder still has the range
-    FailedTry failed{slot.range, slot.tryNumber, tries, false};
-    release(slot);
-    return failed;
+  TryEnd ended{{0, -1}, slot.tryNumber, tries(), false, false};
+  if (!slot.busy) return ended;
+  if (slot.racing >= 0 || slot.overtaken) {
+    // A racer its holder stayed ahead of counts nothing; an overtaken
+    // holder was counted when it was passed.
+    unlink(slot);
+    ended.counted = slot.countedEarly;
+    ended.overtaken = slot.overtaken;
+    idle(worker, now);
+    return ended;
   }
-  release(slot);  // a racer keeps the rest of it
-  FailedTry failed{slot.range, slot.tryNumber, tries, slot.tryNumber >= tries};
-  if (failed.last)
+  const auto gaps = uncovered(slot.first, slot.end);
+  const bool unfinished = !gaps.empty();
+  const int64_t from = unfinished ? gaps.front().first : slot.end;
+  const int racer = slot.racedBy;
+  unlink(slot);
+  ended.range = unfinished ? ByteRange{from, slot.end - 1} : ByteRange{0, -1};
+  ended.counted = unfinished && slot.wrote < kTryWorth;
+  if (ended.counted) count(slot);
+  const Work& work = works_[size_t(slot.work)];
+  idle(worker, now);
+  if (!unfinished) return ended;
+  // A racer that has not passed takes the rest over as it stands.
+  if (racer >= 0) return ended;
+  if (ended.counted && work.counted >= tries()) {
+    ended.last = true;
     fail();
-  else if (slot.range.first <= slot.range.last)
-    pending_.push_back(
-        {slot.range, slot.tryNumber + 1, now + retryPauses_[size_t(slot.tryNumber - 1)]});
-  return failed;
+    return ended;
+  }
+  const auto ready = ended.counted ? now + retryPauses_[size_t(work.counted - 1)] : now;
+  pending_.push_back({{from, slot.end}, slot.work, ready});
+  return ended;
 }
 
 void DownloadLedger::giveBack(int worker) {
   Slot& slot = slots_[size_t(worker)];
   if (!slot.busy) return;
-  const bool racing = slot.racing >= 0;
-  release(slot);
-  if (!racing && slot.range.first <= slot.range.last)
-    pending_.push_back({slot.range, slot.tryNumber, Clock::time_point::min()});
+  const bool keep = slot.racing < 0 && !slot.overtaken && slot.racedBy < 0;
+  unlink(slot);
+  const int64_t from = firstUnwritten(slot.first, slot.end);
+  slot.claims.clear();
+  slot.busy = false;
+  if (keep && from < slot.end)
+    pending_.push_back({{from, slot.end}, slot.work, Clock::time_point::min()});
 }
 
 void DownloadLedger::leave(int worker) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstring>
 
 #include "base/codepage.h"
 #include "base/event_pump.h"
@@ -19,19 +18,20 @@ namespace pimsor::net {
 
 namespace {
 
-// Joins every thread of `threads` but the caller's own, which is let go:
-// a thread cannot join itself.
+// Only the owner joins, never a worker: every worker is joined.
 void joinAll(std::vector<std::thread>& threads) {
-  for (auto& thread : threads) {
-    if (!thread.joinable()) continue;
-    if (thread.get_id() == std::this_thread::get_id())
-      thread.detach();
-    else
-      thread.join();
-  }
+  for (auto& thread : threads)
+    if (thread.joinable()) thread.join();
 }
 
 }  // namespace
+
+// What the probe's answer on its connection said, when it carries the
+// first worker's first part.
+struct Carried {
+  DownloadLedger::Answer answer = DownloadLedger::Answer::exact;
+  int64_t last = -1;
+};
 
 struct DownloadJob {
   ~DownloadJob() { joinAll(threads); }
@@ -49,15 +49,16 @@ struct DownloadJob {
   std::unique_ptr<MappedFile> file;
   std::unique_ptr<RangedSource> source;
   std::optional<DownloadLedger> ledger;  // from the probe on
-  // The first worker's first range, given out before any worker runs, and
-  // the probe's connection with its answer open at byte 0 when it brings
-  // that range (or, from a server without ranges, the whole file): the
+  // The first worker's first part, given out before any worker runs, and
+  // the probe's connection with its answer open at byte 0, which brings
+  // that part (or, from a server without ranges, the whole file): the
   // worker reads on instead of asking again.
   DownloadLedger::Next firstRange;
   std::unique_ptr<RangedConnection> opened;
-  bool openedToTheEnd = false;  // its answer goes on past that range
-  bool stopping = false;        // a stop before the ledger exists
-  bool started = false;         // DownloadReport::started delivered
+  Carried carried;
+  bool stopping = false;  // a stop before the ledger exists
+  bool started = false;   // DownloadReport::started delivered
+  bool reported = false;  // the final report is made or being made
   int32_t finishedWorkers = 0;
   // The final report has been made, or the start gave up: from here on
   // nothing of the job runs but threads on their way out.
@@ -94,145 +95,144 @@ bool pauseBeforeRetry(DownloadJob& job, std::chrono::milliseconds pause) {
   return !halted(job);
 }
 
-enum class Try { written, halted, failed, unwritable };
+enum class Try { over, halted, unwritable };
 
-// Asks for `range` on the worker's connection, unless the probe's answer
-// on it brings the range already. An answer must be exactly that range.
-bool ask(DownloadJob& job, RangedConnection& connection, const ByteRange& range, bool answered,
-         std::string& why) {
-  if (answered) return true;
-  auto head = connection.request(range);
-  if (!head) {
-    why = connection.failure();
-    return false;
+// The final report, once: by the worker whose write completed the file, or
+// by the last worker to end. The file is closed first, so that the owner may
+// rename or delete it inside the report. A worker still reading (a holder
+// that was overtaken, a racer that lost) writes nothing more and is joined
+// by wait() or the next start.
+void report(DownloadJob& job, Guard& guard) {
+  if (job.reported) return;
+  job.reported = true;
+  const int64_t written = job.ledger->writtenBytes();
+  const int64_t total = job.ledger->size();
+  DownloadReport final;
+  if (job.ledger->complete())
+    final = DownloadReport::finished;
+  else if (job.ledger->state() == DownloadLedger::State::stopped)
+    final = DownloadReport::stopped;
+  else
+    final = DownloadReport::failed;
+  if (final == DownloadReport::finished) {
+    job.ledger->stop();  // the others give up what they still read
+    cancelSource(job);
   }
-  if (!answersBlock(*head, range.first, range.last, job.ledger->size())) {
-    why = "status " + std::to_string(answerStatus(*head)) + ", not the range asked for";
-    return false;
+  auto file = std::move(job.file);
+  guard.unlock();
+  file.reset();
+  try {
+    job.progressCallback(final, written, total);
+  } catch (...) {
   }
+  guard.lock();
+  job.ended = true;
+  job.changed.notify_all();
+}
+
+// Writes the pieces of a read that are the worker's to write, outside the
+// lock.
+bool writePieces(MappedFile& file, const DownloadLedger::Arrival& arrival, const char* data) {
+  for (const Span& piece : arrival.pieces)
+    if (!file.write(piece.first, data + (piece.first - arrival.at), size_t(piece.length())))
+      return false;
   return true;
 }
 
-// Counts bytes that arrived and tells the owner when the count moved.
-DownloadLedger::Arrival arrived(DownloadJob& job, int worker, int64_t count) {
-  Guard guard(job.lock);
-  const int64_t before = job.ledger->receivedBytes();
-  auto arrival = job.ledger->received(worker, count, Clock::now());
-  if (job.ledger->receivedBytes() != before)
-    job.progressCallback(DownloadReport::progress, job.ledger->receivedBytes(), job.ledger->size());
-  return arrival;
-}
-
-// Copies `count` bytes into the view, which may hand out its room in pieces.
-void copyInto(BlockView& view, const char* from, int64_t count) {
-  while (count > 0) {
-    size_t room = 0;
-    char* into = view.room(room);
-    size_t n = std::min(size_t(count), room);
-    std::memcpy(into, from, n);
-    view.advance(n);
-    from += n;
-    count -= int64_t(n);
+DownloadLedger::Answer ledgerAnswer(RangeAnswer::Kind kind) {
+  switch (kind) {
+    case RangeAnswer::Kind::shorter:
+      return DownloadLedger::Answer::shorter;
+    case RangeAnswer::Kind::whole:
+      return DownloadLedger::Answer::whole;
+    default:
+      return DownloadLedger::Answer::exact;
   }
 }
 
-// One try of one range: asked, then read in pieces of at most 16 KiB up to
-// where the range ends by then (a relief may move its end nearer). A
-// normal try reads straight into the view of its range. A race reads into
-// a buffer of its own, since the bytes its holder has are dropped, and
-// writes from where it passed the holder. Only an answer that is exactly
-// the range asked for (or its front part up to a relief) makes it written;
-// what a failed try left in the file is written over by the next. `why`
-// says what went wrong. `carried`: the connection's open answer (the
-// probe's) brings this range, and goes on past it when `toTheEnd`.
+// One try: asked (unless the probe's answer carries it), then read into the
+// worker's own buffer as long as the ledger wants more of it. Each read's
+// new bytes are claimed under the lock, copied outside it and committed
+// under it again. `why` says what broke the answer off.
 Try fetchRange(DownloadJob& job, int worker, RangedConnection& connection,
-               const DownloadLedger::Next& next, bool carried, bool toTheEnd, std::string& why) {
+               const DownloadLedger::Next& next, const Carried* probed, std::string& why) {
   const ByteRange range = next.range;
-  const int64_t length = range.last - range.first + 1;
-  if (!ask(job, connection, range, carried, why)) {
-    connection.finish();
-    return Try::failed;
-  }
-  std::unique_ptr<BlockView> view;
-  if (!next.race) {
-    view = job.file->view(range.first, size_t(length));
-    if (!view) {
+  Carried carried;
+  if (probed) {
+    carried = *probed;
+  } else {
+    auto head = connection.request(range);
+    if (!head) {
+      why = connection.failure();
+      if (why.empty()) why = "no answer";
+    } else {
+      auto answer = readRangeAnswer(*head, range.first, range.last, job.ledger->size());
+      if (answer.kind == RangeAnswer::Kind::refused)
+        why = answer.why;
+      else
+        carried = Carried{ledgerAnswer(answer.kind), answer.last};
+    }
+    if (!why.empty()) {
       connection.finish();
-      why = "cannot map the file";
+      return Try::over;
+    }
+  }
+  int64_t readable;
+  MappedFile* file;
+  {
+    Guard guard(job.lock);
+    readable = job.ledger->answered(worker, carried.answer, carried.last, Clock::now());
+    file = job.file.get();
+    if (carried.answer == DownloadLedger::Answer::whole) job.changed.notify_all();
+  }
+  std::vector<char> buffer(static_cast<size_t>(kReadSize));
+  while (readable > 0) {
+    if (!mayRead(job)) {
+      connection.finish();
+      return Try::halted;
+    }
+    int64_t count = connection.read(buffer.data(), size_t(std::min<int64_t>(readable, kReadSize)));
+    if (count < 0) why = connection.failure();
+    // Some HTTP clients (WinInet) end a body that the server cut off as if
+    // it were whole: an answer that ends while more of it is wanted broke.
+    if (count == 0) why = "the answer ended before the range";
+    if (count <= 0) break;
+    DownloadLedger::Arrival arrival;
+    {
+      Guard guard(job.lock);
+      arrival = job.ledger->received(worker, count, Clock::now());
+    }
+    // The file stays open while a claim is under way: it is closed only
+    // once every byte is written, or once every worker has ended.
+    if (!arrival.pieces.empty() && !writePieces(*file, arrival, buffer.data())) {
+      connection.finish();
+      why = "cannot write the file";
       return Try::unwritable;
     }
-  }
-  std::vector<char> buffer(next.race ? size_t(kReadSize) : 0);
-  int64_t offset = 0;  // into the answer
-  int64_t left = std::min(kReadSize, length);
-  bool stopped = false;
-  for (;;) {
-    if (!mayRead(job)) {
-      stopped = true;
-      break;
-    }
-    if (left == 0) {
-      // Nothing beyond the range is stored: one more byte means the answer
-      // is longer than the range. After a relief the rest is not wanted.
-      char extra;
-      if (offset == length && !toTheEnd && !next.race && connection.read(&extra, 1) > 0)
-        why = "answer longer than the range";
-      break;
-    }
-    char* into = buffer.data();
-    size_t max = size_t(left);
-    if (!next.race) {
-      size_t room = 0;
-      into = view->room(room);
-      max = std::min(max, room);
-    }
-    int64_t count = connection.read(into, max);
-    if (count < 0) why = connection.failure();
-    if (count <= 0) break;
-    auto arrival = arrived(job, worker, count);
-    if (next.race && arrival.dropped < count) {
-      if (!view)
-        view = job.file->view(range.first + offset + arrival.dropped,
-                              size_t(length - offset - arrival.dropped));
-      if (!view) {
-        connection.finish();
-        why = "cannot map the file";
-        return Try::unwritable;
-      }
-      copyInto(*view, into + arrival.dropped, count - arrival.dropped);
-    } else if (!next.race) {
-      view->advance(size_t(count));
-    }
-    offset += count;
-    left = arrival.readable;
+    Guard guard(job.lock);
+    const int64_t before = job.ledger->writtenBytes();
+    job.ledger->committed(worker);
+    if (job.ledger->writtenBytes() != before && !job.reported)
+      job.progressCallback(DownloadReport::progress, job.ledger->writtenBytes(),
+                           job.ledger->size());
+    if (job.ledger->complete()) report(job, guard);
+    readable = arrival.readable;
   }
   connection.finish();
-  bool kept = !view || view->finish();
-  view.reset();
-  if (stopped) return Try::halted;
-  if (why.empty() && left != 0)
-    why =
-        "answer ended after " + std::to_string(offset) + " of " + std::to_string(length) + " bytes";
-  if (!why.empty()) return Try::failed;
-  if (!kept) {
-    why = "cannot write the file";
-    return Try::unwritable;
-  }
-  return Try::written;
+  return Try::over;
 }
 
-// Takes ranges until the ledger has none left for this worker. A try that
-// failed is given back to wait out its pause, and the next request goes
-// out on a new connection. The first worker starts with the probe's.
+// Takes parts until the ledger has none left for this worker. After a try
+// that broke off, the next request goes out on a new connection. The first
+// worker starts with the probe's.
 void fetchRanges(DownloadJob& job, int worker) {
   std::unique_ptr<RangedConnection> connection;
   std::optional<DownloadLedger::Next> first;
-  bool carried = false, toTheEnd = false;
+  bool carried = false;  // the probe's answer brings the first part
   Guard guard(job.lock);
   if (worker == 0) {
     first = job.firstRange;
     carried = bool(job.opened);
-    toTheEnd = job.openedToTheEnd;
     connection = std::move(job.opened);
   }
   for (;;) {
@@ -253,71 +253,48 @@ void fetchRanges(DownloadJob& job, int worker) {
     guard.unlock();
     if (!connection) connection = job.source->connect();
     if (!connection) {
-      // A worker without a connection leaves; the others take its range.
+      // A worker without a connection leaves; the others take its part.
       guard.lock();
       job.ledger->leave(worker);
       job.changed.notify_all();
       return;
     }
     std::string why;
-    Try outcome = fetchRange(job, worker, *connection, next, carried, toTheEnd, why);
-    carried = toTheEnd = false;
+    Try outcome = fetchRange(job, worker, *connection, next, carried ? &job.carried : nullptr, why);
+    carried = false;
     guard.lock();
-    if (outcome == Try::written) {
-      job.ledger->written(worker);
-    } else if (outcome == Try::halted || job.ledger->halted()) {
+    if (!job.ledger->overtaken(worker) &&
+        (outcome == Try::halted || (job.ledger->halted() && outcome != Try::unwritable))) {
       job.ledger->giveBack(worker);  // a try cut short by a stop is no failure
     } else {
-      auto failed = job.ledger->failTry(worker, Clock::now());
-      failures::record("download: " + std::string(next.race ? "race for " : "") + "range " +
-                       rangeText(failed.range) + ", try " + std::to_string(failed.tryNumber) +
-                       " of " + std::to_string(failed.tries) + ": " + why);
+      auto ended = job.ledger->endTry(worker, Clock::now());
+      if (!why.empty() || ended.counted || ended.overtaken)
+        failures::record("download: " + std::string(next.race ? "race for " : "") + "range " +
+                         rangeText(next.range) + ", try " + std::to_string(ended.tryNumber) +
+                         " of " + std::to_string(ended.tries) + ": " +
+                         (ended.overtaken ? "overtaken by a race"
+                          : why.empty()   ? "the answer ended before the range"
+                                          : why));
       if (outcome == Try::unwritable) job.ledger->fail();
+      if (ended.counted && !job.ledger->halted() && !job.reported)
+        job.progressCallback(DownloadReport::progress, job.ledger->writtenBytes(),
+                             job.ledger->size());
       if (job.ledger->halted()) cancelSource(job);
-      connection.reset();
+      if (!why.empty()) connection.reset();
     }
     job.changed.notify_all();
   }
 }
 
-// The last worker reports once the job has let go of everything the owner
-// might touch in the report: the file, the connections, the other workers.
+// The last worker to end reports, unless the job has; it lets go of the
+// connections' source, which every connection has left by then.
 void finishWorker(DownloadJob& job) {
-  DownloadReport report;
-  int64_t received, total;
-  {
-    Guard guard(job.lock);
-    ++job.finishedWorkers;
-    if (job.finishedWorkers < job.connectionCount) return;
-    received = job.ledger->receivedBytes();
-    total = job.ledger->size();
-    // Success is told by the bytes written, not by the state alone: a job
-    // whose workers could not all start, or that ended while paused, is
-    // complete only when every range reached the file.
-    if (job.ledger->state() == DownloadLedger::State::stopped)
-      report = DownloadReport::stopped;
-    else if (!job.ledger->complete())
-      report = DownloadReport::failed;
-    else
-      report = DownloadReport::finished;
-  }
-  {
-    // Every other worker has counted itself out and is only returning.
-    std::lock_guard joining(job.joining);
-    joinAll(job.threads);
-  }
-  {
-    Guard guard(job.lock);
-    job.file.reset();
-    job.source.reset();
-  }
-  try {
-    job.progressCallback(report, received, total);
-  } catch (...) {
-  }
   Guard guard(job.lock);
-  job.ended = true;
+  ++job.finishedWorkers;
   job.changed.notify_all();
+  if (job.finishedWorkers < job.connectionCount) return;
+  report(job, guard);
+  job.source.reset();
 }
 
 void runWorker(const std::shared_ptr<DownloadJob>& job, int worker) {
@@ -339,14 +316,15 @@ struct Probed {
   Clock::duration firstByte{};
 };
 
-// The probe asks from byte 0 on, so that its answer can bring the first
-// range; no further than the longest first range, since some HTTP clients
+// The probe asks from byte 0 on for no more than the first part, which its
+// connection then brings: every byte asked for is kept. On a fast link the
+// whole answer arrives whether it is read or not, and some HTTP clients
 // (Wine's WinInet) read the rest of an answer when its request is closed.
 // An answer without a total that fills that much may be part of a larger
 // file: the whole file is asked for then. Tried like a range. Nothing when
 // it failed, was stopped, or the answer names a size over the limit (which
 // no other try changes).
-constexpr ByteRange kProbeRange{0, kMaxRangeSize - 1};
+constexpr ByteRange kProbeRange{0, kProbeSize - 1};
 
 std::optional<std::string> askProbe(RangedConnection& connection, Probed& probed) {
   probed.sent = Clock::now();
@@ -441,6 +419,13 @@ std::shared_ptr<DownloadJob> Downloader::current() const {
 bool Downloader::busy() const {
   auto job = current();
   return job && !job->ended;
+}
+
+bool Downloader::retrying() const {
+  auto job = current();
+  if (!job) return false;
+  Guard guard(job->lock);
+  return !job->ended && job->ledger && job->ledger->retrying();
 }
 
 DownloadStart Downloader::start(const Text& url, const Text& filePath,
@@ -543,12 +528,11 @@ DownloadStart Downloader::open(const std::shared_ptr<DownloadJob>& self, const T
   job.file = std::move(file);
   job.ledger.emplace(answer.size, workers, tuning_.retryPauses, probed->firstByte, ranged);
   job.firstRange = job.ledger->take(0, probed->sent);
-  if (!ranged || answer.last >= job.firstRange.range.last) {
-    job.opened = std::move(probed->connection);
-    job.openedToTheEnd = ranged && answer.last > job.firstRange.range.last;
-  } else {
-    probed->connection->finish();
-  }
+  job.opened = std::move(probed->connection);
+  if (ranged && answer.last < job.firstRange.range.last)
+    job.carried = {DownloadLedger::Answer::shorter, answer.last};
+  else
+    job.carried = {DownloadLedger::Answer::exact, job.firstRange.range.last};
   try {
     job.threads.reserve(size_t(workers));
     for (int32_t i = 0; i < workers; ++i)
@@ -603,7 +587,12 @@ bool Downloader::wait(std::chrono::milliseconds limit) {
   if (!job) return true;
   {
     Guard guard(job->lock);
-    if (!job->changed.wait_for(guard, limit, [&] { return job->ended.load(); })) return false;
+    // Every worker has returned, those still reading when the file was
+    // complete too: joining them is immediate.
+    if (!job->changed.wait_for(guard, limit, [&] {
+          return job->ended.load() && job->finishedWorkers >= int32_t(job->threads.size());
+        }))
+      return false;
   }
   std::lock_guard joining(job->joining);
   joinAll(job->threads);

@@ -1,14 +1,17 @@
 #pragma once
-// Multi-connection file download: the probe asks for the file from byte 0
-// (up to 2 MiB) and learns its size; its connection brings the first range,
-// and a pool of workers fetches the others with one ranged request each,
-// reading straight into a view of the range in the file (no buffer in
-// between). Once no range is left, idle workers relieve the ranges in
-// flight where their rates say that ends them sooner (DownloadLedger keeps
-// that account). A server without ranges, or without a total, serves the
-// file whole over the probe's connection. A range counts as written only
-// when its answer was exactly that range. Progress, the end and failures
-// reach the owner through one callback.
+// Multi-connection file download: the probe asks for the first 64 KiB and
+// learns the file's size; its connection brings them, and a pool of workers
+// fetches the rest in parts, one ranged request each. Every worker reads
+// into a buffer of its own; the bytes of a read that nobody has written yet
+// are claimed under the job's lock, copied into the file outside it and
+// counted once written (DownloadLedger keeps that account). Once no part is
+// left, idle workers relieve the parts in flight where their rates say that
+// ends them sooner, or race a holder that falls silent or slows down. A
+// server without ranges, or without a total, serves the file whole over the
+// probe's connection; a 200 with the whole file to a later range is taken
+// the same way, and a 206 shorter than asked is used and its rest asked
+// next. Progress, the end and failures reach the owner through one
+// callback.
 //
 // Callback contract, progressCallback(report, received, total): see
 // DownloadReport. started, paused, resumed and progress arrive while the
@@ -19,19 +22,22 @@
 // deadlocks.
 //
 // Exactly one of finished, failed and stopped ends every job that began,
-// and nothing is reported after it. It comes without the lock and only once the job has
-// closed its file and its connections and joined every other worker, so
-// the owner may rename or delete the file inside it. Its own thread is
-// joined by wait() (or the next start, or the destructor).
+// and nothing is reported after it. It comes without the lock, once the
+// file is closed: finished as soon as every byte is written, the others
+// once every worker has ended. So the owner may rename or delete the file
+// inside it. A worker still reading when the file was complete (a holder
+// that a racer overtook, a racer that lost) writes nothing more; every
+// worker is joined by wait() (or the next start, or the destructor).
 //
-// A range that fails (no answer, a time-out or a stall, a broken, short or
-// long answer, a wrong status or Content-Range) is asked again on a new
-// connection, with the same checks, after each of the retry pauses; the
-// probe likewise. The job fails only when one range has failed on every
-// try. `received` is the most bytes counted so far (of written ranges and
-// tries under way): a failed try's bytes are fetched again before it moves
-// on, so it never goes back, and at finished it is the size. Every failed
-// try and every failure to start is written to the failure log.
+// A part's request that ends before the part does (no answer, a time-out
+// or a stall, a broken, short or refused answer) keeps what it wrote; the
+// rest is asked again from its first byte not yet written, on a new
+// connection. A request that wrote less than 64 KiB counts as one of the
+// part's tries, and the next waits out the next retry pause; the probe is
+// tried likewise. The job fails only when one part has used all its tries.
+// `received` is the bytes written so far: it never goes back, and at
+// finished it is the size. Every failed try and every failure to start is
+// written to the failure log.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -133,6 +139,10 @@ class Downloader {
 
   // Whether a start is under way or the last job has not ended.
   bool busy() const;
+  // Whether the last job is trying a part again after a failed try (or
+  // waits to): the owner may say so. A progress report follows each
+  // failed try, so the owner learns of it.
+  bool retrying() const;
 
  private:
   DownloadStart open(const std::shared_ptr<DownloadJob>& job, const Text& url, const Text& filePath,

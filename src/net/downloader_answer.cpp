@@ -168,25 +168,42 @@ ProbeAnswer readProbe(std::string_view head, int64_t askedLast) {
   return refused("status " + std::to_string(answer->status));
 }
 
-bool answersBlock(std::string_view head, int64_t first, int64_t last, int64_t totalSize) {
+RangeAnswer readRangeAnswer(std::string_view head, int64_t first, int64_t last, int64_t totalSize) {
+  RangeAnswer result;
   auto answer = lastAnswer(head);
-  if (!answer) return false;
-  if (answer->status == 200) return first == 0 && last == totalSize - 1;
-  if (answer->status != 206) return false;
-  auto range = field(*answer, "Content-Range");
-  if (!range || !startsWithNoCase(*range, "bytes ")) return false;
-  std::string_view bounds = trim(range->substr(6), kLineBlanks);
-  size_t dash = bounds.find('-');
-  size_t slash = bounds.find('/');
-  if (dash == std::string_view::npos || slash == std::string_view::npos || slash < dash)
-    return false;
-  auto from = number(bounds.substr(0, dash));
-  auto to = number(bounds.substr(dash + 1, slash - dash - 1));
-  std::string_view total = bounds.substr(slash + 1);
-  if (!from || !to || *from != first || *to != last) return false;
-  if (total == "*") return true;
-  auto size = number(total);
-  return size && *size == totalSize;
+  if (!answer) {
+    result.why = "no status";
+    return result;
+  }
+  auto length = field(*answer, "Content-Length");
+  if (answer->status == 200) {
+    if (length && size(*length) != totalSize) {
+      result.why = "status 200 with another length than the file's";
+      return result;
+    }
+    const bool all = first == 0 && last == totalSize - 1;
+    result.kind = all ? RangeAnswer::Kind::exact : RangeAnswer::Kind::whole;
+    result.last = totalSize - 1;
+    return result;
+  }
+  if (answer->status != 206) {
+    result.why = "status " + std::to_string(answer->status);
+    return result;
+  }
+  auto range = contentRange(*answer);
+  auto from = range ? number(range->first) : std::nullopt;
+  auto to = range ? number(range->last) : std::nullopt;
+  // A Content-Length that disagrees with the Content-Range is an answer
+  // that cannot be trusted for either.
+  if (!from || !to || *from != first || *to < *from || *to > last ||
+      (range->total != "*" && number(range->total) != totalSize) ||
+      (length && size(*length) != *to - *from + 1)) {
+    result.why = "status 206, not the range asked for";
+    return result;
+  }
+  result.kind = *to == last ? RangeAnswer::Kind::exact : RangeAnswer::Kind::shorter;
+  result.last = *to;
+  return result;
 }
 
 }  // namespace pimsor::net

@@ -32,10 +32,19 @@ ProbeAnswer readProbe(std::string_view head, int64_t askedLast = -1);
 // The status of the final answer in a head; 0 when it has none.
 int answerStatus(std::string_view head);
 
-// Whether a ranged answer carries exactly the range asked for: status 206
-// with a Content-Range of that range (total unknown or `totalSize`), or
-// status 200 when the range is the whole file. Anything else, an error page
-// of the right length included, must never reach the file.
-bool answersBlock(std::string_view head, int64_t first, int64_t last, int64_t totalSize);
+// What a ranged answer brings of the range asked for. Anything but these,
+// an error page of the right length included, must never reach the file.
+struct RangeAnswer {
+  enum class Kind {
+    exact,    // 206 with a Content-Range of that range (total unknown or the size),
+              // or 200 when the range is the whole file
+    shorter,  // 206 from the first byte asked, ending at `last` before the range does
+    whole,    // 200 with the whole file, to a range that is not the whole file
+    refused,
+  } kind = Kind::refused;
+  int64_t last = -1;  // exact, shorter: the last byte it brings
+  std::string why;    // refused
+};
+RangeAnswer readRangeAnswer(std::string_view head, int64_t first, int64_t last, int64_t totalSize);
 
 }  // namespace pimsor::net

@@ -66,6 +66,11 @@ struct TransportResult {
 
 TransportResult exchange(const TransportRequest& request);
 
+// Removes from the process-wide cookie store every cookie it would send to
+// `host` (a host name, no port): a conversation with that host starts
+// afresh, as in a new process.
+void forgetCookies(const Text& host);
+
 }  // namespace pimsor::net
 
 namespace pimsor::net {

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <string_view>
+#include <vector>
 
 #include "net/curl_common.h"
 #include "net/http_transport.h"
@@ -177,6 +179,46 @@ Text failureText(int code) {
     default:
       return curl_easy_strerror(static_cast<CURLcode>(code));
   }
+}
+
+// A cookie applies to a host that is its domain or, for a domain cookie,
+// lies under it.
+bool cookieFor(std::string_view domain, std::string_view host) {
+  if (!domain.empty() && domain.front() == '.') domain.remove_prefix(1);
+  if (domain == host) return true;
+  return host.size() > domain.size() && host.ends_with(domain) &&
+         host[host.size() - domain.size() - 1] == '.';
+}
+
+void forgetCookies(const Text& host) {
+  std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+  if (!curl) return;
+  CURL* c = curl.get();
+  curl_easy_setopt(c, CURLOPT_SHARE, cookieStore().get());
+  curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");
+  struct curl_slist* list = nullptr;
+  if (curl_easy_getinfo(c, CURLINFO_COOKIELIST, &list) != CURLE_OK) return;
+  std::vector<Text> expired;
+  for (auto* item = list; item; item = item->next) {
+    // Netscape lines: domain, subdomains, path, secure, expiry, name, value.
+    std::vector<std::string_view> fields;
+    std::string_view line = item->data;
+    for (size_t at = 0; fields.size() < 7;) {
+      size_t tab = line.find('\t', at);
+      fields.push_back(line.substr(at, tab == std::string_view::npos ? tab : tab - at));
+      if (tab == std::string_view::npos) break;
+      at = tab + 1;
+    }
+    if (fields.size() < 6) continue;
+    std::string_view domain = fields[0];
+    if (domain.starts_with("#HttpOnly_")) domain.remove_prefix(10);
+    if (!cookieFor(domain, host)) continue;
+    // The same cookie in the same form, expired long ago, replaces it.
+    expired.push_back(Text(fields[0]) + "\t" + Text(fields[1]) + "\t" + Text(fields[2]) + "\t" +
+                      Text(fields[3]) + "\t1\t" + Text(fields[5]) + "\t");
+  }
+  curl_slist_free_all(list);
+  for (const Text& line : expired) curl_easy_setopt(c, CURLOPT_COOKIELIST, line.c_str());
 }
 
 TransportResult exchange(const TransportRequest& r) {

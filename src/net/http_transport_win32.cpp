@@ -211,4 +211,37 @@ TransportResult exchange(const TransportRequest& r) {
   return result;
 }
 
+void forgetCookies(const Text& host) {
+  for (const char* scheme : {"http://", "https://"}) {
+    std::wstring url;
+    for (char ch : Text(scheme) + host + "/") url += wchar_t(static_cast<unsigned char>(ch));
+    // HttpOnly cookies (a session's, as a rule) are listed and replaced
+    // only when asked for by that flag.
+    DWORD size = 0;
+    if (!InternetGetCookieExW(url.c_str(), nullptr, nullptr, &size, INTERNET_COOKIE_HTTPONLY,
+                              nullptr) ||
+        size == 0)
+      continue;
+    std::wstring cookies(size / sizeof(wchar_t) + 1, L'\0');
+    if (!InternetGetCookieExW(url.c_str(), nullptr, cookies.data(), &size, INTERNET_COOKIE_HTTPONLY,
+                              nullptr))
+      continue;
+    cookies.resize(wcsnlen(cookies.c_str(), cookies.size()));
+    // "a=1; b=2": each name is set again, expired, for every path it may
+    // have been set with along the way to the root.
+    for (size_t at = 0; at < cookies.size();) {
+      size_t end = cookies.find(L';', at);
+      std::wstring pair = cookies.substr(at, end == std::wstring::npos ? end : end - at);
+      at = end == std::wstring::npos ? cookies.size() : end + 1;
+      while (!pair.empty() && pair.front() == L' ') pair.erase(0, 1);
+      std::wstring name = pair.substr(0, pair.find(L'='));
+      if (name.empty()) continue;
+      std::wstring gone = name + L"=; expires=Thu, 01-Jan-1970 00:00:01 GMT; path=/";
+      InternetSetCookieExW(url.c_str(), nullptr, gone.c_str(), 0, 0);
+      gone += L"; HttpOnly";
+      InternetSetCookieExW(url.c_str(), nullptr, gone.c_str(), INTERNET_COOKIE_HTTPONLY, 0);
+    }
+  }
+}
+
 }  // namespace pimsor::net

@@ -4,6 +4,7 @@
 // range, with no buffer of the range's size in between.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -32,6 +33,23 @@ class MappedFile {
   // made. Views of disjoint ranges may be filled from different threads at
   // once.
   virtual std::unique_ptr<BlockView> view(int64_t offset, size_t count) = 0;
+  // Puts `count` bytes at `offset` (through a view unless the platform has
+  // a shorter way); false when they cannot be written. Disjoint writes may
+  // run from different threads at once.
+  virtual bool write(int64_t offset, const char* data, size_t count) {
+    auto into = view(offset, count);
+    if (!into) return false;
+    while (count > 0) {
+      size_t room = 0;
+      char* at = into->room(room);
+      size_t n = room < count ? room : count;
+      std::memcpy(at, data, n);
+      into->advance(n);
+      data += n;
+      count -= n;
+    }
+    return into->finish();
+  }
 };
 
 // Creates the file for reading and writing, replacing an existing one;

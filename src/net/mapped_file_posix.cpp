@@ -72,6 +72,20 @@ class PosixMappedFile final : public MappedFile {
     return true;
   }
 
+  // Straight from the caller's buffer: no window in between.
+  bool write(int64_t offset, const char* data, size_t count) override {
+    if (offset < 0 || offset + int64_t(count) > size_) return false;
+    while (count > 0) {
+      ssize_t n = ::pwrite(fd_, data, count, off_t(offset));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      data += n;
+      offset += n;
+      count -= size_t(n);
+    }
+    return true;
+  }
+
   std::unique_ptr<BlockView> view(int64_t offset, size_t count) override {
     if (offset < 0 || count == 0 || offset + int64_t(count) > size_) return nullptr;
     return std::make_unique<PosixView>(fd_, offset, count);

@@ -45,6 +45,26 @@ class Win32MappedFile final : public MappedFile {
     return true;
   }
 
+  // A piece of a read goes in by a positioned write: mapping and unmapping
+  // a view for every 16 KiB would cost more than the copy (under Wine, two
+  // server round trips each). The system cache keeps such writes and the
+  // mapping of the same file coherent.
+  bool write(int64_t offset, const char* data, size_t count) override {
+    if (!mapping_ || offset < 0 || offset + int64_t(count) > size_) return false;
+    while (count > 0) {
+      OVERLAPPED at{};
+      at.Offset = DWORD(uint64_t(offset) & 0xFFFFFFFFu);
+      at.OffsetHigh = DWORD(uint64_t(offset) >> 32);
+      DWORD wrote = 0;
+      const DWORD ask = DWORD(count < 0x40000000u ? count : 0x40000000u);
+      if (!WriteFile(file_.get(), data, ask, &wrote, &at) || wrote == 0) return false;
+      data += wrote;
+      offset += wrote;
+      count -= wrote;
+    }
+    return true;
+  }
+
   // A view must begin on the allocation granularity (64 KiB); a split
   // range may begin anywhere, so its view begins that far before it.
   std::unique_ptr<BlockView> view(int64_t offset, size_t count) override {

@@ -26,6 +26,10 @@ using win32::UniqueInternet;
 
 using Clock = std::chrono::steady_clock;
 
+// How long a call has run before another thread may close its handle: by
+// then the owner, which enters it right after leaving the lock, is inside.
+constexpr auto kSurelyInside = std::chrono::milliseconds(100);
+
 // Packages are tens of megabytes: keep them out of the browser cache.
 constexpr DWORD kRequestFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
 
@@ -68,12 +72,16 @@ void setTimeouts(HINTERNET handle, const Timeouts& limits) {
 // A call that waits on a request handle (the send, a read) returns at once
 // when another thread closes that handle: WinInet's way to abandon it. A
 // stop closes the request handle of every connection that way, and the
-// source's watch closes those whose answer stalls or drips. Whichever
-// thread closes it clears it under the connection's lock, so nothing uses
-// the handle afterwards; the owning thread reads it under the same lock
-// before each call. (Wine's WinInet closes a handle only once the call
-// using it has returned: there a waiting call still ends by the receive
-// time-out, or with the next byte of a drip.)
+// source's watch closes those whose answer stalls or drips. No call may
+// start on a handle value that another thread has closed (WinInet may hand
+// the value to a new handle), so another thread closes a handle only while
+// its owner is not about to use it: at once when the owner is between
+// calls (it finds the handle gone under the lock before its next call),
+// and otherwise only once the owner has been inside the same call for a
+// while, which it enters right after leaving the lock. Whichever thread
+// closes it clears it under the connection's lock. (Wine's WinInet closes
+// a handle only once the call using it has returned: there a waiting call
+// still ends by the receive time-out, or with the next byte of a drip.)
 class WinInetConnection : public RangedConnection {
  public:
   WinInetConnection(UniqueInternet connection, const Address& address, const Timeouts& timeouts,
@@ -108,7 +116,8 @@ class WinInetConnection : public RangedConnection {
     DWORD error = GetLastError();
     std::lock_guard guard(lock_);
     waiting_ = false;
-    if (!request_) {
+    if (!request_ || !cutFor_.empty()) {
+      closeRequest();
       failure_ = cutFor_;
       return std::nullopt;
     }
@@ -133,12 +142,13 @@ class WinInetConnection : public RangedConnection {
     HINTERNET request;
     {
       std::lock_guard guard(lock_);
-      if (!request_) {
+      if (!request_ || !cutFor_.empty()) {
+        closeRequest();
         failure_ = cutFor_.empty() ? "no request" : cutFor_;
         return -1;
       }
       request = request_;
-      waiting_ = true;
+      enter();
     }
     // A read waits only for what has arrived: one that waited to fill its
     // buffer would hide a drip from the watch.
@@ -151,7 +161,8 @@ class WinInetConnection : public RangedConnection {
     DWORD error = GetLastError();
     std::lock_guard guard(lock_);
     waiting_ = false;
-    if (!request_) {
+    if (!request_ || !cutFor_.empty()) {
+      closeRequest();
       failure_ = cutFor_;
       return -1;
     }
@@ -170,21 +181,25 @@ class WinInetConnection : public RangedConnection {
 
   std::string failure() const override { return failure_; }
 
-  // From any thread: the request under way, if any, fails with `why`.
+  // From any thread: the request under way, if any, fails with `why`; a
+  // call under way is cut by the watch once it has surely begun.
   void cut(const char* why) {
     std::lock_guard guard(lock_);
     if (!request_) return;
     cutFor_ = why;
-    closeRequest();
+    if (!waiting_) closeRequest();
   }
 
   // From the source's watch: a call that has waited for too few bytes for
-  // too long is cut.
+  // too long, or that a stop asked to cut, is cut once it has run for a
+  // while.
   void watch(Clock::time_point now) {
     std::lock_guard guard(lock_);
-    if (!request_ || !waiting_ || !watch_.stalled(now)) return;
-    cutFor_ = "timeout";
-    closeRequest();
+    if (!request_ || !waiting_) return;
+    if (cutFor_.empty() && !watch_.stalled(now)) return;
+    // A drip returns from each call soon enough: it fails on its return.
+    if (cutFor_.empty()) cutFor_ = "timeout";
+    if (now - calledAt_ >= kSurelyInside) closeRequest();
   }
 
  private:
@@ -198,9 +213,15 @@ class WinInetConnection : public RangedConnection {
     }
     request_ = opened;
     cutFor_.clear();
-    waiting_ = true;
+    enter();
     watch_.restart(Clock::now());
     return opened;
+  }
+
+  // Under the lock, right before a call on request_.
+  void enter() {
+    waiting_ = true;
+    calledAt_ = Clock::now();
   }
 
   void closeRequest() {
@@ -224,8 +245,9 @@ class WinInetConnection : public RangedConnection {
   // Guarded by lock_. The request handle, closed before connection_, its
   // parent; null once closed by anyone.
   HINTERNET request_ = nullptr;
-  bool waiting_ = false;  // the owning thread is in a call on request_
-  std::string cutFor_;    // why another thread closed it
+  bool waiting_ = false;  // the owning thread is in a call on request_, or about to be
+  Clock::time_point calledAt_{};
+  std::string cutFor_;  // why another thread closed it
   StallWatch watch_;
 };
 

@@ -5,6 +5,7 @@
 #include "net/deployment.h"
 #include "net/downloader_answer.h"
 #include "net/http_request.h"
+#include "net/http_transport.h"
 #include "net/script_text.h"
 
 namespace pimsor {
@@ -82,6 +83,14 @@ void recordStep(const char* step, const std::optional<Text>& rawHeaders, const T
                    (status ? " (status " + std::to_string(status) + ")" : " (no answer)"));
 }
 
+// The host name of an address, without scheme, port or path.
+Text hostOf(const Text& url) {
+  size_t from = url.find("://");
+  from = from == Text::npos ? 0 : from + 3;
+  size_t end = url.find_first_of(":/?#", from);
+  return url.substr(from, end == Text::npos ? Text::npos : end - from);
+}
+
 }  // namespace
 
 const char* describe(ShareFailure failure) {
@@ -116,6 +125,11 @@ ResolvedShare resolveShareLink(const Text& shareLink, const Text& accessCode,
     request.abandoned = abandoned;
     return httpRequest(request);
   };
+
+  // A resolution stands on its own: the cookies an earlier one left in the
+  // transport's store (an unlocked session above all, whose share link
+  // answers with the share page instead of the redirect) are forgotten.
+  net::forgetCookies(hostOf(shareLink));
 
   // The first visit collects the cookies the service hands every visitor.
   if (!goOn()) return failed(ShareFailure::abandoned);

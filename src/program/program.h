@@ -42,14 +42,16 @@ enum class Refusal {
   listUnreadable,    // ClientZips.txt is there but cannot be read
   listChanging,      // ClientZips.txt kept changing while it was written
   listNotBackedUp,   // the copy of ClientZips.txt made before the first change failed
+  network,           // the download failed for the network: a part failed every try
 };
 
 // The installer's job as the window shows it.
 struct JobState {
   JobStatus status = JobStatus::none;
-  bool running = false;  // a job's thread or download is under way
-  int64_t received = 0;  // bytes of the download
-  int64_t total = 0;     // its size; 0 when unknown
+  bool running = false;   // a job's thread or download is under way
+  int64_t received = 0;   // bytes of the download
+  int64_t total = 0;      // its size; 0 when unknown
+  bool retrying = false;  // a part of the download is being tried again
   Refusal refusal = Refusal::failed;
   bool listedAny = false;  // done: a package was listed
   SkinList displaced;      // skins of other champions whose packages the new one overlaps

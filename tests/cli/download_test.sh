@@ -1,7 +1,7 @@
 #!/bin/bash
 # pimsor-cli download: exit 0 and an exact copy on success, an empty remote
-# file included; a block that breaks once is asked again; non-zero and no
-# file left behind when a block stays wrong, when the server falls silent,
+# file included; a range that breaks once is asked again; non-zero and no
+# file left behind when a range stays wrong, when the server falls silent,
 # or when Ctrl+C stops it. The executable runs from a copy beside a
 # deployment.ini with a short receive time-out, as a deployment may set.
 set -euo pipefail
@@ -50,7 +50,7 @@ expect_failure() {  # URL NAME: fails, and leaves no file
 }
 expect_failure "$url?fault=wrong_range&at=436907" bad.bin
 began=$(date +%s)
-expect_failure "$url?fault=stall&after=65536&at=436907" stalled.bin
+expect_failure "$url?fault=stall&after=1024&over=700000" stalled.bin
 [ $(( $(date +%s) - began )) -lt 20 ] || { echo "a stalled download was not given up in time" >&2; exit 1; }
 if "$exe" download "$url" "$work/x.bin" --connections 0 2>/dev/null; then exit 1; fi
 

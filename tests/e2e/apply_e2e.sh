@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Applying a skin on the real program against the bundled services: a
-# download the host breaks, one cancelled by the overlay's ×, a good one,
+# download the host breaks and the same skin again once the host is mended,
+# one cancelled by the overlay's ×, a good one, the same again after its
+# package was removed from C:\Skin,
 # one packed by zip from a pipe, "删除所有文件" while the game holds the
 # list and then freely, and the window closed during a download.
 . "$(dirname "$0")/lib.sh"
@@ -23,10 +25,10 @@ sleep 1
 thumbnail() { click "$W" $((193 + $1 + 34)) 554; }   # by the thumbnail's left edge
 use_skin() { click "$W" 834 596; }
 
-# Skin 2: the host cuts the download short.
+# Skin 2: the host refuses one part of the download on every try.
 thumbnail 139
 use_skin
-# Once the host has cut a block short, the partial file must go away.
+# Once that part has failed every try, the partial file must go away.
 poll 300 grep -q '"path": "/files/Ahri2.zip", "range": "bytes=' "$SERVICES_LOG" || fail "the broken download never started"
 no_partial() { [ ! -e "$DRIVE_C/Skin/Ahri2.zip.part" ]; }
 poll 300 no_partial || fail "a broken download left its partial file"
@@ -57,6 +59,27 @@ use_skin
 poll 300 expect_list 'C:\Skin\Ahri3.zip' || fail "ClientZips.txt does not list C:\\Skin\\Ahri3.zip"
 cmp -s "$DRIVE_C/Skin/Ahri3.zip" "$PIMSOR_BUILD/demo-services/packages/Ahri3.zip" || fail "the package differs from the host's"
 pass "skin 3 is downloaded intact and listed"
+sleep 3   # the overlay closes by itself
+
+# Its package removed from C:\Skin and the skin used again: the share is
+# resolved once more in this run, and the package downloaded again.
+rm -f "$DRIVE_C/Skin/Ahri3.zip"
+use_skin
+poll 300 test -s "$DRIVE_C/Skin/Ahri3.zip" || fail "a package removed from C:\Skin was not downloaded again"
+poll 300 expect_list 'C:\Skin\Ahri3.zip' || fail "the package downloaded again is not listed"
+cmp -s "$DRIVE_C/Skin/Ahri3.zip" "$PIMSOR_BUILD/demo-services/packages/Ahri3.zip" || fail "the package downloaded again differs from the host's"
+pass "a package removed from C:\Skin is downloaded again when used"
+sleep 3
+
+# The host is mended (it refused four requests only): skin 2, used again
+# in the same run, resolves its share again, downloads and is listed. (Not
+# before skin 3's cancel: its connections, kept alive, are not held to
+# skin 3's rate.)
+thumbnail 139
+use_skin
+poll 300 expect_list 'C:\Skin\Ahri2.zip' || fail "the skin whose download failed was not listed on its second use"
+cmp -s "$DRIVE_C/Skin/Ahri2.zip" "$PIMSOR_BUILD/demo-services/packages/Ahri2.zip" || fail "the second download differs from the host's"
+pass "a skin whose download failed downloads when used again in the same run"
 sleep 3   # the overlay closes by itself
 
 # Skin 5 was packed by zip from a pipe: ZIP64 fields, and valid.

@@ -1,6 +1,6 @@
 // The downloader's answer heads: what the probe learns and whether a ranged
 // answer carries the block asked for. The first three bytes choose the
-// block and the file size; the rest is the head.
+// range and the file size; the rest is the head.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,10 +17,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (probe.size < 0 || (probe.kind == pimsor::net::ProbeAnswer::Kind::empty && probe.size != 0))
     std::abort();
 
-  // A whole answer (200) stands only for the whole file.
-  bool partial = head.find("206") != std::string_view::npos;
-  if (pimsor::net::answersBlock(head, first, last, total) && !partial &&
-      (first != 0 || last != total - 1))
+  // A ranged answer brings nothing outside the range asked but as the
+  // whole file, and never the whole file as a 206.
+  auto answer = pimsor::net::readRangeAnswer(head, first, last, total);
+  using Kind = pimsor::net::RangeAnswer::Kind;
+  if ((answer.kind == Kind::exact || answer.kind == Kind::shorter) &&
+      (answer.last < first || answer.last > last))
+    std::abort();
+  if (answer.kind == Kind::shorter && answer.last == last) std::abort();
+  if (answer.kind == Kind::whole &&
+      (answer.last != total - 1 || pimsor::net::answerStatus(head) != 200))
     std::abort();
   return 0;
 }

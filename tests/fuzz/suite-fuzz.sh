@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the libFuzzer targets of everything that reads outside input (the
 # text rules, the answer heads, the announcement, the package check, the
-# skin a client's list names) with
+# skin a client's list names) and the download's bookkeeping with
 # clang (address and undefined-behaviour checks) in build/fuzz, and runs
 # each for a bounded time from its corpus in tests/fuzz/corpus. New inputs
 # go to build/fuzz; FUZZ_SECONDS changes the time per target (default 15).
@@ -21,7 +21,8 @@ core="$root/src/base/text_between.cpp $root/src/install/zip_check.cpp $root/src/
       $root/src/base/codepage_posix.cpp $root/src/base/event_pump_posix.cpp $root/src/base/files.cpp
       $root/src/base/files_posix.cpp $root/src/net/http_request.cpp $root/src/net/page_fetch.cpp
       $root/src/net/script_text.cpp $root/src/net/http_transport_posix.cpp
-      $root/src/net/downloader_answer.cpp $root/src/remote/announcement.cpp
+      $root/src/net/downloader_answer.cpp $root/src/net/download_ledger.cpp
+      $root/src/remote/announcement.cpp
       $root/src/base/ini.cpp $root/src/base/win_path.cpp $root/src/base/failures.cpp $root/src/base/failures_posix.cpp
       $root/src/net/deployment.cpp $root/src/net/deployment_posix.cpp
       $root/src/install/client_zips.cpp $root/src/install/record.cpp $root/src/install/ini_record.cpp
@@ -45,7 +46,7 @@ fail=0
 # target:longest input
 for entry in text_between:512 cookies:512 url:512 script_text:512 downloader_answer:1024 \
              answer_header_lines:2048 announcement:2048 zip_check:8192 skin_in_use:2048 \
-             catalogue:4096; do
+             catalogue:4096 download_ledger:512; do
   target=${entry%%:*}
   exe="$out/fuzz_$target"
   clang++ $flags "$here/fuzz_$target.cpp" $objs -lcurl -lz -o "$exe"

@@ -349,17 +349,17 @@ TEST_F(Apply, ABrokenDownloadLeavesNoPackageAndTheListUnchanged) {
   select("Ahri", 4);
   click();
   waitForTheEnd();
-  // The download began, and the host cut a block short.
+  // The download began, and the host refused one part on every try.
   EXPECT_NE(files::readAll(test::emulatorFile("log.jsonl"))
                 .find("\"path\": \"/files/Ahri4.zip\", \"range\": \"bytes="),
             std::string::npos);
-  EXPECT_EQ(status(), kFailed);
+  EXPECT_EQ(status(), gbk("网络不稳定，下载失败，请稍后重试。"));
   EXPECT_FALSE(files::exists(program.paths.package({"Ahri", 4})));
   EXPECT_FALSE(partialLeft("Ahri4"));
   EXPECT_EQ(list(), "previous list");
   EXPECT_TRUE(form.visible(图片框_提示框));
   EXPECT_TRUE(form.visible(透明标签_关闭));
-  // Each block was tried four times before the download gave up.
+  // That part was tried four times before the download gave up.
   EXPECT_NE(log().find(", try 4 of 4: "), std::string::npos) << log();
 }
 

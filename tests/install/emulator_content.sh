@@ -41,7 +41,7 @@ cat > "$dir/config.json" <<JSON
     {"id": "c0ahri9", "code": "gh78", "file": "Ahri9.zip"},
     {"id": "c0ahri10", "code": "ab12", "file": "Ahri3.zip", "drip": "unlock"}]},
   "packages": {"port": 0, "root": "files", "file_faults": {
-    "Ahri4.zip": {"fault": "drop"},
+    "Ahri4.zip": {"fault": "error_page", "status": "503", "over": "200000"},
     "Ahri6.zip": {"rate": "300000"}}}
 }}
 JSON

@@ -1,14 +1,14 @@
 // The downloader's bookkeeping, step by step, with rates and times passed
-// in: the first cut, when a range in flight is relieved and how (a part,
-// a race, or nothing), the endgame of whole downloads over connections of
-// given rates, a failed try given back, a count that never goes back,
-// workers without a connection, a stop during a retry pause; and the
-// stall rule of a request.
+// in: the first cut, whole downloads over simulated connections whose
+// answers stall, crawl, break off or come short (time, bytes sent and the
+// outcome checked), a racer that never passes its holder, a 200 to a later
+// range, workers without a connection, a stop during a retry pause; and
+// the stall rule of a request.
 #include "net/download_ledger.h"
 
 #include <gtest/gtest.h>
 
-#include <random>
+#include <functional>
 
 #include "net/stall_watch.h"
 
@@ -17,6 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Kind = DownloadLedger::Next::Kind;
+using Answer = DownloadLedger::Answer;
 using Clock = DownloadLedger::Clock;
 
 constexpr int64_t kKiB = 1024;
@@ -24,28 +25,34 @@ constexpr int64_t kMiB = 1024 * kKiB;
 const Clock::time_point t0 = Clock::time_point() + 1h;
 const std::vector<std::chrono::milliseconds> kPauses{500ms, 1000ms, 2000ms};
 
-std::string text(const ByteRange& r) {
-  return std::to_string(r.first) + "-" + std::to_string(r.last);
-}
 int64_t length(const ByteRange& r) {
   return r.last - r.first + 1;
 }
 
-// Reads the rest of a range as a worker does, starting with `readable`,
-// the ledger telling where it ends.
-void readAll(DownloadLedger& ledger, int worker, Clock::time_point now = t0,
-             int64_t readable = kReadSize) {
-  while (readable > 0) readable = ledger.received(worker, readable, now).readable;
-  ledger.written(worker);
+// The written spans are disjoint and ordered, their sum is the progress
+// shown, and the file is complete exactly when they cover it.
+void expectSound(const DownloadLedger& ledger) {
+  int64_t sum = 0, end = -1;
+  const auto spans = ledger.writtenSpans();
+  for (const Span& span : spans) {
+    ASSERT_GT(span.first, end);  // merged: never touching either
+    ASSERT_LT(span.first, span.end);
+    ASSERT_LE(span.end, ledger.size());
+    sum += span.length();
+    end = span.end;
+  }
+  ASSERT_EQ(sum, ledger.writtenBytes());
+  ASSERT_EQ(ledger.complete(), spans.size() == 1 && (spans[0] == Span{0, ledger.size()}));
 }
 
-// Bytes at `rate` a second: one at `from` (the first byte), then a tenth of
-// a second's worth every 100 ms until `to`.
-void feed(DownloadLedger& ledger, int worker, double rate, Clock::time_point from,
-          Clock::time_point to) {
-  ledger.received(worker, 1, from);
-  for (auto now = from + 100ms; now <= to; now += 100ms)
-    ledger.received(worker, int64_t(rate / 10), now);
+// Reads the rest of a part as a worker does, committing each read.
+void readAll(DownloadLedger& ledger, int worker, Clock::time_point now = t0) {
+  auto next = ledger.answered(worker, Answer::exact, 0, now);
+  while (next > 0) {
+    next = ledger.received(worker, next, now).readable;
+    ledger.committed(worker);
+  }
+  ledger.endTry(worker, now);
 }
 
 TEST(DownloadLedger, FirstCutSpreadsTheFileOverEveryWorker) {
@@ -53,31 +60,31 @@ TEST(DownloadLedger, FirstCutSpreadsTheFileOverEveryWorker) {
     int64_t size;
     int workers;
     bool ranged;
-    size_t ranges;
-    int64_t shortest, longest;
+    size_t parts;               // the probe's included
+    int64_t shortest, longest;  // of the rest
   };
   const Case cases[] = {
       {1, 12, true, 1, 1, 1},                            // one byte
+      {40 * kKiB, 12, true, 1, 40 * kKiB, 40 * kKiB},    // smaller than 64 KiB
       {3 * kMiB, 12, true, 12, 256 * kKiB, 256 * kKiB},  // every worker starts
       {6 * kMiB + 5, 12, true, 12, 524288, 524289},      // the rest spread
       {100 * kMiB, 12, true, 50, 2 * kMiB, 2 * kMiB},    // never above 2 MiB
       {500 * kKiB, 12, true, 7, 73142, 73143},           // never below 64 KiB
       {24 * kMiB + 1, 12, true, 13, 1935832, 1935833},   // no 1-byte tail
-      {40 * kKiB, 12, true, 1, 40 * kKiB, 40 * kKiB},    // smaller than 64 KiB
       {5 * kMiB, 1, true, 3, 1747626, 1747627},          // one worker
-      {5 * kMiB, 12, false, 1, 5 * kMiB, 5 * kMiB},      // a server without ranges
+      {5 * kMiB, 12, false, 1, 5 * kMiB, 5 * kMiB},      // a server without ranges: one part
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.size) + " over " + std::to_string(c.workers));
     DownloadLedger ledger(c.size, c.workers, kPauses, {}, c.ranged);
     std::vector<ByteRange> given;
-    for (int w = 0; given.size() < c.ranges + 1; w = (w + 1) % c.workers) {
+    for (int w = 0;; w = (w + 1) % c.workers) {
       auto next = ledger.take(w, t0);
       if (next.kind != Kind::fetch) break;
       given.push_back(next.range);
-      if (int(given.size()) >= c.workers) readAll(ledger, w);  // frees it to take again
+      readAll(ledger, w);  // frees it to take again
     }
-    ASSERT_EQ(given.size(), c.ranges);
+    ASSERT_EQ(given.size(), c.parts);
     int64_t next = 0;
     for (const auto& range : given) {
       EXPECT_EQ(range.first, next);
@@ -86,337 +93,364 @@ TEST(DownloadLedger, FirstCutSpreadsTheFileOverEveryWorker) {
       next = range.last + 1;
     }
     EXPECT_EQ(next, c.size);
+    EXPECT_TRUE(ledger.complete());
   }
 }
 
-// Connections of given rates, simulated in steps of 5 ms: a request's
-// first byte comes `latency` after it is asked, then bytes at the
-// connection's rate, never more than the ledger lets it read. Every byte
-// kept is marked, so a byte written twice or never shows.
+// How a server answers one request: its rate, and where its answer
+// crawls, falls silent or ends. Offsets are of the file.
+struct Behaviour {
+  double rate = 768 * kKiB;
+  int64_t slowFrom = -1;
+  double slowRate = 0;
+  int64_t stallAt = -1;    // silent from here on
+  int64_t endsAfter = -1;  // the answer breaks off after this many bytes of its body
+  int64_t cappedAt = -1;   // a 206 of at most this many bytes
+};
+// `asked`, and the number of this request among all (from 1).
+using Server = std::function<Behaviour(const ByteRange& asked, int number)>;
+
+// Workers over connections of a server, simulated in steps of 5 ms: a
+// request's first byte comes 20 ms after it is asked, then bytes at its
+// rate, never more than the ledger lets it read; an answer silent for the
+// receive limit (20 s) breaks off. Every byte written is marked, so a byte
+// written twice or never shows, and the invariants are checked each step.
 struct Simulation {
   int64_t size;
-  std::vector<double> rates;  // bytes a second, one per worker
+  int workers = 12;
+  Server server;
   Clock::duration latency = 20ms;
+  Clock::duration receiveLimit = 20s;
 
   struct Outcome {
-    double seconds = 0;  // until the file was complete
-    int races = 0;
-    int64_t delivered = 0;  // bytes the connections brought, dropped ones too
-    bool once = true;       // every byte written exactly once
+    double seconds = 0;  // until the file was complete, or the job failed
+    bool complete = false;
+    int requests = 0;
+    std::vector<ByteRange> asked;  // every request's range
+    int64_t sent = 0;              // bytes the server sent, dropped ones too
+    bool once = true;              // every byte written exactly once
   };
 
-  Outcome run(DownloadLedger& ledger) const {
-    const int n = int(rates.size());
-    const auto step = 5ms;
-    std::vector<Clock::time_point> ready(size_t(n), Clock::time_point::max());
-    std::vector<int64_t> at(size_t(n), 0), readable(size_t(n), 0);
-    std::vector<bool> busy(size_t(n), false), gone(size_t(n), false);
-    std::vector<double> owed(size_t(n), 0);
+  Outcome run() const {
+    DownloadLedger ledger(size, workers, kPauses, latency);
+    struct Worker {
+      bool busy = false, gone = false;
+      Behaviour how;
+      ByteRange asked;
+      int64_t at = 0, readable = 0, body = 0;
+      Clock::time_point ready, lastByte;
+      double owed = 0;
+    };
+    std::vector<Worker> ws(static_cast<size_t>(workers));
     std::vector<uint8_t> marks(size_t(size), 0);
     Outcome out;
     auto start = [&](int w, Clock::time_point now) {
       auto next = ledger.take(w, now);
-      if (next.kind == Kind::end) gone[size_t(w)] = true;
+      Worker& k = ws[size_t(w)];
+      if (next.kind == Kind::end) k.gone = true;
       if (next.kind != Kind::fetch) return;
-      if (next.race) ++out.races;
-      busy[size_t(w)] = true;
-      at[size_t(w)] = next.range.first;
-      ready[size_t(w)] = now + latency;
-      owed[size_t(w)] = 0;
-      readable[size_t(w)] = std::min(kReadSize, length(next.range));
+      ++out.requests;
+      out.asked.push_back(next.range);
+      k = {};
+      k.busy = true;
+      k.asked = next.range;
+      k.how = server(next.range, out.requests);
+      k.at = next.range.first;
+      k.ready = k.lastByte = now + latency;
+      const bool capped = k.how.cappedAt > 0 && k.how.cappedAt < length(next.range);
+      k.readable =
+          ledger.answered(w, capped ? Answer::shorter : Answer::exact,
+                          capped ? next.range.first + k.how.cappedAt - 1 : next.range.last, now);
     };
-    for (int w = 0; w < n; ++w) start(w, t0);
-    for (auto now = t0; now < t0 + 600s && !ledger.complete(); now += step) {
-      for (int w = 0; w < n; ++w) {
-        if (gone[size_t(w)]) continue;
-        if (!busy[size_t(w)]) {
+    auto end = [&](int w, Clock::time_point now) {
+      ledger.endTry(w, now);
+      ws[size_t(w)].busy = false;
+    };
+    const auto step = 5ms;
+    auto now = t0;
+    for (; now < t0 + 600s && !ledger.complete() && !ledger.halted(); now += step) {
+      for (int w = 0; w < workers; ++w) {
+        Worker& k = ws[size_t(w)];
+        if (k.gone) continue;
+        if (!k.busy) {
           start(w, now);
           continue;
         }
-        if (now < ready[size_t(w)]) continue;
-        owed[size_t(w)] += rates[size_t(w)] * std::chrono::duration<double>(step).count();
-        int64_t& left = readable[size_t(w)];
-        while (owed[size_t(w)] >= 1 && left > 0) {
-          int64_t count = std::min<int64_t>(int64_t(owed[size_t(w)]), left);
+        if (now < k.ready) continue;
+        if (now - k.lastByte >= receiveLimit) {
+          end(w, now);
+          continue;
+        }
+        const bool slow = k.how.slowFrom >= 0 && k.at >= k.how.slowFrom;
+        k.owed +=
+            (slow ? k.how.slowRate : k.how.rate) * std::chrono::duration<double>(step).count();
+        while (k.readable > 0 && k.owed >= 1) {
+          int64_t count = std::min(int64_t(k.owed), k.readable);
+          if (k.how.stallAt >= 0) count = std::min(count, k.how.stallAt - k.at);
+          if (!slow && k.how.slowFrom > k.at) count = std::min(count, k.how.slowFrom - k.at);
+          if (k.how.endsAfter >= 0) count = std::min(count, k.how.endsAfter - k.body);
+          if (k.how.cappedAt >= 0) count = std::min(count, k.how.cappedAt - k.body);
+          if (count <= 0) break;
           auto arrival = ledger.received(w, count, now);
-          out.delivered += count;
-          for (int64_t b = at[size_t(w)] + arrival.dropped; b < at[size_t(w)] + count; ++b)
-            ++marks[size_t(b)];
-          at[size_t(w)] += count;
-          owed[size_t(w)] -= double(count);
-          left = arrival.readable;
+          for (const Span& piece : arrival.pieces)
+            for (int64_t b = piece.first; b < piece.end; ++b) ++marks[size_t(b)];
+          ledger.committed(w);
+          expectSound(ledger);
+          out.sent += count;
+          k.at += count;
+          k.body += count;
+          k.owed -= double(count);
+          k.lastByte = now;
+          k.readable = arrival.readable;
+          if (k.how.slowFrom >= 0 && k.at >= k.how.slowFrom && !slow) break;
         }
-        if (left == 0) {
-          ledger.written(w);
-          busy[size_t(w)] = false;
-        }
+        const bool over = k.body == k.how.endsAfter || k.body == k.how.cappedAt;
+        if (k.readable == 0 || over) end(w, now);
       }
-      out.seconds = std::chrono::duration<double>(now + step - t0).count();
     }
-    for (uint8_t mark : marks) out.once = out.once && mark == 1;
+    out.seconds = std::chrono::duration<double>(now - t0).count();
+    out.complete = ledger.complete();
+    // Never twice; and, once complete, every byte.
+    for (uint8_t mark : marks) out.once = out.once && mark <= 1 && (mark == 1 || !out.complete);
     return out;
   }
 };
 
-// The endgame over whole downloads: connections that end early relieve the
-// others, by parts and, behind a connection that crawls, by a race, so the
-// file ends about when the connections' capacity allows, with few bytes
-// brought twice; and where the connections are fast next to a request's
-// first byte nothing is relieved.
-TEST(DownloadLedger, TheEndgameEndsWithTheCapacityOfTheConnections) {
-  const double k768 = 768 * kKiB;
-  struct Case {
-    std::string what;
-    int64_t size;
-    std::vector<double> rates;
-    Clock::duration latency;
-    double mostSeconds;
-    bool races;
-    int64_t mostDelivered;
+Behaviour alike(const ByteRange&, int) {
+  return {};
+}
+
+// The first answer that reaches `at` does `what` there; later ones are
+// served as usual.
+Server once(int64_t at, std::function<void(Behaviour&)> what) {
+  auto hit = std::make_shared<bool>(false);
+  return [=](const ByteRange& asked, int) {
+    Behaviour how;
+    if (!*hit && asked.first <= at && at <= asked.last) {
+      *hit = true;
+      what(how);
+    }
+    return how;
   };
-  std::vector<double> even(12, k768);
-  std::vector<double> oneCrawls = even;
-  oneCrawls[1] = k768 / 50;
-  std::vector<double> uneven = even;
-  for (size_t w = 0; w < uneven.size(); ++w) uneven[w] = k768 * (0.5 + 0.1 * double(w));
+}
+
+TEST(DownloadLedger, AnAnswerThatStallsOnceIsRacedAndTheFileCompletes) {
+  const int64_t size = 6 * kMiB;
+  const double usual = Simulation{size, 12, alike}.run().seconds;
+  struct Case {
+    const char* where;
+    int64_t at;  // the stall, 16 to 64 KiB into its part
+  };
   const Case cases[] = {
-      // 24 MiB at 12 x 768 KiB/s take 2.67 s.
-      {"twelve alike", 24 * kMiB, even, 20ms, 2.67 * 1.05, false, 24 * kMiB},
-      {"one at 1/50 of the others", 24 * kMiB, oneCrawls, 20ms, 2.67 * 1.3, true,
-       24 * kMiB + 64 * kKiB},
-      {"rates from half to 1.6 times", 24 * kMiB, uneven, 20ms, 2.67 * 1.15, false, 24 * kMiB},
-      {"fast next to the first byte", 13 * kMiB, std::vector<double>(12, 200.0 * kMiB), 300ms, 0.5,
-       false, 13 * kMiB},
+      {"first part", 32 * kKiB},
+      {"a middle part", 3 * kMiB + 48 * kKiB},
+      {"the last part", size - 200 * kKiB},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    Simulation sim{c.size, c.rates, c.latency};
-    DownloadLedger ledger(c.size, int(c.rates.size()), kPauses, c.latency);
-    auto out = sim.run(ledger);
-    EXPECT_TRUE(ledger.complete());
+    SCOPED_TRACE(c.where);
+    auto out = Simulation{size, 12, once(c.at, [&](Behaviour& b) { b.stallAt = c.at; })}.run();
+    EXPECT_TRUE(out.complete);
     EXPECT_TRUE(out.once);
-    EXPECT_LE(out.seconds, c.mostSeconds);
-    EXPECT_EQ(out.races > 0, c.races);
-    EXPECT_LE(out.delivered, c.mostDelivered);
-    EXPECT_EQ(ledger.receivedBytes(), c.size);
+    // Raced as soon as the others are idle, never after the receive limit.
+    EXPECT_LT(out.seconds, usual + 1.5) << usual;
+    EXPECT_LE(double(out.sent), 1.1 * double(size));
   }
 }
 
-// One idle worker's choice, with two holders behind it. Their rates and
-// the first-byte time decide: a part sized so that both end together, a
-// race, or nothing.
-TEST(DownloadLedger, ARangeInFlightIsRelievedOnlyWhereThatEndsItSooner) {
-  struct Case {
-    std::string what;
-    double holder, other;  // bytes a second
-    Clock::duration latency, elapsed;
-    Kind kind;
-    bool race;
-    int64_t leastPart, mostPart;  // of a part taken
+TEST(DownloadLedger, ARangeThatAlwaysStallsFailsTheJobAfterItsTries) {
+  const int64_t size = 6 * kMiB;
+  const int64_t part = 3 * kMiB + 100 * kKiB;  // in the seventh part: every answer to it stalls
+  Server server = [&](const ByteRange& asked, int) {
+    Behaviour how;
+    if (asked.first <= part && part <= asked.last) how.stallAt = asked.first + 1024;
+    return how;
   };
-  const double k = kKiB;
+  auto out = Simulation{size, 12, server}.run();
+  EXPECT_FALSE(out.complete);
+  int onIt = 0;
+  for (const auto& asked : out.asked) onIt += asked.first <= part && part <= asked.last;
+  EXPECT_EQ(onIt, 4);  // its tries
+  // Within its tries' receive limits plus the pauses.
+  EXPECT_LE(out.seconds, 4 * 20 + 3.5);
+  EXPECT_TRUE(out.once);
+}
+
+TEST(DownloadLedger, LateSlowdownsInThePartThatEndsLastCostLittle) {
+  const int64_t size = 24 * kMiB;
+  const double usual = Simulation{size, 12, alike}.run().seconds;
+  struct Case {
+    const char* what;
+    std::function<void(Behaviour&)> how;
+  };
   const Case cases[] = {
-      {"no rate measured yet", 768 * k, 768 * k, 20ms, 100ms, Kind::wait, false, 0, 0},
-      // 1015 KiB left: half of it, less what the first byte costs.
-      {"alike: about half of what is left", 768 * k, 768 * k, 20ms, 1000ms, Kind::fetch, false,
-       490 * kKiB, 510 * kKiB},
-      {"slower holder: most of it", 192 * k, 768 * k, 20ms, 1000ms, Kind::fetch, false, 1210 * kKiB,
-       1240 * kKiB},
-      {"ends before a new request's first byte", 4096 * k, 4096 * k, 1000ms, 1300ms, Kind::wait,
-       false, 0, 0},
-      {"crawling, little left, over 2 s: a race", 15 * k, 768 * k, 20ms, 110000ms, Kind::fetch,
-       true, 0, 0},
-      {"crawling, little left, under 2 s", 15 * k, 768 * k, 20ms, 112500ms, Kind::wait, false, 0,
-       0},
+      {"2 KiB/s over its last 40 KiB",
+       [&](Behaviour& b) {
+         b.slowFrom = size - 40 * kKiB;
+         b.slowRate = 2 * kKiB;
+       }},
+      {"a stall in its last 40 KiB", [&](Behaviour& b) { b.stallAt = size - 30 * kKiB; }},
+      {"8 KiB/s over its last 100 KiB",
+       [&](Behaviour& b) {
+         b.slowFrom = size - 100 * kKiB;
+         b.slowRate = 8 * kKiB;
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    // Worker 0 holds the first third at `holder`; worker 2 brought the
-    // second at once and is idle; worker 1 has brought most of the last at
-    // `other` over the last 1.5 s.
-    DownloadLedger ledger(5 * kMiB, 3, kPauses, c.latency);
-    auto held = ledger.take(0, t0).range;
-    ledger.take(2, t0);
-    readAll(ledger, 2, t0 + c.latency);
-    const auto now = t0 + c.elapsed;
-    const auto otherFrom = std::max(t0, now - 1500ms);
-    ledger.take(1, otherFrom);
-    feed(ledger, 0, c.holder, t0 + c.latency, now);
-    feed(ledger, 1, c.other, otherFrom + c.latency, now);
-    auto next = ledger.take(2, now);
-    ASSERT_EQ(next.kind, c.kind);
-    if (c.kind != Kind::fetch) continue;
-    EXPECT_EQ(next.race, c.race);
-    EXPECT_EQ(next.range.last, held.last);
-    if (c.race) {
-      EXPECT_LT(length(next.range), kMinRangeSize);
-      continue;
-    }
-    EXPECT_GE(length(next.range), c.leastPart);
-    EXPECT_LE(length(next.range), c.mostPart);
+    auto out = Simulation{size, 12, once(size - 1, c.how)}.run();
+    EXPECT_TRUE(out.complete);
+    EXPECT_TRUE(out.once);
+    EXPECT_LE(out.seconds, 1.5 * usual) << usual;
+    EXPECT_LE(double(out.sent), 1.1 * double(size));
   }
 }
 
-// A race: the racer drops what the holder has and the holder stops once
-// the racer has passed what it may be reading; each byte is counted once.
-// A holder that finishes first leaves the racer nothing to write; a holder
-// that fails leaves it the rest.
-TEST(DownloadLedger, ARacerDropsWhatTheHolderHasAndTheHolderStopsWhereItPassed) {
-  auto crawling = [](DownloadLedger& ledger) {
-    // Worker 0 crawls at 15 KiB/s through 192 KiB and has 42 KiB left;
-    // worker 1 brought the other 192 KiB over the last 2 s.
-    ledger.take(0, t0);
-    ledger.take(1, t0 + 8s);
-    auto now = t0;
-    for (int i = 0; i < 100; ++i) {
-      now += 100ms;
-      ledger.received(0, 1536, now);
-      if (i >= 80) ledger.received(1, 9830, now);
-    }
-    ledger.received(1, 8, now);
-    ledger.written(1);
-    return now;
+// One connection crawls at 1/50 of the others from its first request: the
+// idle ones share its rest out as soon as no part is left.
+TEST(DownloadLedger, ACrawlingConnectionIsRelievedByTheOthers) {
+  const int64_t size = 24 * kMiB;
+  const double usual = Simulation{size, 12, alike}.run().seconds;
+  auto out = Simulation{
+      size, 12, [](const ByteRange&, int number) {
+        Behaviour how;
+        if (number == 2) how.rate /= 50;
+        return how;
+      }}.run();
+  EXPECT_TRUE(out.complete);
+  EXPECT_TRUE(out.once);
+  EXPECT_LE(out.seconds, 1.3 * usual) << usual;
+  EXPECT_LE(double(out.sent), 1.1 * double(size));
+}
+
+TEST(DownloadLedger, AnswersThatEndEarlyKeepWhatTheyBrought) {
+  const int64_t size = 24 * kMiB;
+  const double usual = Simulation{size, 12, alike}.run().seconds;
+  struct Case {
+    const char* what;
+    Behaviour how;
   };
-  const int64_t holderAt = 100 * 1536;
-  {
-    SCOPED_TRACE("the racer passes");
-    DownloadLedger ledger(384 * kKiB, 2, kPauses, 20ms);
-    auto now = crawling(ledger);
-    auto race = ledger.take(1, now);
-    ASSERT_TRUE(race.race);
-    EXPECT_EQ(race.range.first, holderAt);
-    EXPECT_EQ(race.range.last, 192 * kKiB - 1);
-    // The holder reads little at a time (a tenth of a second of its rate).
-    auto step = ledger.received(0, 1000, now);
-    EXPECT_LE(step.readable, 2 * kKiB);
-    const int64_t holderEnd = holderAt + 1000 + step.readable;
-    // The racer's first bytes are the holder's: dropped, until it passes.
-    auto first = ledger.received(1, 1000, now);
-    EXPECT_EQ(first.dropped, 1000);
-    auto passing = ledger.received(1, 16 * kKiB, now + 10ms);
-    EXPECT_EQ(passing.dropped, holderEnd - (holderAt + 1000));
-    // The holder may only finish its read under way.
-    EXPECT_EQ(ledger.received(0, step.readable, now + 10ms).readable, 0);
-    ledger.written(0);
-    readAll(ledger, 1, now + 20ms, passing.readable);
-    EXPECT_TRUE(ledger.complete());
-    EXPECT_EQ(ledger.receivedBytes(), 384 * kKiB);
-  }
-  {
-    SCOPED_TRACE("the holder finishes first");
-    DownloadLedger ledger(384 * kKiB, 2, kPauses, 20ms);
-    auto now = crawling(ledger);
-    ASSERT_TRUE(ledger.take(1, now).race);
-    readAll(ledger, 0, now, 1536);
-    auto late = ledger.received(1, 1000, now);
-    EXPECT_EQ(late.dropped, 1000);
-    EXPECT_EQ(late.readable, 0);
-    ledger.written(1);
-    EXPECT_TRUE(ledger.complete());
-    EXPECT_EQ(ledger.receivedBytes(), 384 * kKiB);
-  }
-  {
-    SCOPED_TRACE("the holder fails");
-    DownloadLedger ledger(384 * kKiB, 2, kPauses, 20ms);
-    auto now = crawling(ledger);
-    auto race = ledger.take(1, now);
-    ledger.received(1, 1000, now);
-    auto failed = ledger.failTry(0, now);
-    EXPECT_EQ(text(failed.range), "0-" + std::to_string(holderAt + 999));
-    readAll(ledger, 1, now, race.range.last - holderAt - 999);  // from where it stands
-    auto again = ledger.take(0, now + 1s);
-    ASSERT_EQ(again.kind, Kind::fetch);
-    EXPECT_EQ(text(again.range), "0-" + std::to_string(holderAt + 999));
-    readAll(ledger, 0, now + 1s);
-    EXPECT_TRUE(ledger.complete());
-  }
-  {
-    SCOPED_TRACE("the racer fails");
-    DownloadLedger ledger(384 * kKiB, 2, kPauses, 20ms);
-    auto now = crawling(ledger);
-    ASSERT_TRUE(ledger.take(1, now).race);
-    EXPECT_FALSE(ledger.failTry(1, now).last);
-    EXPECT_EQ(ledger.state(), DownloadLedger::State::running);
-    readAll(ledger, 0, now, 1536);
-    EXPECT_TRUE(ledger.complete());
+  const Case cases[] = {
+      {"every answer cut after 1,000,000 bytes", {.endsAfter = 1000000}},
+      {"answers capped at 256 KiB", {.cappedAt = 256 * kKiB}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto out = Simulation{size, 12, [&](const ByteRange&, int) { return c.how; }}.run();
+    EXPECT_TRUE(out.complete);
+    EXPECT_TRUE(out.once);
+    EXPECT_LE(double(out.sent), 1.1 * double(size));
+    EXPECT_LE(out.seconds, 2 * usual) << usual;
   }
 }
 
-TEST(DownloadLedger, AFailedTryIsGivenBackAfterItsPauseUntilItsLastTry) {
-  DownloadLedger ledger(100 * kKiB, 1, kPauses);
-  auto first = ledger.take(0, t0);
-  ASSERT_EQ(first.kind, Kind::fetch);
-  ledger.received(0, 5000, t0);
-  Clock::time_point now = t0;
+TEST(DownloadLedger, ARacerThatNeverPassesItsHolderCountsNothing) {
+  // Two parts: the first, whose answer falls silent after 1 KiB, and one
+  // that a steady connection brings in 400 ms.
+  DownloadLedger ledger(128 * kKiB, 2, kPauses, 20ms);
+  ASSERT_EQ(ledger.take(0, t0).range.last, kProbeSize - 1);
+  ASSERT_EQ(ledger.take(1, t0).range.first, kProbeSize);
+  ledger.answered(0, Answer::exact, kProbeSize - 1, t0);
+  ledger.received(0, 1024, t0 + 20ms);
+  ledger.committed(0);
+  ledger.answered(1, Answer::exact, 128 * kKiB - 1, t0);
+  for (int i = 1; i <= 16; ++i) {
+    ledger.received(1, 4 * kKiB, t0 + i * 25ms);
+    ledger.committed(1);
+  }
+  ledger.endTry(1, t0 + 400ms);
+  // The silent holder is raced at once, from where it stands.
+  auto race = ledger.take(1, t0 + 600ms);
+  ASSERT_EQ(race.kind, Kind::fetch);
+  EXPECT_TRUE(race.race);
+  EXPECT_EQ(race.range.first, 1024);
+  EXPECT_EQ(race.range.last, kProbeSize - 1);
+  ledger.answered(1, Answer::exact, race.range.last, t0 + 600ms);
+  // The holder wakes up and ends its part before the racer's first byte.
+  for (int64_t left = kProbeSize - 1024; left > 0;) {
+    auto arrival = ledger.received(0, std::min(left, kReadSize), t0 + 610ms);
+    EXPECT_EQ(arrival.pieces.size(), 1u);
+    left -= std::min(left, kReadSize);
+    ledger.committed(0);
+  }
+  EXPECT_EQ(ledger.endTry(0, t0 + 610ms).range.last, -1);
+  EXPECT_TRUE(ledger.complete());
+  auto late = ledger.received(1, 1024, t0 + 620ms);
+  EXPECT_TRUE(late.pieces.empty());
+  EXPECT_EQ(late.readable, 0);
+  auto ended = ledger.endTry(1, t0 + 620ms);
+  EXPECT_FALSE(ended.counted);
+  EXPECT_EQ(ledger.writtenBytes(), 128 * kKiB);
+  expectSound(ledger);
+}
+
+TEST(DownloadLedger, AWholeAnswerToALaterRangeBringsTheFileAndTheOthersStop) {
+  DownloadLedger ledger(1 * kMiB, 3, kPauses);
+  ledger.take(0, t0);
+  ledger.take(1, t0);
+  auto third = ledger.take(2, t0);
+  ledger.answered(0, Answer::exact, kProbeSize - 1, t0);
+  ASSERT_GT(ledger.received(0, 4096, t0).readable, 0);
+  ledger.committed(0);
+  ledger.answered(1, Answer::exact, 0, t0);
+  // The third's server sends the whole file from byte 0.
+  int64_t readable = ledger.answered(2, Answer::whole, 1 * kMiB - 1, t0);
+  ASSERT_GT(third.range.first, 0);
+  EXPECT_EQ(ledger.received(0, 4096, t0).readable, 0);  // the others stop
+  ledger.committed(0);
+  EXPECT_EQ(ledger.received(1, 4096, t0).readable, 0);
+  ledger.committed(1);
+  int64_t written = 0;
+  while (readable > 0) {
+    auto arrival = ledger.received(2, readable, t0);
+    for (const Span& piece : arrival.pieces) written += piece.length();
+    ledger.committed(2);
+    readable = arrival.readable;
+    expectSound(ledger);
+  }
+  EXPECT_TRUE(ledger.complete());
+  EXPECT_EQ(written, 1 * kMiB - 4096);  // what the first had written is dropped
+  for (int w = 0; w < 3; ++w) EXPECT_EQ(ledger.endTry(w, t0).range.last, -1);
+  EXPECT_EQ(ledger.take(0, t0).kind, Kind::end);
+}
+
+TEST(DownloadLedger, AFailedTryKeepsWhatItWroteAndTheNextAsksForTheRest) {
+  DownloadLedger ledger(1 * kMiB, 1, kPauses);
+  auto next = ledger.take(0, t0);
+  const ByteRange part = next.range;
+  int64_t readable = ledger.answered(0, Answer::exact, part.last, t0);
+  // 100 KiB arrive, then the answer breaks: the rest is asked at once.
+  for (int64_t got = 0; got < 100 * kKiB; got += readable) {
+    readable = std::min(readable, 100 * kKiB - got);
+    ledger.received(0, readable, t0);
+    ledger.committed(0);
+    readable = kReadSize;
+  }
+  auto ended = ledger.endTry(0, t0);
+  EXPECT_FALSE(ended.counted);
+  EXPECT_EQ(ended.range.first, part.first + 100 * kKiB);
+  next = ledger.take(0, t0);
+  EXPECT_EQ(next.range.first, part.first + 100 * kKiB);
+  EXPECT_EQ(next.range.last, part.last);
+  EXPECT_EQ(next.tryNumber, 1);
+  // Tries that bring under 64 KiB count, with their pauses, until the last.
   for (int tryNumber = 1; tryNumber <= 4; ++tryNumber) {
-    SCOPED_TRACE("try " + std::to_string(tryNumber));
-    const int64_t before = ledger.receivedBytes();
-    auto failed = ledger.failTry(0, now);
-    EXPECT_EQ(text(failed.range), "0-102399");
-    EXPECT_EQ(failed.tryNumber, tryNumber);
-    EXPECT_EQ(failed.tries, 4);
-    // The count shown stays where it was: the next try catches up first.
-    EXPECT_EQ(ledger.receivedBytes(), before);
-    if (tryNumber == 4) {
-      EXPECT_TRUE(failed.last);
-      EXPECT_EQ(ledger.state(), DownloadLedger::State::failed);
-      EXPECT_EQ(ledger.take(0, now).kind, Kind::end);
-      break;
-    }
-    EXPECT_FALSE(failed.last);
-    auto early = ledger.take(0, now);
-    ASSERT_EQ(early.kind, Kind::wait);
-    EXPECT_EQ(early.until - now, kPauses[size_t(tryNumber - 1)]);
-    now = early.until;
-    auto again = ledger.take(0, now);
-    ASSERT_EQ(again.kind, Kind::fetch);
-    EXPECT_EQ(again.tryNumber, tryNumber + 1);
-    EXPECT_EQ(text(again.range), "0-102399");
-    // Bytes fetched again count once the try passes where the count was.
-    ledger.received(0, before, now);
-    EXPECT_EQ(ledger.receivedBytes(), before);
-    ledger.received(0, 1, now);
-    EXPECT_EQ(ledger.receivedBytes(), before + 1);
+    SCOPED_TRACE(tryNumber);
+    ledger.answered(0, Answer::exact, next.range.last, t0);
+    ledger.received(0, 1000, t0);
+    ledger.committed(0);
+    ended = ledger.endTry(0, t0);
+    EXPECT_TRUE(ended.counted);
+    EXPECT_EQ(ended.tryNumber, tryNumber);
+    EXPECT_EQ(ended.last, tryNumber == 4);
+    if (ended.last) break;
+    EXPECT_EQ(ledger.take(0, t0).kind, Kind::wait);
+    next = ledger.take(0, t0 + kPauses[size_t(tryNumber - 1)]);
+    ASSERT_EQ(next.kind, Kind::fetch);
+    EXPECT_EQ(next.range.first, part.first + 100 * kKiB + tryNumber * 1000);
   }
-}
-
-// Twelve workers, random reads, reliefs, failures and give-backs: the
-// count shown never passes the size, never goes back, and ends at the size.
-TEST(DownloadLedger, TheCountShownNeverPassesTheSizeNorGoesBack) {
-  for (uint32_t seed = 1; seed <= 20; ++seed) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 random(seed);
-    const int64_t size = int64_t(random() % (8 * kMiB)) + 1;
-    DownloadLedger ledger(size, 12, {0ms, 0ms, 0ms, 0ms, 0ms, 0ms, 0ms, 0ms}, 10ms);
-    std::vector<int64_t> readable(12, 0);
-    std::vector<bool> gone(12, false);
-    auto now = t0;
-    int64_t shown = 0;
-    for (int step = 0; step < 400000 && !ledger.complete(); ++step) {
-      now += 1ms;
-      int w = int(random() % 12);
-      if (gone[size_t(w)]) continue;
-      if (readable[size_t(w)] == 0) {
-        auto next = ledger.take(w, now);
-        if (next.kind == Kind::end) gone[size_t(w)] = true;
-        if (next.kind == Kind::fetch) readable[size_t(w)] = std::min(kReadSize, length(next.range));
-        continue;
-      }
-      if (random() % 200 == 0) {
-        ledger.failTry(w, now);
-        readable[size_t(w)] = 0;
-        continue;
-      }
-      readable[size_t(w)] =
-          ledger.received(w, 1 + int64_t(random()) % readable[size_t(w)], now).readable;
-      ASSERT_LE(ledger.receivedBytes(), size);
-      ASSERT_GE(ledger.receivedBytes(), shown);
-      shown = ledger.receivedBytes();
-      if (readable[size_t(w)] == 0) ledger.written(w);
-    }
-    ASSERT_TRUE(ledger.complete());
-    EXPECT_EQ(ledger.receivedBytes(), size);
-  }
+  EXPECT_EQ(ledger.state(), DownloadLedger::State::failed);
+  EXPECT_EQ(ledger.writtenBytes(), 100 * kKiB + 4000);
+  expectSound(ledger);
 }
 
 TEST(DownloadLedger, WorkersWithoutAConnectionLeaveTheWorkToTheRest) {
@@ -429,16 +463,16 @@ TEST(DownloadLedger, WorkersWithoutAConnectionLeaveTheWorkToTheRest) {
       ledger.leave(w);
     }
     EXPECT_EQ(ledger.state(), DownloadLedger::State::running);
-    EXPECT_EQ(ledger.receivedBytes(), 0);
-    int ranges = 1;
+    EXPECT_EQ(ledger.writtenBytes(), 0);
+    int parts = 1;
     readAll(ledger, 0);
     for (auto next = ledger.take(0, t0); next.kind == Kind::fetch; next = ledger.take(0, t0)) {
       readAll(ledger, 0);
-      ++ranges;
+      ++parts;
     }
-    EXPECT_EQ(ranges, 12);
+    EXPECT_EQ(parts, 12);
     EXPECT_TRUE(ledger.complete());
-    EXPECT_EQ(ledger.receivedBytes(), 6 * kMiB);
+    EXPECT_EQ(ledger.writtenBytes(), 6 * kMiB);
   }
   {
     SCOPED_TRACE("nobody can connect");
@@ -456,9 +490,11 @@ TEST(DownloadLedger, AStopDuringARetryPauseEndsEveryWorker) {
   DownloadLedger ledger(6 * kMiB, 2, kPauses);
   ledger.take(0, t0);
   ledger.take(1, t0);
-  ledger.failTry(0, t0);
-  EXPECT_EQ(ledger.take(0, t0).kind, Kind::fetch);  // the next range meanwhile
-  ledger.failTry(0, t0);
+  ledger.answered(0, Answer::exact, kProbeSize - 1, t0);
+  ledger.endTry(0, t0);                             // brought nothing: counted
+  EXPECT_EQ(ledger.take(0, t0).kind, Kind::fetch);  // the next part meanwhile
+  ledger.answered(0, Answer::exact, 0, t0);
+  ledger.endTry(0, t0);
   ledger.stop();
   EXPECT_EQ(ledger.state(), DownloadLedger::State::stopped);
   EXPECT_EQ(ledger.take(0, t0).kind, Kind::end);

@@ -83,33 +83,57 @@ TEST(DownloaderAnswer, StatusOfTheFinalAnswer) {
   EXPECT_EQ(answerStatus(""), 0);
 }
 
-TEST(DownloaderAnswer, RangedAnswerMustBeTheBlockAsked) {
+TEST(DownloaderAnswer, RangedAnswerBringsTheRangeItsFrontOrTheWholeFile) {
+  using Kind = RangeAnswer::Kind;
   struct Case {
     const char* head;
     int64_t first, last, total;
-    bool accepted;
+    Kind kind;
+    int64_t brings = -1;  // the last byte, where it brings any
   };
   const Case cases[] = {
       {"HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 2097152-4194303/5242880\r\n\r\n",
-       2097152, 4194303, 5242880, true},
-      {"HTTP/1.1 206 Partial Content\r\ncontent-range: bytes 0-0/*\r\n\r\n", 0, 0, 1, true},
+       2097152, 4194303, 5242880, Kind::exact, 4194303},
+      {"HTTP/1.1 206 Partial Content\r\ncontent-range: bytes 0-0/*\r\n\r\n", 0, 0, 1, Kind::exact,
+       0},
+      // a server that caps its answers: the rest is asked for next
+      {"HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 2097152-2359295/5242880\r\n"
+       "Content-Length: 262144\r\n\r\n",
+       2097152, 4194303, 5242880, Kind::shorter, 2359295},
       {"HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 2097153-4194304/5242880\r\n\r\n",
-       2097152, 4194303, 5242880, false},
+       2097152, 4194303, 5242880, Kind::refused},  // not from the first byte asked
+      {"HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 2097152-4194304/5242880\r\n\r\n",
+       2097152, 4194303, 5242880, Kind::refused},  // beyond the range asked
       {"HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-2097151/9999999\r\n\r\n", 0, 2097151,
-       5242880, false},  // another file's bytes
+       5242880, Kind::refused},  // another file's bytes
+      {"HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-2097151/5242880\r\n"
+       "Content-Length: 2096152\r\n\r\n",
+       0, 2097151, 5242880, Kind::refused},  // its length disagrees with its range
       {"HTTP/1.1 206 Partial Content\r\nContent-Length: 2097152\r\n\r\n", 0, 2097151, 5242880,
-       false},
+       Kind::refused},
       {"HTTP/1.1 206 Partial Content\r\nContent-Range: items 0-2097151/5242880\r\n\r\n", 0, 2097151,
-       5242880, false},
-      {"HTTP/1.1 200 OK\r\nContent-Length: 2097152\r\n\r\n", 0, 2097151, 5242880, false},
-      {"HTTP/1.1 200 OK\r\nContent-Length: 2097152\r\n\r\n", 0, 2097151, 2097152, true},
-      {"HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n", 0, 0, 1, true},
-      {"HTTP/1.1 503 Busy\r\nContent-Length: 2097152\r\n\r\n", 0, 2097151, 2097152, false},
-      {"HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */5\r\n\r\n", 0, 4, 5, false},
-      {"", 0, 0, 1, false},
+       5242880, Kind::refused},
+      // a 200 to a later range: the whole file comes on that connection
+      {"HTTP/1.1 200 OK\r\nContent-Length: 5242880\r\n\r\n", 2097152, 4194303, 5242880, Kind::whole,
+       5242879},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 2097152\r\n\r\n", 0, 2097151, 5242880, Kind::refused},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 2097152\r\n\r\n", 0, 2097151, 2097152, Kind::exact,
+       2097151},
+      {"HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\n", 0, 0, 1, Kind::exact, 0},
+      {"HTTP/1.1 503 Busy\r\nContent-Length: 2097152\r\n\r\n", 0, 2097151, 2097152, Kind::refused},
+      {"HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */5\r\n\r\n", 0, 4, 5,
+       Kind::refused},
+      {"", 0, 0, 1, Kind::refused},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(answersBlock(c.head, c.first, c.last, c.total), c.accepted) << c.head;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.head);
+    auto answer = readRangeAnswer(c.head, c.first, c.last, c.total);
+    EXPECT_EQ(answer.kind, c.kind);
+    if (c.kind == Kind::refused)
+      EXPECT_FALSE(answer.why.empty());
+    else
+      EXPECT_EQ(answer.last, c.brings);
+  }
 }
 
 }  // namespace

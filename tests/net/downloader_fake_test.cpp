@@ -1,5 +1,5 @@
 // The downloader over a source in memory: connections that finish early
-// take over the rest of a slow one, which stops where they took over;
+// race a silent one, which holds nothing back;
 // connections that cannot connect leave their work to the rest; a source
 // without ranges or totals serves the file whole; the count shown never
 // goes back; every failure to start is logged.
@@ -81,30 +81,28 @@ class FakeRun {
   bool wentBack_ = false;
 };
 
-bool inside(const ByteRange& part, const ByteRange& whole) {
-  return part.first > whole.first && part.last <= whole.last;
-}
-
-TEST(DownloaderScheduling, ASlowConnectionIsRelievedAndStopsWhereItWasSplit) {
+// A connection whose reads never return is raced once the others are idle:
+// the racer brings its range, the file is complete and reported without
+// waiting for it, and the stop that follows the report frees it.
+TEST(DownloaderScheduling, AConnectionThatFallsSilentIsRacedAndHoldsNothingBack) {
   const std::string bytes = fixture(6 * 1048576 + 777);
   pimsor::test::TempDir dir;
   test::FakeSource source(bytes);
   source.hold(2);  // the second worker's (the first goes on with the probe's, 1)
   FakeRun run(source, 12, dir.text("package.zip"));
   ASSERT_EQ(run.began(), DownloadStart::began);
-  // Another connection takes over the far part of the held range.
-  source.waitUntil([](const std::vector<test::FakeSource::Asked>& asked) {
-    for (const auto& held : asked)
-      if (held.connection == 2)
-        for (const auto& other : asked)
-          if (other.connection != 2 && inside(other.range, held.range)) return true;
-    return false;
-  });
-  source.release();
   EXPECT_EQ(run.finalReport(), DownloadReport::finished);
   EXPECT_EQ(run.received(), int64_t(bytes.size()));
   EXPECT_TRUE(files::readAll(dir.text("package.zip")) == bytes);
-  // No byte was read twice: the held connection stopped at the split.
+  // Its range was asked again, and no byte was served twice.
+  const auto asked = source.asked();
+  ByteRange held{-1, -1};
+  for (const auto& a : asked)
+    if (a.connection == 2) held = a.range;
+  int again = 0;
+  for (const auto& a : asked)
+    if (a.connection != 2 && a.range.first == held.first && a.range.last == held.last) ++again;
+  EXPECT_EQ(again, 1);
   EXPECT_EQ(source.served(), int64_t(bytes.size()));
 }
 
@@ -138,10 +136,27 @@ TEST(DownloaderFake, ASourceWithoutRangesOrTotalsServesTheFileWhole) {
       EXPECT_EQ(run.finalReport(), DownloadReport::finished);
       EXPECT_TRUE(files::readAll(dir.text("package.zip")) == bytes);
       EXPECT_EQ(source.served(), int64_t(size));
-      // A "*" total that fills the probe's 2 MiB: the whole file is asked.
-      EXPECT_EQ(source.asked().size(), star && size > 2097152 ? 2u : 1u);
+      // The probe; a "*" total that fills it is
+      // followed by a request from byte 0 to the end.
+      EXPECT_EQ(source.asked().size(), star ? 2u : 1u);
     }
   }
+}
+
+// A server that answers one later range with 200 and the whole file: that
+// connection brings the file, the others stop, and every byte is written
+// once.
+TEST(DownloaderFake, AWholeAnswerToALaterRangeBringsTheFile) {
+  const std::string bytes = fixture(6 * 1048576 + 5);
+  pimsor::test::TempDir dir;
+  test::FakeSource source(bytes);
+  source.wholeOn(3);  // the second worker's
+  FakeRun run(source, 12, dir.text("package.zip"));
+  ASSERT_EQ(run.began(), DownloadStart::began);
+  EXPECT_EQ(run.finalReport(), DownloadReport::finished);
+  EXPECT_EQ(run.received(), int64_t(bytes.size()));
+  EXPECT_TRUE(files::readAll(dir.text("package.zip")) == bytes);
+  EXPECT_FALSE(run.wentBack());
 }
 
 // The first worker's answer breaks off; its range is fetched again, and

@@ -152,8 +152,8 @@ class DownloaderTest : public ::testing::Test {
 };
 
 // Ranges of at most 2 MiB, one for each connection where the file allows;
-// the probe asks from byte 0 (up to 2 MiB) and its connection brings the
-// first. With
+// the probe asks for the first 64 KiB, and its connection asks for the
+// rest of the first range right after. With
 // one connection the rest go out in order. With more, an idle connection
 // may relieve a range in flight, so only the first cut is sure.
 TEST_F(DownloaderTest, CopiesFilesExactlyOverRangesForEveryConnection) {
@@ -164,16 +164,20 @@ TEST_F(DownloaderTest, CopiesFilesExactlyOverRangesForEveryConnection) {
     bool exact;  // nothing but the first cut was asked
   };
   const Case cases[] = {
-      {"one.bin", 12, {"bytes=0-2097151"}, true},
-      {"four.bin", 1, {"bytes=0-2097151", "bytes=2097152-4194303"}, true},
-      {"five.bin", 1, {"bytes=0-2097151", "bytes=1747627-3495253", "bytes=3495254-5242879"}, true},
-      {"five.bin", 3, {"bytes=0-2097151", "bytes=1747627-3495253", "bytes=3495254-5242879"}, false},
-      {"five.bin", 12, {"bytes=0-2097151", "bytes=436907-873813", "bytes=4805974-5242879"}, false},
+      {"one.bin", 12, {"bytes=0-65535"}, true},
+      {"four.bin", 1, {"bytes=0-65535", "bytes=65536-2097151", "bytes=2097152-4194303"}, true},
+      {"five.bin",
+       1,
+       {"bytes=0-65535", "bytes=65536-1747626", "bytes=1747627-3495253", "bytes=3495254-5242879"},
+       true},
+      {"five.bin", 3, {"bytes=0-65535", "bytes=1747627-3495253", "bytes=3495254-5242879"}, false},
+      {"five.bin", 12, {"bytes=0-65535", "bytes=436907-873813", "bytes=4805974-5242879"}, false},
       {"thirteen.bin",
        12,
-       {"bytes=0-2097151", "bytes=1135958-2271915", "bytes=12495531-13631487"},
+       {"bytes=0-65535", "bytes=1135958-2271915", "bytes=12495531-13631487"},
        false},
   };
+
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name + " over " + std::to_string(c.connections));
     const std::string& source = contents(c.name);
@@ -224,11 +228,11 @@ TEST_F(DownloaderTest, ServersWithoutRangesOrTotalsStillServe) {
     std::string name, query;
     size_t requests;  // 0: several, over ranges
   };
-  // A "*" total that fills the probe's 2 MiB may hide more: the whole file
+  // A "*" total that fills the probe's 64 KiB may hide more: the whole file
   // is asked for then.
   const Case cases[] = {
       {"mib.bin", "fault=ignore_range", 1}, {"five.bin", "fault=ignore_range", 1},
-      {"five.bin", "fault=no_ranges", 1},   {"mib.bin", "total=star", 1},
+      {"five.bin", "fault=no_ranges", 1},   {"mib.bin", "total=star", 2},
       {"five.bin", "total=star", 2},        {"five.bin", "fault=chunked", 0},
       {"five.bin", "fault=no_length", 0},
   };
@@ -272,7 +276,7 @@ TEST_F(DownloaderTest, TheCountShownNeverGoesBackOverAFailedTry) {
     int64_t before = 0;
     for (const auto& r : reports) {
       if (r.kind != DownloadReport::progress) continue;
-      EXPECT_GT(r.received, before);
+      EXPECT_GE(r.received, before);  // the same again after a failed try
       before = r.received;
     }
     EXPECT_TRUE(host_->downloaded("back.bin") == contents("five.bin"));
@@ -356,33 +360,30 @@ TEST_F(DownloaderTest, StartFailsWithoutReportsAndWithoutFile) {
       << failureLog();
 }
 
-// Each fault makes one answer wrong on every try; the download must fail
-// with exactly one final report once that range has been asked four
-// times, whatever the length of the wrong answer. A fault in the body is
-// shown over one connection: with more, another connection may relieve the
-// range, and its holder then never reaches the fault, rightly. A wrong head
-// fails whatever the relief. Over one or three connections five.bin is cut
-// at 1747627 and 3495254, two.bin over three at 699051 and 1398102.
+// Each fault makes every answer to one range wrong; the download must fail
+// with exactly one final report once that range has been asked four times.
+// A fault in the body is shown over one connection: with more, another
+// connection may relieve the range, and its holder then never reaches the
+// fault, rightly. A wrong head fails whatever the relief. Over one or three
+// connections five.bin is cut at 1747627 and 3495254, two.bin over three at
+// 699051 and 1398102.
 TEST_F(DownloaderTest, WrongAnswersFailTheDownloadAfterFourTries) {
   struct Case {
     std::string what, name, query;
     int connections;
-    DownloadReport last;
     std::string start;  // where the wrong range begins: asked four times
   };
   const Case cases[] = {
-      {"connection dropped mid-range", "five.bin", "fault=drop&at=1747627", 1,
-       DownloadReport::failed, "1747627"},
-      {"short answer", "five.bin", "fault=short&at=1747627", 1, DownloadReport::failed, "1747627"},
-      {"long answer", "five.bin", "fault=long&at=1747627", 1, DownloadReport::failed, "1747627"},
-      {"long last range", "five.bin", "fault=long&at=3495254", 1, DownloadReport::failed,
-       "3495254"},
+      {"connection dropped after 1000 bytes", "five.bin", "cut=1000&over=3000000", 1, ""},
+      {"short answer", "five.bin", "fault=short&at=1747627", 1, "1747627"},
+      {"long answer", "five.bin", "fault=long&at=1747627", 1, "1747627"},
+      {"long last range", "five.bin", "fault=long&at=3495254", 1, "3495254"},
       {"wrong Content-Range, right length", "five.bin", "fault=wrong_range&at=1747627", 3,
-       DownloadReport::failed, "1747627"},
+       "1747627"},
       {"200 with the range's bytes", "five.bin", "fault=error_page&status=200&at=1747627", 3,
-       DownloadReport::failed, "1747627"},
+       "1747627"},
       {"error page of the range's length", "two.bin", "fault=error_page&status=503&at=699051", 3,
-       DownloadReport::failed, "699051"},
+       "699051"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -393,25 +394,27 @@ TEST_F(DownloaderTest, WrongAnswersFailTheDownloadAfterFourTries) {
               DownloadStart::began);
     ASSERT_TRUE(recorder.waitForFinal());
     waitReleased(downloader);
-    expectOneFinal(recorder.reports(), c.last);
-    // Counted by where the asked ranges begin: a split shortens a range.
+    expectOneFinal(recorder.reports(), DownloadReport::failed);
     std::vector<std::string> starts;
     for (const auto& range : host_->rangesAsked(pathOf(url)))
       starts.push_back(range.substr(0, range.find('-')));
-    size_t most = 0;
-    for (const auto& start : starts) most = std::max(most, count(starts, start));
-    EXPECT_EQ(most, 4u);
     if (!c.start.empty()) {
       EXPECT_EQ(count(starts, "bytes=" + c.start), 4u);
+    } else {
+      // Each try keeps its 1000 bytes and the next asks for the rest.
+      for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(count(starts, "bytes=" + std::to_string(1747627 + 1000 * i)), 1u);
     }
+    EXPECT_NE(failureLog().find("try 4 of 4"), std::string::npos) << failureLog();
   }
 }
 
 // The same faults, each on the first answer of a range only: the next try,
-// on a new connection, brings the range, and the copy is exact. A fault in
-// the body is shown over one connection, since a relief may rightly take
-// the faulty part away; a wrong or missing head over three. Either way
-// five.bin is cut at 1747627 and 3495254; the probe brings the range at 0.
+// on a new connection, brings what is missing, and the copy is exact. A
+// fault in the body is shown over one connection, since a relief may
+// rightly take the faulty part away; a wrong or missing head over three.
+// Either way five.bin is cut at 1747627 and 3495254; the probe brings the
+// first 64 KiB of the range at 0.
 TEST_F(DownloaderTest, ARangeThatFailsOnceIsAskedAgainAndArrives) {
   struct Case {
     std::string what, query;
@@ -424,8 +427,8 @@ TEST_F(DownloaderTest, ARangeThatFailsOnceIsAskedAgainAndArrives) {
       {"long answer", "fault=long&at=3495254&times=1", 1, "3495254-"},
       {"stall after 64 KiB", "fault=stall&after=65536&at=1747627&times=1", 1, "1747627-"},
       {"drip after 64 KiB", "fault=drip&after=65536&at=1747627&times=1", 1, "1747627-"},
-      {"the probe's body drips", "fault=drip&after=65536&at=probe&times=1", 3, "0-"},
-      {"three answers drop at once", "fault=drop&times=3", 3, "1747627-"},
+      {"the probe's body drips", "fault=drip&after=32768&at=probe&times=1", 3, "0-"},
+      {"three answers drop at once", "fault=drop&times=3", 3, ""},
       {"wrong Content-Range", "fault=wrong_range&at=1747627&times=1", 3, "1747627-"},
       {"error page", "fault=error_page&status=503&at=1747627&times=1", 3, "1747627-"},
       {"stall before answering", "fault=stall_head&at=3495254&times=1", 3, "3495254-"},
@@ -461,8 +464,8 @@ TEST_F(DownloaderTest, StallsAreBoundedByTheTimeOuts) {
     bool began;
   };
   const Case cases[] = {
-      {"a range stalls every time", "fault=stall&after=65536&at=1747627", "stalls.bin", true},
-      {"a range drips every time", "fault=drip&after=65536&at=1747627", "drips.bin", true},
+      {"a range stalls every time", "fault=stall&after=1024&over=3000000", "stalls.bin", true},
+      {"a range drips every time", "fault=drip&after=1024&over=3000000", "drips.bin", true},
       {"a range never answers", "fault=stall_head&at=1747627", "silent.bin", true},
       {"the probe never answers", "fault=stall_head&at=probe", "noprobe.bin", false},
       {"the probe's head drips", "fault=drip_head&every=0.05&at=probe", "dripprobe.bin", false},
@@ -511,9 +514,7 @@ TEST_F(DownloaderTest, FailuresAreLoggedWithoutTheAddress) {
     if (line.find("download: range 1747627-") != std::string::npos) blockLines.push_back(line);
   }
   ASSERT_EQ(blockLines.size(), 4u) << failureLog();
-  EXPECT_NE(blockLines[3].find(", try 4 of 4: status 503, not the range asked for"),
-            std::string::npos)
-      << blockLines[3];
+  EXPECT_NE(blockLines[3].find(", try 4 of 4: status 503"), std::string::npos) << blockLines[3];
   EXPECT_EQ(blockLines[3][4], '-');  // "YYYY-MM-DD hh:mm:ss download: ..."
 }
 
@@ -744,7 +745,7 @@ TEST_F(DownloaderTest, FailedThreadCreationReleasesTheJob) {
   EXPECT_FALSE(downloader.busy());
   EXPECT_FALSE(host_->downloaded("threads.bin").has_value());
   // The two workers that ran saw the stop before asking for anything.
-  EXPECT_EQ(host_->rangesAsked(pathOf(url)), std::vector<std::string>{"bytes=0-2097151"});
+  EXPECT_EQ(host_->rangesAsked(pathOf(url)), std::vector<std::string>{"bytes=0-65535"});
   std::this_thread::sleep_for(100ms);
   EXPECT_TRUE(recorder.reports().empty());
   EXPECT_NE(failureLog().find("download: cannot start a worker thread"), std::string::npos)

@@ -301,10 +301,15 @@ TEST_F(Resolver, HappyPathGivesTheFieldsAndAWorkingAddress) {
   ASSERT_EQ(package.size(), 256u * 1200);
   EXPECT_EQ(static_cast<unsigned char>(package[1000]), 1000 % 256);
 
-  // The transport's store now holds this share's session; a second
-  // resolution in the same process must not trip over it.
-  ResolvedShare again = resolve(share("/c0ok"), "a&b=1");
-  EXPECT_EQ(again.downloadAddress, r.downloadAddress);
+  // The transport's store now holds this share's session, whose share link
+  // the service answers with the page itself; later resolutions in the
+  // same process must not trip over it.
+  for (int again = 2; again <= 3; ++again) {
+    SCOPED_TRACE(again);
+    ResolvedShare next = resolve(share("/c0ok"), "a&b=1");
+    EXPECT_EQ(next.failure, ShareFailure::none);
+    EXPECT_EQ(next.downloadAddress, r.downloadAddress);
+  }
 }
 
 TEST_F(Resolver, FailuresBeforeThePageGiveNoFileAndNoAddress) {

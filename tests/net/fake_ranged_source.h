@@ -32,6 +32,8 @@ class FakeSource {
   // Every request is answered 200 with the whole file, as by a server
   // without ranges.
   void ignoreRanges() { shared_->ignoreRanges = true; }
+  // Connection `number` answers every request 200 with the whole file.
+  void wholeOn(int number) { shared_->wholeOn = number; }
   // Content-Range totals are "*".
   void hideTotal() { shared_->hideTotal = true; }
   // Content-Range totals name this size instead of the real one.
@@ -83,6 +85,7 @@ class FakeSource {
     bool hideTotal = false;
     int64_t announced = -1;
     int broken = 0;
+    int wholeOn = 0;
     int64_t breakAfter = 0;
     bool cancelled = false;
     std::vector<Asked> asked;
@@ -103,7 +106,7 @@ class FakeSource {
         shared_->asked.push_back({number_, *range});
         shared_->changed.notify_all();
       }
-      if (!range || shared_->ignoreRanges) {
+      if (!range || shared_->ignoreRanges || number_ == shared_->wholeOn) {
         at_ = 0;
         end_ = size;
         return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(size) + "\r\n\r\n";

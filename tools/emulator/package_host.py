@@ -9,7 +9,8 @@ Settings:
             seconds after it), so no answer gets a burst
   "faults": default switches, as in the query below ({"fault": "drop"})
   "file_faults": switches for single files, {"Annie3.zip": {"fault": "drop"}}
-  "log_sent": true logs each connection's bytes when it ends (below)
+  "log_sent": true logs each connection's bytes when it ends, and each
+            answer's (below)
 
 Query switches on any /files/ address (they override "faults"):
   fault=ignore_range  every GET is answered 200 with the whole file, without
@@ -40,8 +41,16 @@ Query switches on any /files/ address (they override "faults"):
   fault=drip_head     the answer's head comes one byte every `every` seconds
   at=N                only the ranged answer whose first byte is N
   at=none             only answers to requests without a Range
-  at=probe            only answers to requests for "bytes=0-2097151" or
-                      "bytes=0-" (the probe)
+  at=probe            only answers to ranges from byte 0 (the probe)
+  over=N              only ranged answers whose range holds byte N, whatever
+                      byte they start at (every try of a range, however much
+                      of it earlier tries brought)
+  cap=N               a ranged answer brings at most N bytes: a 206 of the
+                      front of the range asked, correctly framed
+  crawl=N             an answer whose range holds byte N goes on from byte N
+                      at crawl_rate bytes a second (0: it falls silent there,
+                      for `hold` seconds); with times=N, only the first N
+                      such answers
   times=N             only the first N requests the fault would hit, counted
                       per address (path and query); later ones are answered
                       correctly
@@ -55,7 +64,8 @@ when a connection ends, a line with method "SENT" and the path of its
 first request gives the body bytes written to it ("bytes") and those that
 reached the client ("delivered", from the bytes the client's TCP
 acknowledged, less the heads): what the server's own socket still held
-when the client went never left the machine.
+when the client went never left the machine. A line with method "BODY"
+after each answer gives the body bytes written for it, with its path.
 """
 import itertools
 import os
@@ -158,7 +168,7 @@ def make_handler(config, log):
         def setup(self):
             super().setup()
             self.number = next(_connections)
-            self.rate = None  # fixed by the connection's first request
+            self.rate = None  # whether `slow` names it: fixed by its first request
             self.first_path = None
             self.heads = 0    # bytes of answer heads written
             self.written = 0  # bytes of answer bodies written
@@ -179,17 +189,19 @@ def make_handler(config, log):
             super().finish()
 
         def connection_rate(self, query):
-            """The rate of this connection: the address's, or a share of it
-            for the connection that `slow` names."""
+            """The rate of this request: its address's, or a share of it on
+            the connection that `slow` names (counted by its first request).
+            A kept-alive connection takes each request's own rate, so that
+            a client that reuses connections gets no other file's rate."""
             if self.rate is None:
-                rate = int(query.get("rate", default_rate) or 0)
                 with hits_lock:
                     opened[self.path] = opened.get(self.path, 0) + 1
                     nth = opened[self.path]
-                if rate and "slow" in query and int(query["slow"]) == nth:
-                    rate = max(1, rate // int(query.get("slow_share", 50)))
-                self.rate = rate
-            return self.rate
+                self.rate = "slow" in query and int(query["slow"]) == nth
+            rate = int(query.get("rate", default_rate) or 0)
+            if rate and self.rate is True:
+                rate = max(1, rate // int(query.get("slow_share", 50)))
+            return rate
 
         def do_HEAD(self):
             self.answer(head_only=True)
@@ -231,9 +243,13 @@ def make_handler(config, log):
             whole_only = fault in ("ignore_range", "no_ranges")
             rng = None if whole_only else _parse_range(asked, size)
             at = query.get("at")
-            probe = asked is not None and asked.strip() in ("bytes=0-", "bytes=0-2097151")
+            probe = asked is not None and asked.strip().startswith("bytes=0-")
             at_matches = (at is None or (at == "none" and asked is None) or (at == "probe" and probe)
                           or (rng is not None and at not in ("none", "probe") and int(at) == rng[0]))
+            if "over" in query:
+                at_matches = at_matches and rng is not None and rng[0] <= int(query["over"]) <= rng[1]
+            if rng is not None and "cap" in query:
+                rng = (rng[0], min(rng[1], rng[0] + int(query["cap"]) - 1))
             if fault in ("stall", "stall_head", "drip_head"):
                 hit = at_matches
             else:
@@ -285,7 +301,7 @@ def make_handler(config, log):
                 cut = count // 2
             elif hit and fault in ("stall", "drip"):
                 cut = min(count, int(query.get("after", 0)))
-            elif "cut" in query and counted(self.path + "#cut", query.get("times")):
+            elif "cut" in query and at_matches and counted(self.path + "#cut", query.get("times")):
                 cut = min(count, int(query["cut"]))
             elif hit and fault == "error_page":
                 status = int(query.get("status", 503))
@@ -314,14 +330,21 @@ def make_handler(config, log):
                 self.sent = 0
                 self.pacer = Pacer(rate) if rate else None
                 try:
+                    crawl = None
+                    if ("crawl" in query and rng is not None and rng[0] <= int(query["crawl"]) <= rng[1]
+                            and counted(self.path + "#crawl", query.get("times"))):
+                        crawl = (int(query["crawl"]), float(query.get("crawl_rate", 0)), hold)
                     self.send_body(path, first, length, cut, filler, chunked=framing == "chunked",
                                    stall=hold if hit and fault == "stall" else None,
-                                   drip=every if hit and fault == "drip" else None)
+                                   drip=every if hit and fault == "drip" else None, crawl=crawl)
                 except (BrokenPipeError, ConnectionResetError):
                     self.close_connection = True
                 self.written += self.sent
+                if log_sent:
+                    log(method="BODY", path=self.path, conn=self.number, bytes=self.sent)
 
-        def send_body(self, path, first, length, cut, filler, chunked, stall=None, drip=None):
+        def send_body(self, path, first, length, cut, filler, chunked, stall=None, drip=None,
+                      crawl=None):
             limit = length if cut is None else cut
             sent = 0
             if filler is not None:
@@ -331,7 +354,16 @@ def make_handler(config, log):
             with open(path, "rb") as f:
                 fast = self.pacer is None and not chunked
                 while sent < limit:
+                    if crawl is not None and first + sent >= crawl[0]:
+                        if crawl[1] <= 0:
+                            self.wfile.flush()
+                            hold_silent(self.connection, crawl[2])
+                            self.close_connection = True
+                            return
+                        self.pacer, fast, crawl = Pacer(crawl[1]), False, None
                     want = min(limit - sent, self.pacer.piece if self.pacer else 1 << 20)
+                    if crawl is not None:
+                        want = min(want, crawl[0] - first - sent)
                     if self.pacer:
                         self.pacer.take(want)
                     if fast:

@@ -242,6 +242,12 @@ def make_handler(config, log):
         def share_link(self, share):
             if share.get("delay"):
                 time.sleep(float(share["delay"]))
+            # An unlocked session's share link is the share page itself, as
+            # the service answers it: no redirect to the node.
+            with lock:
+                unlocked = sessions.get(self.cookies().get("session")) == share["id"]
+            if unlocked:
+                return self.share_page(share)
             with lock:
                 share["visits"] = share.get("visits", 0) + 1
                 step = {1: "visit", 2: "redirect"}.get(share["visits"], "")

@@ -24,8 +24,16 @@ import zipfile
 # Skins with packages on the demo share (the demo client has pictures for
 # Ahri 0-14, Garen 0-7, Annie 0-6, Alistar 0, Ashe 0-8, Teemo 0).
 SKINS = ["Ahri1", "Ahri2", "Ahri3", "Ahri5", "Ahri7", "Ahri10", "Garen1", "Garen2", "Garen7", "Annie1",
-         "Annie3", "Annie2"]
-# The host cuts this package's download short, to show a failed download.
+         "Annie3", "Annie2", "Ahri6"]
+# Packages of these sizes (bytes) instead of about 3 MiB: the end-to-end
+# tests count the bytes the host sends for each.
+SIZES = {"Ahri1": 2 * 1024 * 1024, "Ahri6": 4 * 1024 * 1024}
+# The host refuses the first four requests for one part of this package
+# (503), so that part fails every try: the demo shows a download that fails
+# for the network, and the same skin used again downloads. (A cut answer
+# would no longer do: the next try asks for the rest.) Its answers close
+# their connections, so that none is kept alive unthrottled for the slow
+# skins.
 BROKEN = "Ahri2"
 # Slow on purpose, every connection held to a rate: Ahri's skin 3 takes a
 # few seconds, to show the progress and leave time for the × that cancels
@@ -61,13 +69,22 @@ def package(path, skin, size):
         z.writestr(skin + "/data.bin", bytes(data[:size]))
 
 
+def data_size(path, skin):
+    try:
+        with zipfile.ZipFile(path) as z:
+            return z.getinfo(skin + "/data.bin").file_size
+    except (zipfile.BadZipFile, KeyError):
+        return -1
+
+
 def prepare(work, version="0.1"):
     root = os.path.join(work, "packages")
     os.makedirs(root, exist_ok=True)
     for i, skin in enumerate(SKINS):
         path = os.path.join(root, skin + ".zip")
-        if not os.path.exists(path):
-            package(path, skin, 3 * 1024 * 1024 + 1000 * i)
+        size = SIZES.get(skin, 3 * 1024 * 1024 + 1000 * i)
+        if not os.path.exists(path) or (skin in SIZES and data_size(path, skin) != size):
+            package(path, skin, size)
     shares = [{"id": CATALOGUE_ID, "code": CATALOGUE_CODE, "file": "catalogue.txt", "name": "skins.txt"}]
     shares += [{"id": share_id(s), "code": code_of(s), "file": s + ".zip"} for s in SKINS]
     config = {"services": {
@@ -76,8 +93,10 @@ def prepare(work, version="0.1"):
                          "content": "欢迎使用 Pimsor助手！\n这是本地演示服务：阿狸、盖伦、安妮的部分皮肤可以下载使用。\n"
                                     "换肤前请先关闭游戏；“删除所有文件”可恢复游戏默认文件。"},
         "share": {"port": 0, "shares": shares},
-        "packages": {"port": 0, "root": "packages",
-                     "file_faults": {BROKEN + ".zip": {"fault": "drop"},
+        "packages": {"port": 0, "root": "packages", "log_sent": True,
+                     "file_faults": {BROKEN + ".zip": {"fault": "error_page", "status": "503",
+                                                       "over": str(1024 * 1024), "times": "4",
+                                                       "framing": "none"},
                                      **{name + ".zip": {"rate": rate} for name, rate in SLOW.items()}}},
     }}
     with open(os.path.join(work, "config.json"), "w", encoding="utf-8") as f:
