@@ -7,6 +7,7 @@
 
 #include "base/text.h"
 #include "net/timeouts.h"
+#include "net/transport_failure.h"
 
 namespace pimsor::net {
 
@@ -23,7 +24,7 @@ void setConnectTimeout(CURL* c, const Timeouts& limits);
 // is named, anything else goes direct; none is ever taken from the
 // environment (http_proxy, https_proxy), as WinInet takes none from it.
 void useProxy(CURL* c, const std::optional<Text>& proxy, bool secure);
-// A CURLcode as the failure log words it; empty for success.
-Text failureText(int code);
+// What a CURLcode tells the caller; none for success.
+TransportError transportError(CURLcode code);
 
 }  // namespace pimsor::net

@@ -163,7 +163,7 @@ Try fetchRange(DownloadJob& job, int worker, RangedConnection& connection,
   } else {
     auto head = connection.request(range);
     if (!head) {
-      why = connection.failure();
+      why = describe(connection.error());
       if (why.empty()) why = "no answer";
     } else {
       auto answer = readRangeAnswer(*head, range.first, range.last, job.ledger->size());
@@ -192,7 +192,7 @@ Try fetchRange(DownloadJob& job, int worker, RangedConnection& connection,
       return Try::halted;
     }
     int64_t count = connection.read(buffer.data(), size_t(std::min<int64_t>(readable, kReadSize)));
-    if (count < 0) why = connection.failure();
+    if (count < 0) why = describe(connection.error());
     // Some HTTP clients (WinInet) end a body that the server cut off as if
     // it were whole: an answer that ends while more of it is wanted broke.
     if (count == 0) why = "the answer ended before the range";
@@ -350,7 +350,7 @@ std::optional<Probed> probe(DownloadJob& job) {
     std::string why = "no connection";
     if (probed.connection) {
       if (!askProbe(*probed.connection, probed)) {
-        why = probed.connection->failure();
+        why = describe(probed.connection->error());
       } else {
         if (probed.answer.kind != ProbeAnswer::Kind::refused) return probed;
         why = probed.answer.why;

@@ -109,9 +109,11 @@ AnswerHeaderLines readAnswerHeaderLines(std::string_view rawHeaders) {
 
 // The host and the verb only: a path may hold a share's code or a token.
 void recordTransportFailure(const TransportRequest& request, const TransportResult& result) {
-  if (result.failure.empty() || result.failure == "stopped") return;  // a stop is no failure
+  // A stop is the caller's own doing, no failure.
+  const TransportFailure why = result.error.failure;
+  if (why == TransportFailure::none || why == TransportFailure::stopped) return;
   failures::record("HTTP " + request.verb + " to " + request.host + ":" +
-                   std::to_string(request.port) + " failed: " + result.failure);
+                   std::to_string(request.port) + " failed: " + describe(result.error));
 }
 
 std::optional<Text> headerBlockWithin(const std::optional<Text>& block, size_t capacity) {

@@ -11,6 +11,7 @@
 
 #include "base/text.h"
 #include "net/timeouts.h"
+#include "net/transport_failure.h"
 
 namespace pimsor::net {
 
@@ -43,7 +44,7 @@ struct TransportRequest {
   // server that drips holds nothing for ever.
   Timeouts timeouts;
   // Asked every 100 ms or so from the exchange's own thread or another;
-  // true ends the exchange at once as "stopped".
+  // true ends the exchange at once as stopped.
   std::function<bool()> abandoned;
   size_t readSize = 1024;            // bytes per read of the answer body
   std::function<void()> beforeRead;  // run before every read, when set
@@ -59,9 +60,8 @@ struct TransportResult {
   // then an empty line; nullopt when unreadable or not fitting
   // headerCapacity (which, as for a C buffer, holds one byte less).
   std::optional<Text> rawHeaders;
-  // Why the exchange broke off ("timeout", "connection failed", ...);
-  // empty when the answer arrived whole. For the failure log.
-  Text failure;
+  // Why the exchange broke off; none when the answer arrived whole.
+  TransportError error;
 };
 
 TransportResult exchange(const TransportRequest& request);

@@ -161,23 +161,23 @@ void useProxy(CURL* c, const std::optional<Text>& proxy, bool secure) {
   curl_easy_setopt(c, CURLOPT_PROXY, address.c_str());
 }
 
-Text failureText(int code) {
+TransportError transportError(CURLcode code) {
   switch (code) {
     case CURLE_OK:
       return {};
     case CURLE_OPERATION_TIMEDOUT:
-      return "timeout";
+      return {TransportFailure::timeout};
     case CURLE_COULDNT_CONNECT:
     case CURLE_COULDNT_RESOLVE_HOST:
-      return "connection failed";
+      return {TransportFailure::connectionFailed};
     case CURLE_ABORTED_BY_CALLBACK:
-      return "stopped";
+      return {TransportFailure::stopped};
     case CURLE_RECV_ERROR:
     case CURLE_PARTIAL_FILE:
     case CURLE_GOT_NOTHING:
-      return "connection broken";
+      return {TransportFailure::connectionBroken};
     default:
-      return curl_easy_strerror(static_cast<CURLcode>(code));
+      return {TransportFailure::clientError, static_cast<long>(code)};
   }
 }
 
@@ -294,10 +294,10 @@ TransportResult exchange(const TransportRequest& r) {
   CURLcode outcome = CURLE_OK;
   const Ending ending = perform(c, transfer, outcome);
   if (r.beforeRead) r.beforeRead();  // the read that finds the end
-  result.failure = transfer.tooLarge           ? Text("answer too large")
-                   : ending == Ending::stopped ? Text("stopped")
-                   : ending == Ending::stalled ? Text("timeout")
-                                               : failureText(outcome);
+  result.error = transfer.tooLarge           ? TransportError{TransportFailure::answerTooLarge}
+                 : ending == Ending::stopped ? TransportError{TransportFailure::stopped}
+                 : ending == Ending::stalled ? TransportError{TransportFailure::timeout}
+                                             : transportError(outcome);
   result.body = transfer.tooLarge ? Bytes() : std::move(transfer.body);
   if (r.headerCapacity && !transfer.block.empty() &&
       fitsHeaderBuffer(transfer.block.size(), r.headerCapacity))

@@ -48,7 +48,7 @@ class WatchedRequest {
     }
     wake_.notify_all();
     watcher_.join();
-    close(nullptr);
+    close(TransportFailure::none);
   }
   WatchedRequest(const WatchedRequest&) = delete;
   WatchedRequest& operator=(const WatchedRequest&) = delete;
@@ -69,22 +69,22 @@ class WatchedRequest {
     else
       watch_.received(bytes, Clock::now());
   }
-  // Why the watch closed the handle; empty when it did not.
-  Text cut() {
+  // Why the watch closed the handle; none when it did not.
+  TransportFailure cut() {
     std::lock_guard guard(lock_);
     return cutFor_;
   }
 
  private:
-  void close(const char* why) {
+  void close(TransportFailure why) {
     std::lock_guard guard(lock_);
     closeLocked(why);
   }
-  void closeLocked(const char* why) {
+  void closeLocked(TransportFailure why) {
     if (!request_) return;
     InternetCloseHandle(request_);
     request_ = nullptr;
-    if (why) cutFor_ = why;
+    cutFor_ = why;
   }
   void watchLoop() {
     std::unique_lock guard(lock_);
@@ -92,8 +92,8 @@ class WatchedRequest {
       guard.unlock();
       const bool abandoned = r_.abandoned && r_.abandoned();
       guard.lock();
-      if (abandoned) closeLocked("stopped");
-      if (waiting_ && watch_.stalled(Clock::now())) closeLocked("timeout");
+      if (abandoned) closeLocked(TransportFailure::stopped);
+      if (waiting_ && watch_.stalled(Clock::now())) closeLocked(TransportFailure::timeout);
     }
   }
 
@@ -103,7 +103,7 @@ class WatchedRequest {
   HINTERNET request_;  // guarded by lock_
   bool waiting_ = false;
   bool closing_ = false;
-  Text cutFor_;
+  TransportFailure cutFor_ = TransportFailure::none;
   StallWatch watch_;
   std::thread watcher_;  // last: started once everything it reads exists
 };
@@ -119,21 +119,21 @@ std::optional<Text> rawHeaderBlock(HINTERNET request, size_t capacity) {
 
 }  // namespace
 
-Text failureText(DWORD error) {
+TransportError transportError(DWORD error) {
   switch (error) {
     case ERROR_INTERNET_TIMEOUT:
     case WSAETIMEDOUT:  // as Wine's WinInet passes it on from the socket
-      return "timeout";
+      return {TransportFailure::timeout};
     case ERROR_INTERNET_CANNOT_CONNECT:
     case ERROR_INTERNET_NAME_NOT_RESOLVED:
-      return "connection failed";
+      return {TransportFailure::connectionFailed};
     case ERROR_INTERNET_OPERATION_CANCELLED:
-      return "stopped";
+      return {TransportFailure::stopped};
     case ERROR_INTERNET_CONNECTION_ABORTED:
     case ERROR_INTERNET_CONNECTION_RESET:
-      return "connection broken";
+      return {TransportFailure::connectionBroken};
     default:
-      return "WinInet error " + std::to_string(error);
+      return {TransportFailure::clientError, static_cast<long>(error)};
   }
 }
 
@@ -163,13 +163,14 @@ TransportResult exchange(const TransportRequest& r) {
   // query after a failed send with a bare "\r\n", so it is not asked.)
   auto failure = [&r, &request](Clock::time_point began) {
     DWORD error = GetLastError();
-    if (Text cut = request.cut(); !cut.empty()) return cut;
+    if (TransportFailure cut = request.cut(); cut != TransportFailure::none)
+      return TransportError{cut};
     // Some WinInet versions (Wine's among them) report a receive time-out
     // as a reset connection: a call that failed after waiting that long
     // timed out.
     if (Clock::now() - began >= std::chrono::milliseconds(r.timeouts.idleMs))
-      return Text("timeout");
-    return failureText(error);
+      return TransportError{TransportFailure::timeout};
+    return transportError(error);
   };
   auto asked = Clock::now();
   HINTERNET handle = request.enter();
@@ -178,7 +179,7 @@ TransportResult exchange(const TransportRequest& r) {
                                  static_cast<DWORD>(r.headers.size()),
                                  r.body.empty() ? nullptr : const_cast<char*>(r.body.data()),
                                  static_cast<DWORD>(r.body.size()));
-  if (!sent) result.failure = failure(asked);
+  if (!sent) result.error = failure(asked);
   request.leave(0, sent);
 
   Text buffer(r.readSize ? r.readSize : 1024, '\0');
@@ -189,14 +190,14 @@ TransportResult exchange(const TransportRequest& r) {
     handle = request.enter();
     if (!handle ||
         !InternetReadFile(handle, buffer.data(), static_cast<DWORD>(buffer.size()), &got)) {
-      if (sent) result.failure = failure(asked);
+      if (sent) result.error = failure(asked);
       request.leave(0);
       break;
     }
     request.leave(got);
     if (got == 0) break;
     if (result.body.size() + got > kMaxBodyBytes) {
-      result.failure = "answer too large";
+      result.error = {TransportFailure::answerTooLarge};
       result.body.clear();
       result.body.shrink_to_fit();
       break;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "net/timeouts.h"
+#include "net/transport_failure.h"
 
 namespace pimsor::net {
 
@@ -37,9 +38,8 @@ class RangedConnection {
   virtual int64_t read(char* into, size_t max) = 0;
   // Ends the request; an unread rest of the body is abandoned.
   virtual void finish() = 0;
-  // Why the last request or read failed ("timeout", "connection broken",
-  // "stopped", ...), for the failure log.
-  virtual std::string failure() const = 0;
+  // Why the last request or read failed.
+  virtual TransportError error() const = 0;
 };
 
 class RangedSource {

@@ -110,17 +110,17 @@ class CurlConnection final : public RangedConnection {
     setConnectTimeout(easy_.get(), timeouts_);
     watch_.restart(Clock::now());
     if (cancellation_->cancelled()) {
-      failure_ = "stopped";
+      error_ = {TransportFailure::stopped};
       return std::nullopt;
     }
     if (curl_multi_add_handle(multi_.get(), easy_.get()) != CURLM_OK) {
-      failure_ = "no transfer";
+      error_ = transportError(CURLE_FAILED_INIT);
       return std::nullopt;
     }
     active_ = true;
     while (!headDone_ && !done_) pump();
     if (head_.empty()) {  // no answer at all
-      failure_ = failureText(result_ == CURLE_OK ? CURLE_GOT_NOTHING : result_);
+      error_ = transportError(result_ == CURLE_OK ? CURLE_GOT_NOTHING : result_);
       return std::nullopt;
     }
     return head_;
@@ -145,7 +145,7 @@ class CurlConnection final : public RangedConnection {
     target_ = nullptr;
     if (delivered_ > 0) return int64_t(delivered_);
     if (result_ == CURLE_OK) return 0;
-    failure_ = failureText(result_);
+    error_ = transportError(result_);
     return -1;
   }
 
@@ -162,7 +162,7 @@ class CurlConnection final : public RangedConnection {
     active_ = false;
   }
 
-  std::string failure() const override { return failure_; }
+  TransportError error() const override { return error_; }
 
  private:
   static size_t onHeader(char* data, size_t size, size_t count, void* self) {
@@ -249,7 +249,7 @@ class CurlConnection final : public RangedConnection {
   UniqueMulti multi_;  // declared first: cleaned up after the easy handle
   UniqueEasy easy_;
   bool active_ = false;
-  std::string failure_;
+  TransportError error_;
   StallWatch watch_{timeouts_};
   std::string head_;
   int status_ = 0;

@@ -99,7 +99,7 @@ class WinInetConnection : public RangedConnection {
         HttpOpenRequestW(connection_.get(), L"GET", address_.path.c_str(), nullptr, nullptr,
                          nullptr, kRequestFlags | (address_.secure ? INTERNET_FLAG_SECURE : 0), 0);
     if (!opened) {
-      failure_ = failureText(GetLastError());
+      error_ = transportError(GetLastError());
       return std::nullopt;
     }
     setTimeouts(opened, timeouts_);
@@ -116,13 +116,13 @@ class WinInetConnection : public RangedConnection {
     DWORD error = GetLastError();
     std::lock_guard guard(lock_);
     waiting_ = false;
-    if (!request_ || !cutFor_.empty()) {
+    if (!request_ || cutFor_ != TransportFailure::none) {
       closeRequest();
-      failure_ = cutFor_;
+      error_ = {cutFor_};
       return std::nullopt;
     }
     if (!ok) {
-      failure_ = failureAfter(sent, error);
+      error_ = errorAfter(sent, error);
       return std::nullopt;
     }
     DWORD bytes = 0;
@@ -130,7 +130,7 @@ class WinInetConnection : public RangedConnection {
     std::wstring head(bytes / sizeof(wchar_t) + 1, L'\0');
     if (bytes == 0 ||
         !HttpQueryInfoW(request_, HTTP_QUERY_RAW_HEADERS_CRLF, head.data(), &bytes, nullptr)) {
-      failure_ = "no answer head";
+      error_ = {TransportFailure::noAnswerHead};
       return std::nullopt;
     }
     head.resize(bytes / sizeof(wchar_t));
@@ -142,9 +142,11 @@ class WinInetConnection : public RangedConnection {
     HINTERNET request;
     {
       std::lock_guard guard(lock_);
-      if (!request_ || !cutFor_.empty()) {
+      if (!request_ || cutFor_ != TransportFailure::none) {
         closeRequest();
-        failure_ = cutFor_.empty() ? "no request" : cutFor_;
+        // Without a cut, the request has already been let go: nothing more
+        // of its answer will come.
+        error_ = {cutFor_ == TransportFailure::none ? TransportFailure::connectionBroken : cutFor_};
         return -1;
       }
       request = request_;
@@ -161,13 +163,13 @@ class WinInetConnection : public RangedConnection {
     DWORD error = GetLastError();
     std::lock_guard guard(lock_);
     waiting_ = false;
-    if (!request_ || !cutFor_.empty()) {
+    if (!request_ || cutFor_ != TransportFailure::none) {
       closeRequest();
-      failure_ = cutFor_;
+      error_ = {cutFor_};
       return -1;
     }
     if (!ok) {
-      failure_ = failureAfter(asked, error);
+      error_ = errorAfter(asked, error);
       return -1;
     }
     watch_.received(int64_t(got), Clock::now());
@@ -179,11 +181,11 @@ class WinInetConnection : public RangedConnection {
     closeRequest();
   }
 
-  std::string failure() const override { return failure_; }
+  TransportError error() const override { return error_; }
 
   // From any thread: the request under way, if any, fails with `why`; a
   // call under way is cut by the watch once it has surely begun.
-  void cut(const char* why) {
+  void cut(TransportFailure why) {
     std::lock_guard guard(lock_);
     if (!request_) return;
     cutFor_ = why;
@@ -196,9 +198,9 @@ class WinInetConnection : public RangedConnection {
   void watch(Clock::time_point now) {
     std::lock_guard guard(lock_);
     if (!request_ || !waiting_) return;
-    if (cutFor_.empty() && !watch_.stalled(now)) return;
+    if (cutFor_ == TransportFailure::none && !watch_.stalled(now)) return;
     // A drip returns from each call soon enough: it fails on its return.
-    if (cutFor_.empty()) cutFor_ = "timeout";
+    if (cutFor_ == TransportFailure::none) cutFor_ = TransportFailure::timeout;
     if (now - calledAt_ >= kSurelyInside) closeRequest();
   }
 
@@ -208,11 +210,11 @@ class WinInetConnection : public RangedConnection {
     std::lock_guard guard(lock_);
     if (*cancelled_) {
       InternetCloseHandle(opened);
-      failure_ = "stopped";
+      error_ = {TransportFailure::stopped};
       return nullptr;
     }
     request_ = opened;
-    cutFor_.clear();
+    cutFor_ = TransportFailure::none;
     enter();
     watch_.restart(Clock::now());
     return opened;
@@ -231,23 +233,24 @@ class WinInetConnection : public RangedConnection {
 
   // Some WinInet versions (Wine's among them) report a receive time-out as
   // a reset connection; a call that failed after waiting that long timed out.
-  std::string failureAfter(Clock::time_point began, DWORD error) const {
-    if (Clock::now() - began >= std::chrono::milliseconds(timeouts_.idleMs)) return "timeout";
-    return failureText(error);
+  TransportError errorAfter(Clock::time_point began, DWORD error) const {
+    if (Clock::now() - began >= std::chrono::milliseconds(timeouts_.idleMs))
+      return {TransportFailure::timeout};
+    return transportError(error);
   }
 
   UniqueInternet connection_;  // the server's; WinInet keeps its sockets alive between requests
   const Address& address_;
   Timeouts timeouts_;
   std::shared_ptr<std::atomic<bool>> cancelled_;
-  std::string failure_;  // the owning thread's
+  TransportError error_;  // the owning thread's
   std::mutex lock_;
   // Guarded by lock_. The request handle, closed before connection_, its
   // parent; null once closed by anyone.
   HINTERNET request_ = nullptr;
   bool waiting_ = false;  // the owning thread is in a call on request_, or about to be
   Clock::time_point calledAt_{};
-  std::string cutFor_;  // why another thread closed it
+  TransportFailure cutFor_ = TransportFailure::none;  // why another thread closed it
   StallWatch watch_;
 };
 
@@ -279,7 +282,7 @@ class WinInetSource final : public RangedSource {
   void cancel() override {
     *cancelled_ = true;
     std::lock_guard guard(lock_);
-    for (auto* connection : live_) connection->cut("stopped");
+    for (auto* connection : live_) connection->cut(TransportFailure::stopped);
   }
 
  private:

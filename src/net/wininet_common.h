@@ -3,11 +3,11 @@
 // downloader's ranged source) share. Windows only.
 #include <windows.h>
 
-#include "base/text.h"
+#include "net/transport_failure.h"
 
 namespace pimsor::net {
 
-// A WinInet error code as the failure log words it.
-Text failureText(DWORD error);
+// What a WinInet (or socket) error code tells the caller.
+TransportError transportError(DWORD error);
 
 }  // namespace pimsor::net

@@ -16,6 +16,7 @@
 #include "net/deployment.h"
 #include "net/downloader_host.h"
 #include "net/http_request.h"
+#include "net/http_transport.h"
 #include "net/page_fetch.h"
 #include "net/share_resolver.h"
 #include "support/fixture_emulator.h"
@@ -235,6 +236,47 @@ TEST_F(Transport, SilentServersAreGivenUpAfterTheReceiveTimeOut) {
             Text::npos)
       << log;
   EXPECT_EQ(log.find("_probe"), Text::npos) << log;
+}
+
+// Each way an exchange ends reaches the caller as its own kind, whichever
+// client the platform has: the request engine keeps a stop out of the
+// failure log on that kind alone.
+TEST_F(Transport, EachWayAnExchangeEndsReachesTheCallerAsItsKind) {
+  struct Case {
+    const char* what;
+    Text url;
+    bool abandoned;
+    net::TransportFailure expected;
+  };
+  const Case cases[] = {
+      {"whole", share("/_probe/echo"), false, net::TransportFailure::none},
+      {"nobody listens", "http://127.0.0.1:1/x", false, net::TransportFailure::connectionFailed},
+      {"silent", share("/_probe/stall?seconds=60"), false, net::TransportFailure::timeout},
+      {"silent mid-body", share("/_probe/stall?seconds=60&after=100"), false,
+       net::TransportFailure::timeout},
+      {"abandoned", share("/_probe/stall?seconds=60"), true, net::TransportFailure::stopped},
+      {"too large", share("/_probe/big?bytes=" + std::to_string(net::kMaxBodyBytes + 1)), false,
+       net::TransportFailure::answerTooLarge},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UrlParts address = splitUrl(c.url);
+    net::TransportRequest request;
+    request.agent = Text(net::kDefaultUserAgent);
+    request.host = address.host;
+    request.port = address.port;
+    request.verb = "GET";
+    request.path = address.path;
+    request.flags = net::requestFlags(c.url, false, false);
+    request.timeouts = deployment::timeouts();
+    if (c.abandoned) request.abandoned = [] { return true; };
+    net::TransportResult result = net::exchange(request);
+    EXPECT_TRUE(result.opened);
+    EXPECT_EQ(result.error.failure, c.expected) << net::describe(result.error);
+    if (c.expected != net::TransportFailure::none) {
+      EXPECT_LE(result.body.size(), 100u);
+    }
+  }
 }
 
 TEST_F(PageFetch, GetWithItsOwnDefaultsAndRedirectsFollowed) {

@@ -139,9 +139,9 @@ class FakeSource {
     }
 
     void finish() override {}
-    std::string failure() const override {
+    TransportError error() const override {
       std::lock_guard guard(shared_->lock);
-      return shared_->cancelled ? "stopped" : "connection broken";
+      return {shared_->cancelled ? TransportFailure::stopped : TransportFailure::connectionBroken};
     }
 
    private:
