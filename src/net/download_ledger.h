@@ -183,8 +183,6 @@ class DownloadLedger {
   // while it works, the last such rate for 5 s after it stopped; nothing
   // when it has not worked long enough to tell.
   std::optional<double> rate(int worker, Clock::time_point now);
-  // How long a new request takes to bring its first byte, as last seen.
-  Clock::duration firstByteTime() const { return firstByte_; }
 
  private:
   static constexpr int kBins = 20;  // of 100 ms: the last 2 s
