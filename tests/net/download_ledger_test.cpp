@@ -234,26 +234,64 @@ Server once(int64_t at, std::function<void(Behaviour&)> what) {
   };
 }
 
-TEST(DownloadLedger, AnAnswerThatStallsOnceIsRacedAndTheFileCompletes) {
-  const int64_t size = 6 * kMiB;
-  const double usual = Simulation{size, 12, alike}.run().seconds;
+// Every answer alike.
+Server every(Behaviour how) {
+  return [how](const ByteRange&, int) { return how; };
+}
+
+// Whole downloads over 12 connections, a row for each way a server's
+// answers go wrong: the file completes with every byte written once, for
+// at most 1.1 times its size in bytes sent, within the row's bound on the
+// time the same file takes with every connection alike.
+TEST(DownloadLedger, AnswersThatStallCrawlOrEndEarlyStillBringTheFileInTime) {
+  const int64_t six = 6 * kMiB, big = 24 * kMiB;
+  auto stallOnceAt = [](int64_t at) { return once(at, [at](Behaviour& b) { b.stallAt = at; }); };
+  // The part that ends last is the one holding the file's last byte.
+  auto lastPart = [big](int64_t from, double rate) {
+    return once(big - 1, [=](Behaviour& b) {
+      b.slowFrom = big - from;
+      b.slowRate = rate;
+    });
+  };
   struct Case {
-    const char* where;
-    int64_t at;  // the stall, 16 to 64 KiB into its part
+    const char* what;
+    int64_t size;
+    Server server;
+    double times, plusSeconds;  // the bound: times the usual time, plus seconds
   };
   const Case cases[] = {
-      {"first part", 32 * kKiB},
-      {"a middle part", 3 * kMiB + 48 * kKiB},
-      {"the last part", size - 200 * kKiB},
+      // Stalled 16 to 64 KiB into its part, it is raced as soon as the
+      // others are idle, never after the receive limit.
+      {"a stall once in the first part", six, stallOnceAt(32 * kKiB), 1, 1.5},
+      {"a stall once in a middle part", six, stallOnceAt(3 * kMiB + 48 * kKiB), 1, 1.5},
+      {"a stall once in the last part", six, stallOnceAt(six - 200 * kKiB), 1, 1.5},
+      // Late slowdowns in the part that ends last.
+      {"2 KiB/s over its last 40 KiB", big, lastPart(40 * kKiB, 2 * kKiB), 1.5, 0},
+      {"a stall in its last 40 KiB", big,
+       once(big - 1, [big](Behaviour& b) { b.stallAt = big - 30 * kKiB; }), 1.5, 0},
+      {"8 KiB/s over its last 100 KiB", big, lastPart(100 * kKiB, 8 * kKiB), 1.5, 0},
+      // The idle ones share its rest out as soon as no part is left.
+      {"one connection crawls at 1/50 from its first request", big,
+       [](const ByteRange&, int number) {
+         Behaviour how;
+         if (number == 2) how.rate /= 50;
+         return how;
+       },
+       1.3, 0},
+      // Answers that end early keep what they brought.
+      {"every answer cut after 1,000,000 bytes", big, every({.endsAfter = 1000000}), 2, 0},
+      {"answers capped at 256 KiB", big, every({.cappedAt = 256 * kKiB}), 2, 0},
   };
+  const double usualSix = Simulation{six, 12, alike}.run().seconds;
+  const double usualBig = Simulation{big, 12, alike}.run().seconds;
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.where);
-    auto out = Simulation{size, 12, once(c.at, [&](Behaviour& b) { b.stallAt = c.at; })}.run();
+    SCOPED_TRACE(c.what);
+    const double usual = c.size == six ? usualSix : usualBig;
+    auto out = Simulation{c.size, 12, c.server}.run();
     EXPECT_TRUE(out.complete);
     EXPECT_TRUE(out.once);
-    // Raced as soon as the others are idle, never after the receive limit.
-    EXPECT_LT(out.seconds, usual + 1.5) << usual;
-    EXPECT_LE(double(out.sent), 1.1 * double(size));
+    EXPECT_LT(out.seconds, c.times * usual + c.plusSeconds) << usual;
+    EXPECT_LE(double(out.sent), 1.1 * double(c.size));
   }
 }
 
@@ -273,74 +311,6 @@ TEST(DownloadLedger, ARangeThatAlwaysStallsFailsTheJobAfterItsTries) {
   // Within its tries' receive limits plus the pauses.
   EXPECT_LE(out.seconds, 4 * 20 + 3.5);
   EXPECT_TRUE(out.once);
-}
-
-TEST(DownloadLedger, LateSlowdownsInThePartThatEndsLastCostLittle) {
-  const int64_t size = 24 * kMiB;
-  const double usual = Simulation{size, 12, alike}.run().seconds;
-  struct Case {
-    const char* what;
-    std::function<void(Behaviour&)> how;
-  };
-  const Case cases[] = {
-      {"2 KiB/s over its last 40 KiB",
-       [&](Behaviour& b) {
-         b.slowFrom = size - 40 * kKiB;
-         b.slowRate = 2 * kKiB;
-       }},
-      {"a stall in its last 40 KiB", [&](Behaviour& b) { b.stallAt = size - 30 * kKiB; }},
-      {"8 KiB/s over its last 100 KiB",
-       [&](Behaviour& b) {
-         b.slowFrom = size - 100 * kKiB;
-         b.slowRate = 8 * kKiB;
-       }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    auto out = Simulation{size, 12, once(size - 1, c.how)}.run();
-    EXPECT_TRUE(out.complete);
-    EXPECT_TRUE(out.once);
-    EXPECT_LE(out.seconds, 1.5 * usual) << usual;
-    EXPECT_LE(double(out.sent), 1.1 * double(size));
-  }
-}
-
-// One connection crawls at 1/50 of the others from its first request: the
-// idle ones share its rest out as soon as no part is left.
-TEST(DownloadLedger, ACrawlingConnectionIsRelievedByTheOthers) {
-  const int64_t size = 24 * kMiB;
-  const double usual = Simulation{size, 12, alike}.run().seconds;
-  auto out = Simulation{
-      size, 12, [](const ByteRange&, int number) {
-        Behaviour how;
-        if (number == 2) how.rate /= 50;
-        return how;
-      }}.run();
-  EXPECT_TRUE(out.complete);
-  EXPECT_TRUE(out.once);
-  EXPECT_LE(out.seconds, 1.3 * usual) << usual;
-  EXPECT_LE(double(out.sent), 1.1 * double(size));
-}
-
-TEST(DownloadLedger, AnswersThatEndEarlyKeepWhatTheyBrought) {
-  const int64_t size = 24 * kMiB;
-  const double usual = Simulation{size, 12, alike}.run().seconds;
-  struct Case {
-    const char* what;
-    Behaviour how;
-  };
-  const Case cases[] = {
-      {"every answer cut after 1,000,000 bytes", {.endsAfter = 1000000}},
-      {"answers capped at 256 KiB", {.cappedAt = 256 * kKiB}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    auto out = Simulation{size, 12, [&](const ByteRange&, int) { return c.how; }}.run();
-    EXPECT_TRUE(out.complete);
-    EXPECT_TRUE(out.once);
-    EXPECT_LE(double(out.sent), 1.1 * double(size));
-    EXPECT_LE(out.seconds, 2 * usual) << usual;
-  }
 }
 
 TEST(DownloadLedger, ARacerThatNeverPassesItsHolderCountsNothing) {
