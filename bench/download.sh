@@ -149,16 +149,39 @@ measure() {
   read -r wall user sys peak <"$work/time.txt"
   echo "$setting $name $wall $(awk "BEGIN { print $user + $sys }") $peak" >>"$work/results.txt"
 }
+# The copy each client must bring: the SHA-256 of FILE.
+expect() {
+  expected="$(sha256sum <"$1" | cut -d' ' -f1)"
+}
+# Each client's download of URL as one row of SETTING.
+pimsor_get() {  # SETTING URL: our build, 12 connections
+  measure pimsor "$1" "$cli" download "$2" "$work/out/pimsor.bin" --connections 12
+}
+pimsor_win_get() {  # SETTING URL: the Windows build under Wine
+  measure pimsor-win "$1" wine "$wincli" download "$2" "Z:$work/out/pimsor-win.bin" --connections 12
+}
+aria2c_args=(-x12 -s12 --file-allocation=falloc --allow-overwrite=true --auto-file-renaming=false
+  -q -d "$work/out" -o aria2c.bin)
+aria2c_get() {  # SETTING PIECE URL: aria2c -x12 -s12 with pieces of PIECE
+  measure aria2c "$1" aria2c "${aria2c_args[@]}" -k"$2" "$3"
+}
+# Every package at the package rate from BASE, ours against aria2c -k1M,
+# as rows PREFIX<MiB>.
+packages_against_aria2c() {  # PREFIX BASE
+  local mib url
+  for mib in $packages; do
+    expect "$work/files/p$mib.bin"
+    url="$2/p$mib.bin?rate=$package_rate"
+    pimsor_get "$1$mib" "$url"
+    aria2c_get "$1$mib" 1M "$url"
+  done
+}
 
 run_once() {  # SETTING URL
   local setting=$1 url=$2
-  measure pimsor "$setting" "$cli" download "$url" "$work/out/pimsor.bin" --connections 12
-  if [ -n "$wincli" ]; then
-    measure pimsor-win "$setting" wine "$wincli" download "$url" "Z:$work/out/pimsor-win.bin" \
-      --connections 12
-  fi
-  measure aria2c "$setting" aria2c -x12 -s12 -k2M --file-allocation=falloc --allow-overwrite=true \
-    --auto-file-renaming=false -q -d "$work/out" -o aria2c.bin "$url"
+  pimsor_get "$setting" "$url"
+  [ -n "$wincli" ] && pimsor_win_get "$setting" "$url"
+  aria2c_get "$setting" 2M "$url"
   # One connection at the rate in (b) would take minutes and tell nothing.
   [ "$setting" = a ] && measure curl "$setting" curl -s -o "$work/out/curl.bin" "$url"
   return 0
@@ -179,30 +202,22 @@ PY
 : >"$work/results.txt"
 : >"$work/overfetch.txt"
 for run in $(seq "$runs"); do
-  for mib in $packages; do
-    expected="$(sha256sum <"$work/files/p$mib.bin" | cut -d' ' -f1)"
-    url="$base/p$mib.bin?rate=$package_rate"
-    measure pimsor "p$mib" "$cli" download "$url" "$work/out/pimsor.bin" --connections 12
-    measure aria2c "p$mib" aria2c -x12 -s12 -k1M --file-allocation=falloc --allow-overwrite=true \
-      --auto-file-renaming=false -q -d "$work/out" -o aria2c.bin "$url"
-  done
+  packages_against_aria2c p "$base"
   # The connection that opens second (the probe's is the first) crawls;
   # each run asks its own address, so that its connections count afresh.
-  expected="$(sha256sum <"$work/files/p$slow_mib.bin" | cut -d' ' -f1)"
-  measure pimsor "s$slow_mib" "$cli" download "$base/p$slow_mib.bin?rate=$package_rate&slow=2&run=$run" \
-    "$work/out/pimsor.bin" --connections 12
+  expect "$work/files/p$slow_mib.bin"
+  pimsor_get "s$slow_mib" "$base/p$slow_mib.bin?rate=$package_rate&slow=2&run=$run"
   [ "$packages" = "${packages/$slow_mib/}" ] &&
-    measure pimsor "p$slow_mib" "$cli" download "$base/p$slow_mib.bin?rate=$package_rate&run=$run" \
-      "$work/out/pimsor.bin" --connections 12
+    pimsor_get "p$slow_mib" "$base/p$slow_mib.bin?rate=$package_rate&run=$run"
   for mib in $overfetch; do
-    expected="$(sha256sum <"$work/files/p$mib.bin" | cut -d' ' -f1)"
+    expect "$work/files/p$mib.bin"
     path="/files/p$mib.bin?run=$run"
-    measure pimsor "o$mib" "$cli" download "$base${path#/files}" "$work/out/pimsor.bin" --connections 12
+    pimsor_get "o$mib" "$base${path#/files}"
     sleep 0.3  # the server logs a connection once it is over
     echo "$mib $(sent "$path")" >>"$work/overfetch.txt"
   done
   if [ "$large" = 1 ]; then
-    expected="$(sha256sum <"$work/files/big.bin" | cut -d' ' -f1)"
+    expect "$work/files/big.bin"
     run_once a "$base/big.bin"
     run_once b "$base/big.bin?rate=$rate"
   fi
@@ -227,40 +242,29 @@ nginx_sent() {  # TAG
 : >"$work/slowdowns.txt"
 for run in $(seq "$runs"); do
   for mib in $sent_sizes; do
-    expected="$(sha256sum <"$work/files/u$mib.bin" | cut -d' ' -f1)"
+    expect "$work/files/u$mib.bin"
     clients="pimsor"
     [ -n "$wincli" ] && clients="pimsor pimsor-win"
     for client in $clients; do
       for server in emulator nginx; do
         tag="tag=$client-$run-$mib"
         url="$([ $server = emulator ] && echo "$base" || echo "$nbase")/u$mib.bin?$tag"
-        if [ "$client" = pimsor ]; then
-          measure pimsor "u$mib" "$cli" download "$url" "$work/out/pimsor.bin" --connections 12
-        else
-          measure pimsor-win "u$mib" wine "$wincli" download "$url" "Z:$work/out/pimsor-win.bin" --connections 12
-        fi
+        if [ "$client" = pimsor ]; then pimsor_get "u$mib" "$url"; else pimsor_win_get "u$mib" "$url"; fi
         echo "$server $client $mib $("${server}_sent" "$tag")" >>"$work/sent.txt"
       done
     done
   done
-  for mib in $packages; do
-    expected="$(sha256sum <"$work/files/p$mib.bin" | cut -d' ' -f1)"
-    url="$nbase/p$mib.bin?rate=$package_rate"
-    measure pimsor "n$mib" "$cli" download "$url" "$work/out/pimsor.bin" --connections 12
-    measure aria2c "n$mib" aria2c -x12 -s12 -k1M --file-allocation=falloc --allow-overwrite=true \
-      --auto-file-renaming=false -q -d "$work/out" -o aria2c.bin "$url"
-  done
+  packages_against_aria2c n "$nbase"
   # The part that ends last is the file's last: the probe's connection takes
   # it after the probe's 64 KiB. Each case asks its own address.
-  expected="$(sha256sum <"$work/files/p$slow_mib.bin" | cut -d' ' -f1)"
+  expect "$work/files/p$slow_mib.bin"
   end=$((slow_mib * 1048576))
   for case in "alike:" "crawl2:crawl=$((end - 40960))&crawl_rate=2048&times=1" \
               "stall:crawl=$((end - 30720))&crawl_rate=0&times=1" \
               "crawl8:crawl=$((end - 102400))&crawl_rate=8192&times=1"; do
     name=${case%%:*}
     began=$(date +%s.%N)
-    measure pimsor "l$name" "$cli" download "$base/p$slow_mib.bin?rate=$package_rate&late=$name-$run&${case#*:}" \
-      "$work/out/pimsor.bin" --connections 12
+    pimsor_get "l$name" "$base/p$slow_mib.bin?rate=$package_rate&late=$name-$run&${case#*:}"
     echo "$name $(echo "$(date +%s.%N) - $began" | bc)" >>"$work/slowdowns.txt"
   done
 done
@@ -332,10 +336,9 @@ count() {  # NAME CMD...
   fi
   rm -f "$work/out/"*
 }
-[ "$large" = 1 ] && count pimsor "$cli" download "$base/small.bin" "$work/out/pimsor.bin" --connections 12
 if [ "$large" = 1 ]; then
-  count aria2c aria2c -x12 -s12 -k2M --file-allocation=falloc --allow-overwrite=true \
-    --auto-file-renaming=false -q -d "$work/out" -o aria2c.bin "$base/small.bin"
+  count pimsor "$cli" download "$base/small.bin" "$work/out/pimsor.bin" --connections 12
+  count aria2c aria2c "${aria2c_args[@]}" -k2M "$base/small.bin"
   count curl curl -s -o "$work/out/curl.bin" "$base/small.bin"
 fi
 
