@@ -115,16 +115,7 @@ class WinInetConnection : public RangedConnection {
                                nullptr, 0);
     DWORD error = GetLastError();
     std::lock_guard guard(lock_);
-    waiting_ = false;
-    if (!request_ || cutFor_ != TransportFailure::none) {
-      closeRequest();
-      error_ = {cutFor_};
-      return std::nullopt;
-    }
-    if (!ok) {
-      error_ = errorAfter(sent, error);
-      return std::nullopt;
-    }
+    if (failedCall(ok, sent, error)) return std::nullopt;
     DWORD bytes = 0;
     HttpQueryInfoW(request_, HTTP_QUERY_RAW_HEADERS_CRLF, nullptr, &bytes, nullptr);
     std::wstring head(bytes / sizeof(wchar_t) + 1, L'\0');
@@ -162,16 +153,7 @@ class WinInetConnection : public RangedConnection {
       ok = InternetReadFile(request, into, std::min(DWORD(max), available), &got);
     DWORD error = GetLastError();
     std::lock_guard guard(lock_);
-    waiting_ = false;
-    if (!request_ || cutFor_ != TransportFailure::none) {
-      closeRequest();
-      error_ = {cutFor_};
-      return -1;
-    }
-    if (!ok) {
-      error_ = errorAfter(asked, error);
-      return -1;
-    }
+    if (failedCall(ok, asked, error)) return -1;
     watch_.received(int64_t(got), Clock::now());
     return int64_t(got);
   }
@@ -229,6 +211,21 @@ class WinInetConnection : public RangedConnection {
   void closeRequest() {
     if (request_) InternetCloseHandle(request_);
     request_ = nullptr;
+  }
+
+  // Under the lock, once a call on request_ begun at `began` has returned
+  // `ok` with `error`: whether the exchange ends here, because the call
+  // failed or another thread cut the request meanwhile; error_ says why.
+  bool failedCall(BOOL ok, Clock::time_point began, DWORD error) {
+    waiting_ = false;
+    if (!request_ || cutFor_ != TransportFailure::none) {
+      closeRequest();
+      error_ = {cutFor_};
+      return true;
+    }
+    if (ok) return false;
+    error_ = errorAfter(began, error);
+    return true;
   }
 
   // Some WinInet versions (Wine's among them) report a receive time-out as

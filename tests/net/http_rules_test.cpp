@@ -1,6 +1,7 @@
 // The request engine's rules, each as a table of cases.
 #include <gtest/gtest.h>
 
+#include "net/address_cases.h"
 #include "net/http_request.h"
 #include "net/http_transport.h"
 
@@ -9,27 +10,17 @@ using namespace pimsor;
 namespace {
 
 TEST(UrlSplitting, HostPortAndPath) {
-  struct Case {
-    const char* url;
-    const char* host;
-    int port;
-    const char* path;
-  } cases[] = {
-      {"host.test/a/b?x=1", "host.test", 80, "/a/b?x=1"},
-      {"HTTPS://HOST.test:8443", "host.test", 8443, "/"},
-      {"https://secure.test/x", "secure.test", 443, "/x"},
-      {"http://Host.Test:8080/Path/A?Q=B", "host.test", 8080, "/Path/A?Q=B"},
-      {"http://h.test", "h.test", 80, "/"},
-      {"http://h.test:abc/p", "h.test", 0, "/p"},
-      {"http://h.test:99999/p", "h.test", 0, "/p"},
-      {"", "", 80, "/"},
-  };
-  for (const Case& c : cases) {
-    UrlParts parts = splitUrl(c.url);
-    EXPECT_EQ(parts.host, c.host) << c.url;
-    EXPECT_EQ(parts.port, c.port) << c.url;
-    EXPECT_EQ(parts.path, c.path) << c.url;
-  }
+  test::expectAddressParts(
+      splitUrl, {
+                    {"host.test/a/b?x=1", "host.test", 80, "/a/b?x=1"},
+                    {"HTTPS://HOST.test:8443", "host.test", 8443, "/"},
+                    {"https://secure.test/x", "secure.test", 443, "/x"},
+                    {"http://Host.Test:8080/Path/A?Q=B", "host.test", 8080, "/Path/A?Q=B"},
+                    {"http://h.test", "h.test", 80, "/"},
+                    {"http://h.test:abc/p", "h.test", 0, "/p"},
+                    {"http://h.test:99999/p", "h.test", 0, "/p"},
+                    {"", "", 80, "/"},
+                });
 }
 
 TEST(RequestFlags, FromSchemeJarAndRedirect) {

@@ -1,6 +1,7 @@
 // The page fetch's own rules for addresses and headers.
 #include <gtest/gtest.h>
 
+#include "net/address_cases.h"
 #include "net/page_fetch.h"
 
 using namespace pimsor;
@@ -8,25 +9,15 @@ using namespace pimsor;
 namespace {
 
 TEST(PageAddress, HostPortAndPath) {
-  struct Case {
-    const char* url;
-    const char* host;
-    int port;
-    const char* path;
-  } cases[] = {
-      {"host.test/notice?id=5", "host.test", 80, "/notice?id=5"},
-      {"HTTP://HOST.test/notice?id=5", "host.test", 80, "/notice?id=5"},
-      {"http://host.test:8080", "host.test", 8080, "/"},
-      {"Http://Host.Test:81/A?b=C", "host.test", 81, "/A?b=C"},
-      {"host.test", "host.test", 80, "/"},
-      {"host.test:x/p", "host.test", 0, "/p"},
-  };
-  for (const Case& c : cases) {
-    UrlParts parts = splitPageUrl(c.url);
-    EXPECT_EQ(parts.host, c.host) << c.url;
-    EXPECT_EQ(parts.port, c.port) << c.url;
-    EXPECT_EQ(parts.path, c.path) << c.url;
-  }
+  test::expectAddressParts(splitPageUrl,
+                           {
+                               {"host.test/notice?id=5", "host.test", 80, "/notice?id=5"},
+                               {"HTTP://HOST.test/notice?id=5", "host.test", 80, "/notice?id=5"},
+                               {"http://host.test:8080", "host.test", 8080, "/"},
+                               {"Http://Host.Test:81/A?b=C", "host.test", 81, "/A?b=C"},
+                               {"host.test", "host.test", 80, "/"},
+                               {"host.test:x/p", "host.test", 0, "/p"},
+                           });
 }
 
 TEST(PageHeaders, DefaultsCompletedIgnoringCase) {
