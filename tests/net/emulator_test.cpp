@@ -240,7 +240,9 @@ TEST_F(Transport, SilentServersAreGivenUpAfterTheReceiveTimeOut) {
 
 // Each way an exchange ends reaches the caller as its own kind, whichever
 // client the platform has: the request engine keeps a stop out of the
-// failure log on that kind alone.
+// failure log on that kind alone. (A body above the bound is the adapters'
+// own verdict, not a client's error, and costs 64 MiB to show:
+// BodyAboveTheBoundIsRefused checks that refusal.)
 TEST_F(Transport, EachWayAnExchangeEndsReachesTheCallerAsItsKind) {
   struct Case {
     const char* what;
@@ -255,8 +257,6 @@ TEST_F(Transport, EachWayAnExchangeEndsReachesTheCallerAsItsKind) {
       {"silent mid-body", share("/_probe/stall?seconds=60&after=100"), false,
        net::TransportFailure::timeout},
       {"abandoned", share("/_probe/stall?seconds=60"), true, net::TransportFailure::stopped},
-      {"too large", share("/_probe/big?bytes=" + std::to_string(net::kMaxBodyBytes + 1)), false,
-       net::TransportFailure::answerTooLarge},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
