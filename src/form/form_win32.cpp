@@ -347,6 +347,14 @@ void Win32Form::setChecked(int id, bool checked) {
   InvalidateRect(data(id).window, nullptr, FALSE);
 }
 
+// A cue banner: drawn by the edit control of Common Controls 6, which the
+// program's manifest asks for; an older one ignores the message.
+void Win32Form::setHint(int id, const Text& hint) {
+  const ControlData& d = data(id);
+  if (d.design->kind != Kind::EditBox) return;
+  SendMessageW(d.window, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(wide(hint).c_str()));
+}
+
 void Win32Form::setProgress(int id, int position) {
   SendMessageW(data(id).window, PBM_SETPOS, static_cast<WPARAM>(position), 0);
 }

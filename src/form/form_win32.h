@@ -38,6 +38,7 @@ class Win32Form : public Form {
   void setPicture(int id, Bytes imageFile) override;
   void setChecked(int id, bool checked) override;
   void setProgress(int id, int position) override;
+  void setHint(int id, const Text& hint) override;
   void setFocus(int id) override;
   int focus() const override;
   void* handle(int id) const override;
