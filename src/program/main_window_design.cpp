@@ -48,7 +48,7 @@ const std::array<form::ControlDesign, kControlCount> kControls{{
   {"编辑框_更新文档",        Kind::EditBox,          图片框_更新文档背景, 35, 61, 618, 288, true,  true, "", kWhite, kText, form::kMultiLine, nullptr, nullptr, nullptr},
   {"图片框_选择英雄",        Kind::PictureBox,       图片框_背景,       192,  72, 712, 546, false, true, "", rgb(200, 200, 200), none, 0, nullptr, nullptr, nullptr},
   {"标签_无用1",             Kind::Label,            图片框_选择英雄,     0,   0, 712,  40, true,  true, " Select Character", kHeaderBack, kHeaderText, 0, nullptr, nullptr, nullptr},
-  {"编辑框_搜索英雄",        Kind::EditBox,          图片框_选择英雄,   551,  12, 150,  18, true,  true, "", kWhite, kText, form::kCentred, nullptr, nullptr, nullptr},
+  {"编辑框_搜索英雄",        Kind::EditBox,          图片框_选择英雄,   551,  12, 150,  18, true,  true, "", kWhite, kText, 0, nullptr, nullptr, nullptr},
   {"标签_未找到",            Kind::Label,            图片框_选择英雄,   447,  12, 100,  18, false, true, "未找到该英雄", kHeaderBack, kHeaderNotice, form::kCentred, nullptr, nullptr, nullptr},
   {"超级按钮_返回",          Kind::PictureButton,    图片框_选择英雄,   665,  11,  40,  20, false, true, "", none, none, 0, PICTURE_BUTTON("back")},
   {"超级列表框_皮肤",        Kind::ListView,         图片框_选择英雄,     6,  58, 695, 471, true,  true, "", rgb(200, 200, 200), rgb(100, 100, 100), 0, nullptr, nullptr, nullptr},

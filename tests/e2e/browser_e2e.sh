@@ -122,10 +122,16 @@ expect_colour 874 494 "$(colour Ashe splash 1)" "after a click on an empty slot,
 paste_search '阿狸'
 expect_colour 874 494 "$(colour Ahri splash 0)" "pasting 阿狸 into the search box and Enter opens 九尾妖狐"
 
-# The empty box says what it searches: grey text inside its border.
+# The empty box says what it searches: grey text across it, inside its
+# border, not cut off in its middle.
 click "$W" 97 177
-hint=$(dark_pixels "$W" 746 87 892 101)
-[ "$hint" -gt 60 ] || fail "the empty search box shows no hint ($hint dark pixels)"
+grey_in() {  # X0 X1: grey pixels of the box's inside between them
+  screenshot "$W" "$E2E_WORK/hint.png"
+  /usr/bin/python3 -c 'import sys; from PIL import Image; im=Image.open(sys.argv[1]).convert("L"); x0,x1=map(int,sys.argv[2:]); print(sum(1 for x in range(x0,x1) for y in range(87,101) if 60 <= im.getpixel((x,y)) <= 225))' "$E2E_WORK/hint.png" "$1" "$2"
+}
+left=$(grey_in 746 819) right=$(grey_in 819 892)
+[ "$left" -gt 30 ] && [ "$right" -gt 30 ] || fail "the empty search box shows no whole hint ($left, $right grey pixels in its halves)"
+screenshot "$W" "$PIMSOR_BUILD/screenshots/search-hint.png"
 pass "the empty search box shows its hint"
 
 # Pinyin typed letter by letter, in full or by initials: each selects its
