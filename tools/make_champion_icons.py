@@ -27,8 +27,8 @@ SCALE = 4  # drawn larger, then reduced, for smooth edges
 
 def champions():
     with open(TABLE, encoding="utf-8") as f:
-        # caption, the name players say, identifier
-        rows = re.findall(r'^\s*\{"([^"]*)", "[^"]*", "([A-Za-z]+)"\},', f.read(), re.M)
+        # caption, the name players say, identifier, then the pinyin columns
+        rows = re.findall(r'^\s*\{"([^"]*)", "[^"]*", "([A-Za-z]+)"[,}]', f.read(), re.M)
     if len(rows) != 127:
         sys.exit(f"expected 127 champions in {TABLE}, found {len(rows)}")
     return rows

@@ -13,6 +13,7 @@ void bindBrowserHandlers(Program& p, const Bytes& iconStrip) {
   p.bind(图形按钮_上一页, Event::Click, onPreviousPageClicked);
   p.bind(编辑框_搜索英雄, Event::TextChanged, onSearchTextChanged);
   p.bind(编辑框_搜索英雄, Event::Enter, onSearchEnter);
+  p.form.setHint(编辑框_搜索英雄, gbk("搜索：名字、称号、拼音"));
   for (int k = 1; k <= 7; ++k) p.form.on(thumbnail(k), Event::LeftUp, [&p, k] { onThumbnailReleased(p, k); });
 }
 

@@ -87,6 +87,9 @@ class Form {
   virtual void setPicture(int id, Bytes imageFile) = 0;
   virtual void setChecked(int id, bool checked) = 0;
   virtual void setProgress(int id, int position) = 0;
+  // The grey hint an empty edit box shows, also while it has the focus; any
+  // other kind of control ignores it.
+  virtual void setHint(int id, const Text& hint) = 0;
   // Refused for a control that is disabled or lies in a disabled one. While
   // the window is minimised the control gets the focus when the window is
   // next activated; it also gets back, on activation, the focus it held when

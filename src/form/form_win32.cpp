@@ -23,6 +23,24 @@ constexpr UINT kGiveFocusBack = WM_APP + 0x52;  // posted to the main window
 constexpr int kTextPoints = 9;
 constexpr int kHeaderPoints = 12;
 
+// Where the window goes on `monitor` of `monitorDpi`: inside its work area,
+// at the largest scale up to the monitor's that fits there.
+Placement placeOn(const WindowDesign& design, HMONITOR monitor, int monitorDpi,
+                  std::optional<Point> corner = std::nullopt) {
+  Box work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (monitor && GetMonitorInfoW(monitor, &info)) {
+    const RECT& r = info.rcWork;
+    work = {r.left, r.top, r.right - r.left, r.bottom - r.top};
+  }
+  return placeWindow(work, monitorDpi, design.width, design.height, corner);
+}
+
+RECT rectOf(const Box& b) {
+  return {b.x, b.y, b.x + b.width, b.y + b.height};
+}
+
 }  // namespace
 
 struct Win32Form::Resources {
@@ -95,11 +113,31 @@ LRESULT CALLBACK Win32Form::windowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       // Moved to a monitor of another scale, or the scale was changed.
       if (self) {
         try {
-          self->changeDpi(HIWORD(wp), *reinterpret_cast<const RECT*>(lp));
+          self->followMonitor(HIWORD(wp), *reinterpret_cast<const RECT*>(lp));
         } catch (...) {
         }
       }
       return 0;
+    case WM_EXITSIZEMOVE:
+      // Dropped on another monitor of the same scale: its work area may be
+      // smaller.
+      if (self) {
+        try {
+          self->keepOnMonitor(false);
+        } catch (...) {
+        }
+      }
+      break;
+    case WM_DISPLAYCHANGE:
+    case WM_SETTINGCHANGE:
+      // Another resolution, or the taskbar moved or grew.
+      if (self && (msg == WM_DISPLAYCHANGE || wp == SPI_SETWORKAREA)) {
+        try {
+          self->keepOnMonitor(true);
+        } catch (...) {
+        }
+      }
+      break;
     case WM_CLOSE:
       DestroyWindow(w);
       return 0;
@@ -117,21 +155,24 @@ Win32Form::Win32Form(const WindowDesign& design, PictureSource pictures, const w
   registerControlClasses();
   registerClass(className, windowProc, iconResource);
 
-  // Centred at the primary monitor's DPI; the window's own is known once
-  // it exists.
-  dpi_ = win32::systemDpi();
-  Box size = scaledWindow(design, dpi_);
-  POINT at = centredOnPrimaryScreen(size.width, size.height);
-  window_ =
-      CreateWindowExW(WS_EX_APPWINDOW, className, wide(gbk(design.title)).c_str(),
-                      WS_POPUP | WS_CLIPCHILDREN | WS_MINIMIZEBOX | WS_SYSMENU, at.x, at.y,
-                      size.width, size.height, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+  // On the monitor under the pointer, where the player has just started
+  // the program, at the system's DPI; the window's own is known once it
+  // exists.
+  POINT pointer{};
+  GetCursorPos(&pointer);
+  monitor_ = MonitorFromPoint(pointer, MONITOR_DEFAULTTOPRIMARY);
+  Placement at = placeOn(design, monitor_, win32::systemDpi());
+  dpi_ = at.dpi;
+  window_ = CreateWindowExW(WS_EX_APPWINDOW, className, wide(gbk(design.title)).c_str(),
+                            WS_POPUP | WS_CLIPCHILDREN | WS_MINIMIZEBOX | WS_SYSMENU, at.window.x,
+                            at.window.y, at.window.width, at.window.height, nullptr, nullptr,
+                            GetModuleHandleW(nullptr), this);
   if (!window_) return;
-  if (const int dpi = win32::windowDpi(window_); dpi != dpi_) {
-    dpi_ = dpi;
-    size = scaledWindow(design, dpi_);
-    at = centredOnPrimaryScreen(size.width, size.height);
-    SetWindowPos(window_, nullptr, at.x, at.y, size.width, size.height,
+  monitor_ = MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST);
+  if (const Placement own = placeOn(design, monitor_, win32::windowDpi(window_)); own != at) {
+    at = own;
+    dpi_ = at.dpi;
+    SetWindowPos(window_, nullptr, at.window.x, at.window.y, at.window.width, at.window.height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
   }
   makeFonts();
@@ -284,6 +325,29 @@ void Win32Form::changeDpi(int dpi, const RECT& bounds) {
   if (dpiChanged_) dpiChanged_();
 }
 
+void Win32Form::followMonitor(int monitorDpi, const RECT& suggested) {
+  if (!window_ || monitorDpi <= 0) return;
+  monitor_ = MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST);
+  const Placement p = placeOn(design_, monitor_, monitorDpi, Point{suggested.left, suggested.top});
+  changeDpi(p.dpi, rectOf(p.window));
+}
+
+void Win32Form::keepOnMonitor(bool evenOnTheSameMonitor) {
+  if (!window_ || IsIconic(window_)) return;
+  HMONITOR monitor = MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST);
+  if (monitor == monitor_ && !evenOnTheSameMonitor) return;
+  monitor_ = monitor;
+  RECT r;
+  if (!GetWindowRect(window_, &r)) return;
+  const Placement p = placeOn(design_, monitor, win32::windowDpi(window_), Point{r.left, r.top});
+  if (p.dpi != dpi_) {
+    changeDpi(p.dpi, rectOf(p.window));
+  } else if (p.window.x != r.left || p.window.y != r.top) {
+    SetWindowPos(window_, nullptr, p.window.x, p.window.y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
 Win32Form::ControlData& Win32Form::data(int id) const { return *controls_.at(static_cast<size_t>(id)); }
 
 bool Win32Form::visible(int id) const {
@@ -345,6 +409,14 @@ void Win32Form::setPicture(int id, Bytes imageFile) {
 void Win32Form::setChecked(int id, bool checked) {
   data(id).checked = checked;
   InvalidateRect(data(id).window, nullptr, FALSE);
+}
+
+// A cue banner: drawn by the edit control of Common Controls 6, which the
+// program's manifest asks for; an older one ignores the message.
+void Win32Form::setHint(int id, const Text& hint) {
+  const ControlData& d = data(id);
+  if (d.design->kind != Kind::EditBox) return;
+  SendMessageW(d.window, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(wide(hint).c_str()));
 }
 
 void Win32Form::setProgress(int id, int position) {

@@ -16,10 +16,12 @@ using PictureSource = Bytes (*)(const char* name);
 
 class Win32Form : public Form {
  public:
-  // Creates the window hidden, centred on the primary screen, with every
-  // control of the design laid out at the window's DPI; its class shows the
-  // executable's icon with that resource number (0: the system's default
-  // icon). Places the handlers see (left, setLeft) stay in design units.
+  // Creates the window hidden, centred in the work area of the monitor under
+  // the pointer, with every control of the design laid out at the window's
+  // DPI, or at the largest that fits that work area (placeWindow); its class
+  // shows the executable's icon with that resource number (0: the system's
+  // default icon). Places the handlers see (left, setLeft) stay in design
+  // units.
   Win32Form(const WindowDesign& design, PictureSource pictures, const wchar_t* className,
             int iconResource = 0);
   ~Win32Form() override;
@@ -38,6 +40,7 @@ class Win32Form : public Form {
   void setPicture(int id, Bytes imageFile) override;
   void setChecked(int id, bool checked) override;
   void setProgress(int id, int position) override;
+  void setHint(int id, const Text& hint) override;
   void setFocus(int id) override;
   int focus() const override;
   void* handle(int id) const override;
@@ -68,12 +71,20 @@ class Win32Form : public Form {
   ButtonPictures buttonPictures(int id) const;
   bool destroyed() const { return window_ == nullptr; }
 
-  // The DPI the window is laid out at, and a design length at it.
+  // The DPI the window is laid out at, and a design length at it. It is
+  // the monitor's, or less where the window would not fit its work area.
   int dpi() const { return dpi_; }
   int scaled(int designUnits) const;
-  // Lays everything out again at `dpi` in the window rectangle `bounds`
-  // (what WM_DPICHANGED brings), then runs the handler of onDpiChanged.
+  // Lays everything out again at `dpi` in the window rectangle `bounds`,
+  // then runs the handler of onDpiChanged.
   void changeDpi(int dpi, const RECT& bounds);
+  // The monitor's DPI changed, or the window moved to a monitor of another
+  // (WM_DPICHANGED): placed on the monitor that `suggested` lies on, at the
+  // largest scale that fits there, as near the suggested corner as fits.
+  void followMonitor(int monitorDpi, const RECT& suggested);
+  // Placed again where it stands, if it is on another monitor than it was
+  // placed on, or where the work area may have changed.
+  void keepOnMonitor(bool evenOnTheSameMonitor);
   void onDpiChanged(std::function<void()> handler) { dpiChanged_ = std::move(handler); }
 
   struct ControlData;  // per control, reachable from its window
@@ -97,6 +108,7 @@ class Win32Form : public Form {
   HWND focusOnActivation_ = nullptr;
   bool destroyRequested_ = false;
   int dpi_ = 96;
+  HMONITOR monitor_ = nullptr;  // the one it was last placed on
   std::function<void()> dpiChanged_;
   std::vector<std::unique_ptr<ControlData>> controls_;
   struct Resources;

@@ -45,6 +45,10 @@ void MemoryForm::setEnabled(int id, bool e) {
   if (!e && focus_ == id) focus_ = -1;
 }
 
+void MemoryForm::setHint(int id, const Text& hint) {
+  if (design_.controls[static_cast<size_t>(id)].kind == Kind::EditBox) c(id).hint = hint;
+}
+
 void MemoryForm::setFocus(int id) {
   if (!enabledWithParents(id)) return;
   if (minimised_)

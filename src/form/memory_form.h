@@ -37,6 +37,7 @@ class MemoryForm : public Form {
   void setPicture(int id, Bytes image) override { c(id).picture = std::move(image); }
   void setChecked(int id, bool checked) override { c(id).checked = checked; }
   void setProgress(int id, int position) override { c(id).progress = position; }
+  void setHint(int id, const Text& hint) override;
   void setFocus(int id) override;
   int focus() const override { return focus_; }
   void* handle(int) const override { return nullptr; }
@@ -63,6 +64,7 @@ class MemoryForm : public Form {
     bool visible = true, enabled = true, checked = false;
     int left = 0, progress = 0, selected = -1, visibleItem = -1;
     Text text;
+    Text hint;  // edit boxes only
     Bytes picture;
     std::vector<Text> items;
     Bytes iconStrip;

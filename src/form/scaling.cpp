@@ -1,5 +1,7 @@
 #include "form/scaling.h"
 
+#include <algorithm>
+
 namespace pimsor::form {
 
 Box scaleBox(const Box& design, Point parentOrigin, int dpi) {
@@ -23,6 +25,31 @@ std::vector<Box> scaledLayout(const WindowDesign& design, int dpi) {
 
 Box scaledWindow(const WindowDesign& design, int dpi) {
   return {0, 0, scale(design.width, dpi), scale(design.height, dpi)};
+}
+
+namespace {
+
+// The start of a span of `length` inside [start, start + room): `wanted`
+// where it fits, the nearest place that does otherwise, `start` when none.
+int fitInside(int wanted, int length, int start, int room) {
+  return std::max(start, std::min(wanted, start + room - length));
+}
+
+}  // namespace
+
+Placement placeWindow(const Box& workArea, int monitorDpi, int designWidth, int designHeight,
+                      std::optional<Point> wantedCorner) {
+  auto fits = [&](int dpi) {
+    return scale(designWidth, dpi) <= workArea.width && scale(designHeight, dpi) <= workArea.height;
+  };
+  int dpi = std::max(monitorDpi, kDesignDpi);
+  while (dpi > kDesignDpi && !fits(dpi)) --dpi;
+  const int width = scale(designWidth, dpi), height = scale(designHeight, dpi);
+  const Point corner = wantedCorner.value_or(Point{workArea.x + (workArea.width - width) / 2,
+                                                   workArea.y + (workArea.height - height) / 2});
+  return {dpi,
+          {fitInside(corner.x, width, workArea.x, workArea.width),
+           fitInside(corner.y, height, workArea.y, workArea.height), width, height}};
 }
 
 }  // namespace pimsor::form

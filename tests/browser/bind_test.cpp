@@ -23,6 +23,8 @@ TEST(ChampionTable, BindingFillsTheListInTableOrderWithTheIconStrip) {
   EXPECT_TRUE(form.handles(design::图形按钮_上一页, Event::Click));
   EXPECT_TRUE(form.handles(design::图形按钮_下一页, Event::Click));
   for (int k = 1; k <= 7; ++k) EXPECT_TRUE(form.handles(design::thumbnail(k), Event::LeftUp)) << k;
+  // The empty search box says what it searches.
+  EXPECT_EQ(form.c(design::编辑框_搜索英雄).hint, gbk("搜索：名字、称号、拼音"));
 }
 
 }  // namespace

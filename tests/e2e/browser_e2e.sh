@@ -88,7 +88,7 @@ xdotool type --delay 60 'qq'
 sleep 0.5
 screenshot "$W" "$E2E_WORK/notice.png"
 # The line's warm text on the header's grey.
-notice=$(/usr/bin/python3 -c 'import sys; from PIL import Image; im=Image.open(sys.argv[1]).convert("RGB"); print(sum(1 for x in range(704,804) for y in range(85,103) if im.getpixel((x,y))[0] > 200 and im.getpixel((x,y))[2] < 160))' "$E2E_WORK/notice.png")
+notice=$(/usr/bin/python3 -c 'import sys; from PIL import Image; im=Image.open(sys.argv[1]).convert("RGB"); print(sum(1 for x in range(640,740) for y in range(85,103) if im.getpixel((x,y))[0] > 200 and im.getpixel((x,y))[2] < 160))' "$E2E_WORK/notice.png")
 [ "$notice" -gt 20 ] || fail "no 未找到该英雄 beside the search box ($notice pixels)"
 xdotool key Return
 expect_pixel "$W" 874 494 "200 200 200" "a search that finds nobody says 未找到该英雄, and Enter opens nothing"
@@ -121,3 +121,32 @@ expect_colour 874 494 "$(colour Ashe splash 1)" "after a click on an empty slot,
 # 阿狸, the name players say, pasted: her skin view.
 paste_search '阿狸'
 expect_colour 874 494 "$(colour Ahri splash 0)" "pasting 阿狸 into the search box and Enter opens 九尾妖狐"
+
+# The empty box says what it searches: grey text across it, inside its
+# border, not cut off in its middle.
+click "$W" 97 177
+grey_in() {  # X0 X1: grey pixels of the box's inside between them
+  screenshot "$W" "$E2E_WORK/hint.png"
+  /usr/bin/python3 -c 'import sys; from PIL import Image; im=Image.open(sys.argv[1]).convert("L"); x0,x1=map(int,sys.argv[2:]); print(sum(1 for x in range(x0,x1) for y in range(87,101) if 60 <= im.getpixel((x,y)) <= 225))' "$E2E_WORK/hint.png" "$1" "$2"
+}
+left=$(grey_in 746 819) right=$(grey_in 819 892)
+[ "$left" -gt 30 ] && [ "$right" -gt 30 ] || fail "the empty search box shows no whole hint ($left, $right grey pixels in its halves)"
+screenshot "$W" "$PIMSOR_BUILD/screenshots/search-hint.png"
+pass "the empty search box shows its hint"
+
+# Pinyin typed letter by letter, in full or by initials: each selects its
+# champion as it is typed, and Enter opens it. "ali" would find 牛头酋长
+# (阿利斯塔, Alistar) by the start of its name, were 阿狸's whole pinyin not first.
+type_search() {  # TEXT
+  click "$W" 97 177
+  click "$W" 848 94
+  xdotool type --delay 60 "$1"
+  sleep 0.3
+  xdotool key Return
+}
+type_search 'ali'
+expect_colour 874 494 "$(colour Ahri splash 0)" "typing ali selects 九尾妖狐 (阿狸), and Enter opens her"
+type_search 'dmxy'
+expect_colour 874 494 "$(colour Garen splash 0)" "typing dmxy selects 德玛西亚之力, and Enter opens him"
+type_search 'jwyh'
+expect_colour 874 494 "$(colour Ahri splash 0)" "typing jwyh selects 九尾妖狐, and Enter opens her"

@@ -83,8 +83,33 @@ TEST_F(Win32FormTest, EveryControlStandsWhereTheDesignPutsIt) {
   EXPECT_EQ(f.text(标签_无用), "  Config");
 }
 
-TEST_F(Win32FormTest, AChangeOfDpiLaysEverythingOutAgainAtTheSuggestedRectangle) {
+// The work area of the window's monitor, as its placement sees it.
+form::Box workAreaOf(HWND window) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info);
+  const RECT& r = info.rcWork;
+  return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+form::Box windowBox(HWND window) {
+  RECT w;
+  GetWindowRect(window, &w);
+  return {w.left, w.top, w.right - w.left, w.bottom - w.top};
+}
+
+bool inside(const form::Box& inner, const form::Box& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y &&
+         inner.x + inner.width <= outer.x + outer.width &&
+         inner.y + inner.height <= outer.y + outer.height;
+}
+
+// At 150 % the window is wider than the test's 1280-pixel screen: it takes
+// the largest scale that fits, and every control follows.
+TEST_F(Win32FormTest, AChangeOfDpiLaysEverythingOutAgainAtTheLargestScaleThatFits) {
   HWND window = static_cast<HWND>(f.windowHandle());
+  const form::Box work = workAreaOf(window);
+  EXPECT_TRUE(inside(windowBox(window), work));
   int changes = 0;
   f.onDpiChanged([&changes] { ++changes; });
   f.setLeft(标签_当前选择, 208);  // design units, as handlers move it
@@ -97,34 +122,50 @@ TEST_F(Win32FormTest, AChangeOfDpiLaysEverythingOutAgainAtTheSuggestedRectangle)
     SCOPED_TRACE(dpi);
     RECT suggested{40, 30, 40 + scale(918, dpi), 30 + scale(627, dpi) + 1};
     SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
-    EXPECT_EQ(f.dpi(), dpi);
-    RECT w;
-    GetWindowRect(window, &w);
-    EXPECT_TRUE(EqualRect(&w, &suggested));
+    const form::Placement want = form::placeWindow(work, dpi, 918, 627, form::Point{40, 30});
+    if (scale(918, dpi) > work.width) {
+      EXPECT_LT(want.dpi, dpi);
+    }
+    EXPECT_EQ(f.dpi(), want.dpi);
+    EXPECT_EQ(windowBox(window), want.window);
+    EXPECT_TRUE(inside(windowBox(window), work));
     const auto& design = mainWindow();
-    std::vector<form::Box> boxes = form::scaledLayout(design, dpi);
-    boxes[标签_当前选择] = form::scaleBox({208, 493, 68, 13}, {193, 113}, dpi);
+    std::vector<form::Box> boxes = form::scaledLayout(design, want.dpi);
+    boxes[标签_当前选择] = form::scaleBox({208, 493, 68, 13}, {193, 113}, want.dpi);
     for (size_t i = 0; i < design.controls.size(); ++i) {
       RECT r = placeInParent(static_cast<Ctl>(i));
       EXPECT_EQ((form::Box{r.left, r.top, r.right - r.left, r.bottom - r.top}), boxes[i])
           << design.controls[i].name;
     }
     EXPECT_EQ(f.left(标签_当前选择), 208);
-    EXPECT_EQ(fontHeight(编辑框_路径选择), -MulDiv(9, dpi, 72));
-    EXPECT_EQ(fontHeight(标签_无用), -MulDiv(12, dpi, 72));
+    EXPECT_EQ(fontHeight(编辑框_路径选择), -MulDiv(9, want.dpi, 72));
+    EXPECT_EQ(fontHeight(标签_无用), -MulDiv(12, want.dpi, 72));
   }
   EXPECT_EQ(changes, 3);
+}
+
+// A window the player drags half off the screen stays there; a change of
+// the screen's resolution or work area brings it back inside.
+TEST_F(Win32FormTest, AChangeOfTheScreenBringsTheWindowBackInside) {
+  HWND window = static_cast<HWND>(f.windowHandle());
+  const form::Box work = workAreaOf(window);
+  SetWindowPos(window, nullptr, work.x - 300, work.y + 10, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SendMessageW(window, WM_EXITSIZEMOVE, 0, 0);  // the same monitor as before
+  EXPECT_EQ(windowBox(window).x, work.x - 300);
+  SendMessageW(window, WM_DISPLAYCHANGE, 32, MAKELPARAM(work.width, work.height));
+  EXPECT_EQ(windowBox(window), (form::Box{work.x, work.y + 10, 918, 627}));
+  EXPECT_EQ(f.dpi(), 96);
 }
 
 // A button's caption is cut off at both ends where it is wider than the
 // button: each must fit, with room for the button's edges, at 100 to 200 %.
 TEST_F(Win32FormTest, PushButtonCaptionsFitAtEveryScale) {
-  HWND window = static_cast<HWND>(f.windowHandle());
   const auto& design = mainWindow();
   for (int dpi : {96, 120, 144, 168, 192}) {
     SCOPED_TRACE(dpi);
-    RECT suggested{0, 0, scale(918, dpi), scale(627, dpi)};
-    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    // Laid out at that scale whether it fits the test's screen or not.
+    f.changeDpi(dpi, {0, 0, scale(918, dpi), scale(627, dpi)});
     for (size_t i = 0; i < design.controls.size(); ++i) {
       if (design.controls[i].kind != form::Kind::PushButton) continue;
       HWND button = hwnd(static_cast<Ctl>(i));

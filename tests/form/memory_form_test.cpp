@@ -92,3 +92,17 @@ TEST(MemoryForm, ARestoreGivesTheFocusBackWhereItIsOwed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A hint belongs to an edit box; a label has nothing to show it in.
+TEST(MemoryForm, OnlyAnEditBoxTakesAHint) {
+  form::MemoryForm f(mainWindow());
+  f.setHint(编辑框_搜索英雄, "hint");
+  f.setHint(标签_未找到, "hint");
+  EXPECT_EQ(f.c(编辑框_搜索英雄).hint, "hint");
+  EXPECT_EQ(f.c(标签_未找到).hint, "");
+  EXPECT_EQ(f.text(编辑框_搜索英雄), "");  // a hint is not the text
+}
+
+}  // namespace

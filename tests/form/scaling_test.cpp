@@ -117,3 +117,80 @@ TEST(ScaledDesign, At100PercentEveryBoxIsTheDesignsAndAt150TheWindowIs1377By941)
 
 }  // namespace
 }  // namespace pimsor::form
+
+namespace pimsor::form {
+namespace {
+
+bool inside(const Box& inner, const Box& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y &&
+         inner.x + inner.width <= outer.x + outer.width &&
+         inner.y + inner.height <= outer.y + outer.height;
+}
+
+// Common screens with their taskbar (40 pixels at 100 %, scaled with the
+// screen): the window keeps the monitor's scale where it fits, else takes
+// the largest scale that fits, centred in the work area.
+TEST(PlaceWindow, TheLargestScaleThatFitsTheWorkAreaCentredThere) {
+  struct Case {
+    const char* screen;
+    Box workArea;
+    int monitorDpi;
+    Placement expected;
+  } cases[] = {
+      // 1377 x 941 at 150 % is too wide: 133 DPI makes 1272 x 869.
+      {"1280 x 1024 at 150 %", {0, 0, 1280, 964}, 144, {133, {4, 47, 1272, 869}}},
+      // 1148 x 784 at 125 % is too high: 110 DPI makes 1052 x 718.
+      {"1366 x 768 at 125 %", {0, 0, 1366, 718}, 120, {110, {157, 0, 1052, 718}}},
+      {"1920 x 1080 at 150 %", {0, 0, 1920, 1020}, 144, {144, {271, 39, 1377, 941}}},
+      {"1024 x 768 at 100 %", {0, 0, 1024, 728}, 96, {96, {53, 50, 918, 627}}},
+      // A second monitor right of the first, its taskbar on the left.
+      {"1280 x 1024 at 150 % beside another",
+       {1980, 0, 1220, 1024},
+       144,
+       {127, {1983, 97, 1214, 829}}},
+      // Smaller than the window at 100 %: never less, shown from the corner.
+      {"800 x 600 at 100 %", {0, 0, 800, 560}, 96, {96, {0, 0, 918, 627}}},
+      {"800 x 600 at 150 %", {0, 0, 800, 540}, 144, {96, {0, 0, 918, 627}}},
+      {"a monitor below 96 DPI", {0, 0, 1920, 1040}, 72, {96, {501, 206, 918, 627}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    const Placement got = placeWindow(c.workArea, c.monitorDpi, 918, 627);
+    EXPECT_EQ(got, c.expected) << got.dpi << ": " << got.window.x << "," << got.window.y << " "
+                               << got.window.width << " x " << got.window.height;
+    EXPECT_EQ(got.window.width, scale(918, got.dpi));
+    EXPECT_EQ(got.window.height, scale(627, got.dpi));
+    if (got.window.width <= c.workArea.width) {
+      EXPECT_TRUE(inside(got.window, c.workArea));
+      // Nothing larger would have fitted.
+      if (got.dpi < c.monitorDpi) {
+        EXPECT_TRUE(scale(918, got.dpi + 1) > c.workArea.width ||
+                    scale(627, got.dpi + 1) > c.workArea.height);
+      }
+    }
+  }
+}
+
+// A window dropped on a monitor, or grown by a change of scale, stays where
+// it was put as far as it fits there.
+TEST(PlaceWindow, AWantedCornerIsKeptAsFarAsTheWindowFits) {
+  const Box area{0, 0, 1920, 1040};
+  struct Case {
+    Point wanted, got;
+  } cases[] = {
+      {{100, 50}, {100, 50}},    // fits where it is
+      {{-48, 20}, {0, 20}},      // half off the left edge: pulled in
+      {{1000, 500}, {543, 99}},  // off the bottom right: pulled in
+      {{-300, -300}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    const Placement p = placeWindow(area, 144, 918, 627, c.wanted);
+    EXPECT_EQ(p.dpi, 144);
+    EXPECT_EQ(p.window.x, c.got.x) << c.wanted.x << "," << c.wanted.y;
+    EXPECT_EQ(p.window.y, c.got.y) << c.wanted.x << "," << c.wanted.y;
+    EXPECT_TRUE(inside(p.window, area));
+  }
+}
+
+}  // namespace
+}  // namespace pimsor::form

@@ -1,6 +1,7 @@
 // The built-in champion table, and finding a champion in it by a search text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -111,6 +112,65 @@ TEST(FindChampion, AnyPartOfATitleANameOrAnIdentifierInAnyCase) {
   // The second half of 暗 and the first of 裔 (暗裔剑魔) make 狄 in GBK,
   // which no champion's name holds.
   EXPECT_EQ(findChampion("\xB5\xD2"), -1);
+}
+
+// Players type the pinyin of a title or a name, in full or its initials,
+// or the start of either. The ranking is the one of every field: a whole
+// field before a field's start before its middle, ties by table order.
+TEST(FindChampion, PinyinInFullOrByInitialsAndTheirStarts) {
+  struct Case {
+    const char* text;
+    int index;
+  };
+  for (const Case& c : {
+           Case{"ali", 3},          // 阿狸 whole, before the start of alisita and of Alistar (5)
+           Case{"ALI", 3},          // any case
+           Case{"jiuwei", 3},       // the start of 九尾妖狐's jiuweiyaohu
+           Case{"jiuweiyaohu", 3},  // whole
+           Case{"jwyh", 3},         // its initials
+           Case{"jw", 3},           // their start, before 嘉文四世's jwss (37)
+           Case{"dmxy", 29},        // the start of three titles' initials: the first
+           Case{"dmxyzl", 29},   // 德玛西亚之力 whole, not 德玛西亚之翼's dmxyzy (123)
+           Case{"dmxyzy", 123},  // 德玛西亚之翼
+           Case{"dmxyh", 37},    // 德玛西亚皇子
+           Case{"gailun", 29},   // the spoken name's pinyin
+           Case{"gl", 29},       // its initials, whole
+           Case{"jie", 116},     // 劫 whole, before the start of 杰斯's jiesi (39)
+           Case{"yi", 59},       // 易 whole, before the start of 伊莉丝's yilisi (21)
+           Case{"ka", 13},       // 凯特琳's start, before the middle of akali (4)
+           Case{"mszy", 14},     // 魔蛇之拥 and 迷失之牙 share it: table order
+           Case{"heianzhinv", 7},  // ü as v
+           Case{"xukonglue", 47},  // lüe as players type it
+           Case{"hsdyz", 95},      // 典狱长: zhang, the warden
+       }) {
+    EXPECT_EQ(find(c.text), c.index) << c.text;
+  }
+  for (const char* text : {"jwyhh", "alii", "dmxyzz"}) EXPECT_EQ(find(text), -1) << text;
+}
+
+// The pinyin columns belong to the titles and names beside them: one
+// initial per character, the full pinyin starting with the first one, all
+// lower-case letters. A title changed without running the tool again fails
+// here.
+TEST(FindChampion, PinyinColumnsFollowTheirTitlesAndNames) {
+  auto lowerLetters = [](std::string_view s) {
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; });
+  };
+  for (const Champion& c : championTable()) {
+    SCOPED_TRACE(c.caption);
+    const std::pair<const char*, std::pair<const char*, const char*>> columns[] = {
+        {c.caption, {c.captionPinyin, c.captionInitials}},
+        {c.spokenName, {c.spokenPinyin, c.spokenInitials}}};
+    for (const auto& [text, pinyin] : columns) {
+      const auto& [full, initials] = pinyin;
+      EXPECT_TRUE(lowerLetters(full)) << full;
+      EXPECT_TRUE(lowerLetters(initials)) << initials;
+      EXPECT_EQ(std::string_view(initials).size() * 2, trim(gbk(text)).size()) << initials;
+      EXPECT_EQ(full[0], initials[0]);
+      EXPECT_GE(std::string_view(full).size(), std::string_view(initials).size());
+    }
+  }
 }
 
 }  // namespace
