@@ -4,13 +4,21 @@ namespace pimsor {
 
 using namespace design;
 
+// Exactly one menu button is lit: the one of the page on screen.
+void lightMenuButton(Program& p, Ctl page) {
+  for (Ctl button : {图形按钮_首页, 图形按钮_换肤, 图形按钮_设置})
+    p.form.setChecked(button, button == page);
+}
+
 void showHomePage(Program& p) {
+  lightMenuButton(p, 图形按钮_首页);
   p.c(图片框_选择英雄).hide();
   p.c(图片框_首页).show();
   p.c(图片框_设置).hide();
 }
 
 void showChampionPage(Program& p) {
+  lightMenuButton(p, 图形按钮_换肤);
   p.c(编辑框_搜索英雄).show();
   p.c(图片框_选择英雄).show();
   p.c(超级列表框_皮肤).show();
@@ -23,6 +31,7 @@ void showChampionPage(Program& p) {
 }
 
 void showSettingsPage(Program& p) {
+  lightMenuButton(p, 图形按钮_设置);
   p.c(图片框_设置).show();
   p.c(图片框_选择英雄).hide();
   p.c(图片框_首页).hide();

@@ -19,6 +19,7 @@ void onBrowseClicked(Program& p);
 // Typing in the path box moves where pictures are looked for, not the list.
 void onPathTextChanged(Program& p);
 
+void lightMenuButton(Program& p, design::Ctl page);
 void showHomePage(Program& p);
 void showChampionPage(Program& p);
 void showSettingsPage(Program& p);

@@ -50,6 +50,7 @@ void revealMainWindow(Program& p) {
 
 void bindShellHandlers(Program& p) {
   using form::Event;
+  lightMenuButton(p, 图形按钮_首页);  // the window opens on the home page
   p.bind(图形按钮_首页, Event::Click, showHomePage);
   p.bind(图形按钮_换肤, Event::Click, showChampionPage);
   p.bind(超级按钮_返回, Event::Click, showChampionPage);

@@ -318,6 +318,12 @@ LRESULT CALLBACK pictureButtonProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       d->hovered = false;
       InvalidateRect(w, nullptr, FALSE);
       return 0;
+    case BM_SETCHECK:
+      d->checked = wp == BST_CHECKED;
+      InvalidateRect(w, nullptr, FALSE);
+      return 0;
+    case BM_GETCHECK:
+      return d->checked ? BST_CHECKED : BST_UNCHECKED;
     case WM_LBUTTONDOWN:
       d->pressed = true;
       SetCapture(w);

@@ -406,9 +406,10 @@ void Win32Form::setPicture(int id, Bytes imageFile) {
     InvalidateRect(child, nullptr, FALSE);
 }
 
+// Sent, not only stored: a picture button dressed with fades draws its
+// check itself.
 void Win32Form::setChecked(int id, bool checked) {
-  data(id).checked = checked;
-  InvalidateRect(data(id).window, nullptr, FALSE);
+  SendMessageW(data(id).window, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 // A cue banner: drawn by the edit control of Common Controls 6, which the

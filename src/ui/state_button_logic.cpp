@@ -43,12 +43,12 @@ FadeFrame fadeFrame(int frame, ButtonState state, int fadePressed) {
     if (frame >= 5) return {FadePicture::pressed, 0, true};
     return {FadePicture::pressed, 255, false};
   }
-  if (state.hovered == 1) return {FadePicture::hover, stepAlpha, false};
-  return {FadePicture::normal, stepAlpha, false};
+  return {restingPicture(state), stepAlpha, false};
 }
 
 FadePicture restingPicture(ButtonState state) {
-  return state.hovered == 1 ? FadePicture::hover : FadePicture::normal;
+  if (state.hovered == 1) return FadePicture::hover;
+  return state.checked ? FadePicture::pressed : FadePicture::normal;
 }
 
 }  // namespace pimsor::ui

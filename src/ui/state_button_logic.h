@@ -5,9 +5,12 @@
 namespace pimsor::ui {
 
 // 1 while the mouse is over the button / between press and release.
+// `checked`: the button stands for what is shown (a menu button of the
+// page on screen), so it rests on its pressed picture.
 struct ButtonState {
   int hovered = 0;
   int pressed = 0;
+  bool checked = false;
   bool operator==(const ButtonState&) const = default;
 };
 
@@ -45,7 +48,8 @@ inline constexpr int fadeFrameCount = 30;
 // full opacity and the fade stops at frame 5.
 FadeFrame fadeFrame(int frame, ButtonState state, int fadePressed);
 
-// The picture a repaint outside a fade shows: never the pressed one.
+// The picture a repaint outside a fade shows: the pressed one only for a
+// checked button the mouse is not over.
 FadePicture restingPicture(ButtonState state);
 
 }  // namespace pimsor::ui

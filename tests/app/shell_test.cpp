@@ -427,6 +427,10 @@ PageView view(const form::MemoryForm& f) {
 
 void expectView(const form::MemoryForm& f, PageView want, const char* step) {
   PageView got = view(f);
+  // The page's own menu button is lit, and no other.
+  EXPECT_EQ(f.c(图形按钮_首页).checked, want.home) << step;
+  EXPECT_EQ(f.c(图形按钮_换肤).checked, want.champion) << step;
+  EXPECT_EQ(f.c(图形按钮_设置).checked, want.settings) << step;
   EXPECT_EQ(got.home, want.home) << step;
   EXPECT_EQ(got.champion, want.champion) << step;
   EXPECT_EQ(got.settings, want.settings) << step;

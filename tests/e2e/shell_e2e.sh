@@ -56,9 +56,35 @@ if a < 250 or abs(r - 230) > 12 or abs(g - 120) > 12 or abs(b - 30) > 12:
     sys.exit("pixel (3, 16) of the icon is %d %d %d alpha %d" % (r, g, b, a))' ||
   fail "the window does not show the program's icon"
 pass "the window shows the program's icon"
+# Exactly one menu button is lit, in its pressed picture's orange: the
+# page's. The mouse rests on the content, away from the hover fades.
+lit_menu() {
+  xdotool mousemove --window "$W" 504 400
+  screenshot "$W" "$E2E_WORK/menu.png"
+  /usr/bin/python3 -c '
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1]).convert("RGB")
+lit = [name for name, y in (("首页", 132), ("换肤", 176), ("设置", 220))
+       if all(abs(a - b) <= 24 for a, b in zip(im.getpixel((19, y)), (230, 120, 30)))]
+print(" ".join(lit))' "$E2E_WORK/menu.png"
+}
+expect_lit() {  # NAME
+  local got
+  for _ in $(seq 20); do
+    got=$(lit_menu)
+    [ "$got" = "$1" ] && { pass "only $1 is lit in the menu"; return 0; }
+    sleep 0.2
+  done
+  fail "the menu lights '$got' on the page of $1"
+}
+expect_lit 首页
 click "$W" 100 175; probe 200 "换肤 shows the champion list"
+expect_lit 换肤
 click "$W" 100 219; probe 96 "设置 shows the settings page"
+expect_lit 设置
 click "$W" 100 131; probe 220 "首页 shows the home page again"
+expect_lit 首页
 # A second start leaves at once and the running window stays.
 first=$E2E_PID
 launch

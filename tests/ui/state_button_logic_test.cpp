@@ -45,6 +45,19 @@ TEST(StateButtonTransitions, RestingPictureIsNeverThePressedOne) {
   EXPECT_EQ(restingPicture(heldOutside), FadePicture::normal);
 }
 
+// The menu button of the page shown rests pressed, and shows its hover
+// while the mouse is over it; no mouse event unchecks it.
+TEST(StateButtonTransitions, ACheckedButtonRestsOnItsPressedPicture) {
+  const ButtonState checkedIdle{0, 0, true}, checkedHovered{1, 0, true};
+  EXPECT_EQ(restingPicture(checkedIdle), FadePicture::pressed);
+  EXPECT_EQ(restingPicture(checkedHovered), FadePicture::hover);
+  EXPECT_EQ(fadeFrame(1, checkedIdle, 1), (FadeFrame{FadePicture::pressed, 30, false}));
+  EXPECT_EQ(fadeFrame(30, checkedHovered, 1), (FadeFrame{FadePicture::hover, 50, false}));
+  for (ButtonEvent e : {ButtonEvent::mouseOverButton, ButtonEvent::mouseOverOther,
+                        ButtonEvent::leftDown, ButtonEvent::leftUp})
+    EXPECT_TRUE(react(checkedHovered, e).next.checked);
+}
+
 TEST(FadeSchedule, ThirtyThenFiftyFromFrameTwenty) {
   for (int fadePressed : {1, 0}) {
     for (int n = 1; n <= fadeFrameCount; ++n) {

@@ -166,7 +166,7 @@ void fadeStateButton(int position, const std::shared_ptr<FadeRun>& run) {
       std::lock_guard guard(button->frameLock_);
       if (run->cancelled) return;
       const FadeFrame step =
-          fadeFrame(frame, {button->hovered_, button->pressed_}, settings.fadePressed);
+          fadeFrame(frame, button->state(), settings.fadePressed);
       if (step.stop) break;
       blendPicture(button->window_, button->dcFor(step.picture), step.alpha, button->height_,
                    button->width_);
@@ -209,12 +209,26 @@ LRESULT CALLBACK stateButtonProc(HWND window, UINT message, WPARAM wParam, LPARA
       case WM_LBUTTONUP:
         event = ButtonEvent::leftUp;
         break;
+      // Once the capture is given up over the button, only this tells that
+      // the mouse went: without it the button stays lit after a click.
+      case WM_MOUSELEAVE:
+        event = ButtonEvent::mouseOverOther;
+        break;
+      case BM_SETCHECK: {
+        const LRESULT result = CallWindowProcW(button->previousProc_, window, message, wParam, lParam);
+        button->checked_ = wParam == BST_CHECKED;
+        restartFade(*button, position);
+        return result;
+      }
       case WM_PAINT: {
         PAINTSTRUCT paint;
         BeginPaint(window, &paint);
+        // A check set before the button was dressed is read here first.
+        button->checked_ =
+            CallWindowProcW(button->previousProc_, window, BM_GETCHECK, 0, 0) == BST_CHECKED;
         if (button->fading_ == 0) {
           std::lock_guard guard(button->frameLock_);
-          const FadePicture picture = restingPicture({button->hovered_, button->pressed_});
+          const FadePicture picture = restingPicture(button->state());
           blendPicture(window, button->dcFor(picture), 255, button->height_, button->width_);
         }
         EndPaint(window, &paint);
@@ -223,9 +237,13 @@ LRESULT CALLBACK stateButtonProc(HWND window, UINT message, WPARAM wParam, LPARA
       default:
         return CallWindowProcW(button->previousProc_, window, message, wParam, lParam);
     }
-    const ButtonReaction reaction = react({button->hovered_, button->pressed_}, event);
+    const ButtonReaction reaction = react(button->state(), event);
     if (reaction.setCapture) SetCapture(window);
     if (reaction.releaseCapture) ReleaseCapture();
+    if (reaction.releaseCapture && reaction.next.hovered == 1) {
+      TRACKMOUSEEVENT leave{sizeof leave, TME_LEAVE, window, 0};
+      TrackMouseEvent(&leave);
+    }
     button->hovered_ = reaction.next.hovered;
     button->pressed_ = reaction.next.pressed;
     if (reaction.restartFade) restartFade(*button, position);

@@ -44,6 +44,8 @@ class StateButton {
   HWND window() const { return window_; }
   int hovered() const { return hovered_; }
   int pressed() const { return pressed_; }
+  bool checked() const { return checked_; }
+  ButtonState state() const { return {hovered_, pressed_, checked_}; }
   int fading() const { return fading_; }
   void setFading(int value) { fading_ = value; }
   WNDPROC previousProc() const { return previousProc_; }
@@ -68,6 +70,9 @@ class StateButton {
   win32::UniqueHandle fadeThread_;
   std::atomic<int> fading_{0};
   std::atomic<int> pressed_{0};
+  // The button's own check state (BM_GETCHECK of the procedure beneath),
+  // kept here for the fades, which run on threads of their own.
+  std::atomic<bool> checked_{false};
   int width_ = 0;
   int height_ = 0;
 
