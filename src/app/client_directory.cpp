@@ -35,7 +35,7 @@ void useClientDirectory(Program& p, const Text& dir) {
   p.state.pictureFolder = dir;
   p.c(编辑框_路径选择).setText(dir);
   p.state.clientZipsPath = dir + "\\Game\\ClientZips.txt";
-  readSkinsInUse(p);
+  p.model.readSkinsInUse();
 }
 
 void storeClientDirectory(Program& p, const Text& dir) {

@@ -1,7 +1,7 @@
 #pragma once
 // The champion browser: the champion list, the skin view with its
 // thumbnails and splash preview, and the search box.
-#include "program/program.h"
+#include "views/program.h"
 
 namespace pimsor {
 

@@ -10,16 +10,16 @@
 #include "base/failures.h"
 #include "base/files.h"
 #include "form/memory_form.h"
-#include "install/apply.h"
 #include "install/client_zips.h"
 #include "install/record.h"
-#include "support/list_bytes.h"
-#include "install/overlay.h"
 #include "net/deployment.h"
 #include "support/disk_calls.h"
 #include "support/fixture_emulator.h"
+#include "support/list_bytes.h"
 #include "support/temp_dir.h"
 #include "support/zip_builder.h"
+#include "views/job_view.h"
+#include "views/overlay.h"
 
 using namespace pimsor;
 using namespace pimsor::design;
@@ -54,10 +54,10 @@ class Apply : public ::testing::Test {
     files::replaceAtomically(deployment::executableFolder() + "\\deployment.ini",
                              "[deployment]\r\nshare_host=127.0.0.1:" +
                                  std::to_string(test::servicePort("share")) + "\r\n");
-    installer.bind();
+    jobView.bind();
     failures::useFile(files::toNative(tmp.text("pimsor.log")));
   }
-  ~Apply() override { installer.endJob(kStopWait); }
+  ~Apply() override { program.model.endJob(kStopWait); }
 
   // The state a thumbnail click leaves: a preview and a selected skin.
   void select(const Text& champion, int number) {
@@ -91,6 +91,7 @@ class Apply : public ::testing::Test {
     showPage(图片框_设置);
     form.answers = {answer};
     form.raise(超级按钮_恢复默认, form::Event::Click);
+    pump::processPendingEvents();  // the question and the message
   }
   void showPage(Ctl page) {
     for (Ctl p : {图片框_首页, 图片框_选择英雄, 图片框_设置}) form.setVisible(p, p == page);
@@ -118,7 +119,7 @@ class Apply : public ::testing::Test {
   }
   // Handles events until the status text is one of the final ones.
   void waitForTheEnd() {
-    EXPECT_TRUE(waitUntil([&] { return !installer.busy() && status() != gbk("请稍等"); }));
+    EXPECT_TRUE(waitUntil([&] { return !program.model.busy() && status() != gbk("请稍等"); }));
     pump::waitProcessingEvents(60);
   }
   // Until the download runs and some of it has arrived.
@@ -133,7 +134,7 @@ class Apply : public ::testing::Test {
   test::TempDir tmp;
   form::MemoryForm form{mainWindow()};
   Program program;
-  Installer installer{program};
+  JobView jobView{program};
   Text shareBase;
   Text catalogueText;
 };
@@ -184,7 +185,7 @@ TEST_F(Apply, ASoundPackageOnDiskIsListedWithoutADownload) {
   // Checked off the GUI thread: the click returns at once, the overlay
   // keeping its text until the outcome reaches the GUI thread.
   EXPECT_EQ(status(), gbk("请稍等"));
-  EXPECT_TRUE(installer.busy());
+  EXPECT_TRUE(program.model.busy());
   waitForTheEnd();
   EXPECT_EQ(status(), gbk("修改完成，请进入游戏查看！"));
   EXPECT_EQ(list(), listOf({{"Ahri", 3}}));
@@ -409,8 +410,8 @@ TEST_F(Apply, TheCrossCancelsADownload) {
   EXPECT_FALSE(form.visible(透明标签_已下载));
   pump::waitProcessingEvents(100);
   EXPECT_FALSE(form.visible(图片框_提示框));
-  EXPECT_FALSE(installer.busy());
-  EXPECT_FALSE(installer.downloading());
+  EXPECT_FALSE(program.model.busy());
+  EXPECT_FALSE(program.model.downloading());
   EXPECT_FALSE(partialLeft("Ahri6"));
   EXPECT_FALSE(files::exists(program.paths.package({"Ahri", 6})));
   EXPECT_EQ(list(), "previous list");
@@ -435,7 +436,7 @@ TEST_F(Apply, TheCrossCancelsWhileTheShareIsResolved) {
   pump::waitProcessingEvents(100);
   form.raise(透明标签_关闭, form::Event::LeftDown);
   EXPECT_EQ(status(), gbk("已取消"));
-  EXPECT_FALSE(installer.busy());
+  EXPECT_FALSE(program.model.busy());
   pump::waitProcessingEvents(300);
   EXPECT_FALSE(form.visible(图片框_提示框));
   EXPECT_FALSE(partialLeft("Ahri7"));
@@ -456,10 +457,10 @@ TEST_F(Apply, TheCrossEndsAJobWhoseShareDripsAndTheNextClickWorks) {
   form.raise(透明标签_关闭, form::Event::LeftDown);
   EXPECT_LT(std::chrono::steady_clock::now() - pressed, kCancelWait + 500ms);
   EXPECT_EQ(status(), gbk("已取消"));
-  EXPECT_FALSE(installer.busy());
+  EXPECT_FALSE(program.model.busy());
   select("Ahri", 3);
   click();
-  EXPECT_TRUE(installer.busy());
+  EXPECT_TRUE(program.model.busy());
   waitForTheEnd();
   EXPECT_EQ(status(), kDone);
   EXPECT_FALSE(partialLeft("Ahri10"));
@@ -473,16 +474,16 @@ TEST_F(Apply, ASecondClickWhileADownloadRunsChangesNothing) {
   select("Ahri", 6);
   click();
   waitForProgress();
-  auto job = installer.busy();
+  auto job = program.model.busy();
   select("Ahri", 3);
   click();
   pump::waitProcessingEvents(200);
-  EXPECT_EQ(installer.busy(), job);
+  EXPECT_EQ(program.model.busy(), job);
   EXPECT_EQ(status(), kDownloading);
   EXPECT_FALSE(files::exists(program.paths.package({"Ahri", 3})));
   EXPECT_EQ(list(), "previous list");
   form.raise(透明标签_关闭, form::Event::LeftDown);
-  EXPECT_FALSE(installer.busy());
+  EXPECT_FALSE(program.model.busy());
 }
 
 // 删除所有文件 during a download stops the download and waits for it first,
@@ -493,7 +494,7 @@ TEST_F(Apply, RestoreDuringADownloadStopsItFirst) {
   click();
   waitForProgress();
   restoreDefaults();
-  EXPECT_FALSE(installer.busy());
+  EXPECT_FALSE(program.model.busy());
   EXPECT_EQ(list(), listOf({}));
   EXPECT_FALSE(files::exists(program.paths.skinFolder));
   ASSERT_EQ(form.messages.size(), 1u);
@@ -511,9 +512,9 @@ TEST_F(Apply, TheProgramsEndStopsADownload) {
   click();
   waitForProgress();
   auto closed = std::chrono::steady_clock::now();
-  EXPECT_TRUE(installer.endJob(kStopWait));
+  EXPECT_TRUE(program.model.endJob(kStopWait));
   EXPECT_LT(std::chrono::steady_clock::now() - closed, kStopWait);
-  EXPECT_FALSE(installer.downloading());
+  EXPECT_FALSE(program.model.downloading());
   EXPECT_FALSE(partialLeft("Ahri6"));
   EXPECT_EQ(list(), "previous list");
 }
@@ -532,7 +533,7 @@ TEST_F(Apply, RestoreAsksFirstAndNoChangesNothing) {
                 gbk(" 里下载的全部皮肤包，并让客户端恢复默认文件。确定吗？"));
   EXPECT_EQ(form.questions[0].caption, gbk("提示"));
   EXPECT_TRUE(form.messages.empty());
-  EXPECT_TRUE(installer.busy());
+  EXPECT_TRUE(program.model.busy());
   EXPECT_EQ(list(), "previous list");
   EXPECT_EQ(files::readAll(tmp.text("Skin\\Ahri3.zip")), "x");
   form.raise(透明标签_关闭, form::Event::LeftDown);
@@ -666,7 +667,7 @@ TEST_F(Apply, AnUnsupportedPackageIsRefusedOnceAndRemembered) {
   };
   const size_t requests = asked();
   click();
-  EXPECT_FALSE(installer.busy());
+  EXPECT_FALSE(program.model.busy());
   EXPECT_EQ(status(), kUnsupported);
   EXPECT_TRUE(form.visible(图片框_提示框));
   EXPECT_TRUE(form.visible(透明标签_关闭));
