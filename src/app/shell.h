@@ -12,7 +12,7 @@ void bindShellHandlers(Program& p);
 void settleClientDirectory(Program& p);
 void onBrowseClicked(Program& p);
 // Typing in the path box moves where pictures are looked for, not the list.
-void onPathTextChanged(Program& p);
+void watchPathBox(Program& p);
 
 void showHomePage(Program& p);
 void showChampionPage(Program& p);

@@ -59,11 +59,22 @@ struct ProgramState {
   // Where pictures are looked for: the client folder as settled, or what
   // the player typed in the path box. Typing there does not move the list.
   Text pictureFolder;
+  // The champion list's search: the text typed and the item it finds, -1
+  // for none.
+  Text searchText;
+  int searchFound = 0;
+  // The champion page: the champion opened, its pictures' folder, the page
+  // of thumbnails shown and the skins counted up to it.
   Text championImageDir;
   Text currentChampion;
   int32_t thumbnailPage = 0;  // page n shows skins 7(n - 1) to 7n - 1
   int32_t splashCount = 0;
-  int thumbnailsFilled = 0;   // thumbnails of the page shown that hold a portrait
+  // The page's portraits, in the thumbnails' order: a portrait that cannot
+  // be read leaves no gap.
+  std::vector<Bytes> thumbnails;
+  int thumbnailsFilled = 0;   // thumbnails.size()
+  int selectedThumbnail = 0;  // 1 to 7; 0 before a champion is opened
+  Bytes preview;              // the selected skin's splash
   bool previewShown = false;  // the preview holds the selected skin's splash
   // The skin the preview and the marker show, which 使用皮肤 installs.
   SkinChoice selectedSkin;
@@ -77,6 +88,12 @@ struct ProgramState {
 
 // What a change concerns, for the views that show it.
 enum class Change {
+  clientFolder,    // the client in use, and where pictures are looked for
+  catalogue,       // the catalogue arrived
+  search,          // the search's text or what it found
+  championOpened,  // a champion was opened: the skin view replaces the list
+  thumbnails,      // the page of thumbnails, its count and paging
+  selectedSkin,    // the selected thumbnail and its preview
   skinsInUse,
   updateNotice,
   overlayOpened,  // a job's overlay opens: the window as it looks now goes behind it
@@ -96,6 +113,13 @@ inline constexpr std::chrono::milliseconds kStopWait{5000};
 // How long the overlay's × waits for a job to end before it lets the job
 // end by itself: a stop reaches every request within about that.
 inline constexpr std::chrono::milliseconds kCancelWait{1000};
+
+// Thumbnail pages: seven skins each.
+constexpr int kThumbnailsPerPage = 7;
+int pageCount(int skins);  // at least 1
+int firstSkinOfPage(int page);
+// The splash picture of skin n of the champion opened.
+Text splashPath(const ProgramState& s, int n);
 
 class JobRunner;
 class ReuseCheck;
@@ -117,6 +141,22 @@ class Model {
   void changed(Change what) {
     for (const auto& view : views_) view(what);
   }
+
+  // The client folder chosen at start or by 浏览: the list follows it at
+  // once, and pictures are looked for there.
+  void chooseClientFolder(const Text& folder);
+  // What the path box says: where pictures are looked for; the list stays.
+  void typePictureFolder(const Text& text);
+  void setCatalogue(SkinCatalogue catalogue);
+
+  // The champion page. search: what the search box says now; enterSearch
+  // opens what it found; openChampion: an item of the champion list.
+  void search(const Text& text);
+  void enterSearch();
+  void openChampion(int index);
+  void selectThumbnail(int k);  // k = 1 to 7; an empty slot is a stray click
+  void nextPage();
+  void previousPage();
 
   // 使用皮肤: lists the selected skin's package, downloading it first
   // where the skin folder lacks a sound one. One job runs at a time: a use
@@ -159,6 +199,10 @@ class Model {
   void ask(Box question);
 
  private:
+  void probePortraits();
+  void select(int k);
+  void showPage(int page);
+
   std::vector<std::function<void(Change)>> views_;
   std::deque<Box> messages_;
   std::optional<Box> question_;

@@ -36,8 +36,7 @@ void JobView::draw(Change what) {
     case Change::question:
       postBoxes();
       return;
-    case Change::skinsInUse:
-    case Change::updateNotice:
+    default:
       return;
   }
 }
