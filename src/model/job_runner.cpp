@@ -254,7 +254,7 @@ void JobRunner::showRefusal(Refusal refusal) {
 
 void JobRunner::closeAfter(int ms) {
   m_.ports.postAfter(ms, [this, shown = shown_] {
-    if (shown_ != shown || m_.state.job.running) return;
+    if (shown_ != shown || busy()) return;
     show(JobStatus::none);
   });
 }
@@ -281,7 +281,6 @@ ListWrite JobRunner::writeList(const SkinChange& change) {
 // What every end of a job does: the button goes back.
 void JobRunner::forgetJob() {
   job_.reset();
-  m_.state.job.running = false;
   m_.changed(Change::job);
 }
 
@@ -389,7 +388,7 @@ void JobRunner::openOverlay() {
 }
 
 void JobRunner::use() {
-  if (m_.state.job.running) return;
+  if (busy()) return;
   openOverlay();
   if (!m_.state.previewShown) {
     show(JobStatus::noPicture);
@@ -426,7 +425,7 @@ void JobRunner::use() {
 }
 
 void JobRunner::reapply(const SkinList& skins) {
-  if (m_.state.job.running || skins.empty()) return;
+  if (busy() || skins.empty()) return;
   openOverlay();
   startJob({skins, std::nullopt, {}, m_.paths});
 }
@@ -434,7 +433,6 @@ void JobRunner::reapply(const SkinList& skins) {
 void JobRunner::startJob(JobPlan plan) {
   ensureMarkerFile(m_.paths);
   job_ = std::make_shared<SkinJob>(std::move(plan), m_.ports);
-  m_.state.job.running = true;
   try {
     std::weak_ptr<SkinJob> weak = job_;
     runStep(this, job_, [this, weak](SkinJob& job) { return prepare(job, this, weak); });
@@ -500,7 +498,7 @@ void JobRunner::onDownloadProgress(const std::weak_ptr<SkinJob>& weak, net::Down
 // (under Wine a request already waiting runs on to its time-out) ends by
 // itself, and 使用皮肤 works meanwhile.
 void JobRunner::cancel() {
-  if (!m_.state.job.running) {
+  if (!busy()) {
     show(JobStatus::none);
     return;
   }

@@ -34,7 +34,6 @@ enum class JobStatus {
 // The installer's job.
 struct JobState {
   JobStatus status = JobStatus::none;
-  bool running = false;   // a job's thread or download is under way
   int64_t received = 0;   // bytes of the download
   int64_t total = 0;      // its size; 0 when unknown
   bool retrying = false;  // a part of the download is being tried again

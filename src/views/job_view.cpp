@@ -27,7 +27,7 @@ void JobView::draw(Change what) {
       const JobState& job = p_.state.job;
       // The button comes back up once its job has ended or its download
       // shows its progress.
-      if (!job.running || job.status == JobStatus::downloading)
+      if (!p_.model.busy() || job.status == JobStatus::downloading)
         p_.form.setChecked(图形按钮_使用皮肤, false);
       showJob(p_);
       return;

@@ -239,7 +239,7 @@ TEST(Workflow, UseEndsAsThePackageAndTheListDecide) {
     if (row.status == JobStatus::failed) {
       EXPECT_EQ(s.job().refusal, row.refusal);
     }
-    EXPECT_FALSE(s.job().running);
+    EXPECT_FALSE(s.model.busy());
     if (row.listed) {
       EXPECT_EQ(s.list(), s.listOf({ahri3}));
       EXPECT_EQ(s.model.state.skinsInUse, SkinList{ahri3});
