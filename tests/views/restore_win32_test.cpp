@@ -30,6 +30,7 @@ void downloaded(const Program& program, const Text& name, const Bytes& bytes) {
 }
 
 TEST(Restore, APackageTheGameHoldsIsNamedAndTakenNextTime) {
+  pump::bindGuiThread();  // the question and the message come as posted tasks
   test::TempDir tmp;
   form::MemoryForm form{mainWindow()};
   Program program(form);
@@ -68,6 +69,7 @@ TEST(Restore, APackageTheGameHoldsIsNamedAndTakenNextTime) {
 // The game holds its list open without delete sharing: the list cannot be
 // replaced, so nothing is deleted and the player is told what to do.
 TEST(Restore, AListThatCannotBeReplacedDeletesNothing) {
+  pump::bindGuiThread();  // the question and the message come as posted tasks
   test::TempDir tmp;
   form::MemoryForm form{mainWindow()};
   Program program(form);
