@@ -135,10 +135,11 @@ class Model {
   Timing timing;
   const Ports ports;
 
-  // The views that show part of the state; each runs on every change.
+  // The views that show part of the state; each runs on every change, in
+  // the order they came. A view may watch from inside a report.
   void watch(std::function<void(Change)> view) { views_.push_back(std::move(view)); }
   void changed(Change what) {
-    for (const auto& view : views_) view(what);
+    for (size_t i = 0; i < views_.size(); ++i) views_[i](what);
   }
 
   // The client folder chosen at start or by 浏览: the list follows it at

@@ -7,7 +7,11 @@ namespace pimsor {
 using namespace design;
 
 JobView::JobView(Program& p) : p_(p) {
-  p.watch([this](Change what) { draw(what); });
+  // The model may outlive the view: a report after the view went is not
+  // drawn.
+  p.watch([this, alive = alive_](Change what) {
+    if (*alive) draw(what);
+  });
 }
 
 void JobView::bind() {

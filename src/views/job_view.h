@@ -15,7 +15,7 @@ class JobView {
   explicit JobView(Program& p);
   JobView(const JobView&) = delete;
   JobView& operator=(const JobView&) = delete;
-  // Boxes posted and not yet shown are dropped.
+  // Boxes posted and not yet shown are dropped, and so are reports.
   ~JobView() { *alive_ = false; }
 
   void bind();  // the four controls above
