@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "base/failures.h"
+#include "base/files.h"
 #include "model/model.h"
 #include "program/champions.h"
 #include "support/fake_ports.h"
@@ -17,7 +19,9 @@ struct Page {
   Page() : model(world.ports()) {
     model.paths.skinFolder = tmp.text("Skin");
     model.watch([this](Change what) { changes.push_back(what); });
+    failures::useFile(files::toNative(tmp.text("pimsor.log")));
   }
+  ~Page() { failures::useFile({}); }
   // Portraits and splashes that hold their own names.
   void addChampion(const Text& id, int skins, const Text& folder = "client") {
     for (int n = 0; n < skins; ++n) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <random>
 
+#include "base/failures.h"
 #include "base/files.h"
 #include "install/client_zips.h"
 #include "install/record.h"
@@ -31,8 +32,13 @@ struct Player {
     for (const char* id : {"Ahri3", "Ahri5", "Garen2"})
       catalogue += Text(id) + "http://share/s/" + id + gbk("访问密码") + "code" + id + "\r\n";
     model.state.skinCatalogue = SkinCatalogue::parse(catalogue);
+    // The log, and the list's backups beside it, stay in the test's folder.
+    failures::useFile(files::toNative(tmp.text("pimsor.log")));
   }
-  ~Player() { model.endJob(kStopWait); }
+  ~Player() {
+    model.endJob(kStopWait);
+    failures::useFile({});
+  }
 
   template <typename T, size_t n>
   const T& pick(const T (&options)[n]) {
