@@ -18,10 +18,10 @@
 #include "base/files.h"
 #include "base/text.h"
 #include "form/memory_form.h"
-#include "install/apply.h"
 #include "install/zip_check.h"
 #include "support/temp_dir.h"
 #include "support/zip_builder.h"
+#include "views/job_view.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ void UseSkinOnDisk(benchmark::State& state) {
   program.state.skinCatalogue =
       SkinCatalogue::parse("Ahri3http://share/s/x" + gbk("访问密码") + "codeAhri3");
   program.timing = {1, 1};
-  Installer installer(program);
+  JobView installer(program);
   installer.bind();
   files::createFolder(program.paths.skinFolder);
   std::filesystem::copy_file(files::toNative(package(true)),

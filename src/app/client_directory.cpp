@@ -1,4 +1,5 @@
 #include <chrono>
+#include <memory>
 
 #include "app/shell.h"
 #include "base/failures.h"
@@ -31,11 +32,7 @@ void rejectChoice(Program& p) {
 // writing the previous client's list would report a success the game
 // never sees. What it names is in use from then on.
 void useClientDirectory(Program& p, const Text& dir) {
-  p.state.clientDirectory = dir;
-  p.state.pictureFolder = dir;
-  p.c(编辑框_路径选择).setText(dir);
-  p.state.clientZipsPath = dir + "\\Game\\ClientZips.txt";
-  readSkinsInUse(p);
+  p.model.chooseClientFolder(dir);
 }
 
 void storeClientDirectory(Program& p, const Text& dir) {
@@ -91,8 +88,20 @@ void settleClientDirectory(Program& p) {
   useClientDirectory(p, dir);
 }
 
-void onPathTextChanged(Program& p) {
-  p.state.pictureFolder = p.c(编辑框_路径选择).text();
+// The path box shows the client chosen, and then what the player types.
+// Setting its text raises TextChanged as typing does: the view knows its
+// own write and does not pass it back.
+void watchPathBox(Program& p) {
+  auto drawing = std::make_shared<bool>(false);
+  p.form.on(编辑框_路径选择, form::Event::TextChanged, [&p, drawing] {
+    if (!*drawing) p.model.typePictureFolder(p.form.text(编辑框_路径选择));
+  });
+  p.watch([&p, drawing](Change what) {
+    if (what != Change::clientFolder) return;
+    *drawing = true;
+    p.c(编辑框_路径选择).setText(p.state.clientDirectory);
+    *drawing = false;
+  });
 }
 
 // Opens at the client in use: a player changing it usually looks nearby.

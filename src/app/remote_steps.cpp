@@ -25,8 +25,7 @@ void loadAnnouncementStep(Program& p) {
 // Read once, when it arrives: every lookup after that searches its entries.
 // A champion opened before it arrived gets its marks now.
 void fetchCatalogueStep(Program& p) {
-  p.state.skinCatalogue = SkinCatalogue::parse(remote::fetchSkinCatalogue());
-  placeUnlistedMarks(p);
+  p.model.setCatalogue(SkinCatalogue::parse(remote::fetchSkinCatalogue()));
 }
 
 void useRemoteSteps(Program& p) {

@@ -1,6 +1,6 @@
 #pragma once
 // The start-up steps that reach the remote services.
-#include "program/program.h"
+#include "views/program.h"
 
 namespace pimsor {
 

@@ -58,7 +58,7 @@ void bindShellHandlers(Program& p) {
   p.bind(图形按钮_最小化, Event::Click, onMinimiseClicked);
   p.bind(图形按钮_关闭, Event::Click, onCloseClicked);
   p.bind(超级按钮_浏览, Event::Click, onBrowseClicked);
-  p.bind(编辑框_路径选择, Event::TextChanged, onPathTextChanged);
+  watchPathBox(p);
   p.watch([&p](Change what) {
     if (what == Change::skinsInUse) showSkinsInUse(p);
     if (what == Change::updateNotice) showUpdateNotice(p);

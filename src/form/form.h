@@ -161,7 +161,6 @@ class ControlRef {
   void enable(bool on) const { form_.setEnabled(id_, on); }
   int left() const { return form_.left(id_); }
   void setLeft(int x) const { form_.setLeft(id_, x); }
-  Text text() const { return form_.text(id_); }
   void setText(const Text& t) const { form_.setText(id_, t); }
   void setPicture(Bytes b) const { form_.setPicture(id_, std::move(b)); }
   void focus() const { form_.setFocus(id_); }

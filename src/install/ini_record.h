@@ -3,7 +3,7 @@
 // (section "皮肤", key "使用", GBK like the rest of that file), the ids
 // joined by commas. They differ from what the client's list names after a
 // game update has rewritten the list.
-#include "program/program.h"
+#include "program/state.h"
 
 namespace pimsor {
 

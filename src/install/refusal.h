@@ -4,7 +4,7 @@
 #include "install/client_zips.h"
 #include "install/zip_check.h"
 #include "net/downloader.h"
-#include "program/program.h"
+#include "program/state.h"
 
 namespace pimsor {
 

@@ -6,7 +6,7 @@
 
 #include "base/disk.h"
 #include "install/client_zips.h"
-#include "program/program.h"
+#include "program/state.h"
 
 namespace pimsor {
 

@@ -1,5 +1,5 @@
 #include "base/files.h"
-#include "program/program.h"
+#include "program/state.h"
 
 namespace pimsor {
 

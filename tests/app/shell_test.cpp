@@ -53,6 +53,7 @@ TEST_F(Shell, FirstStartAcceptsAClientFolderAndRevealsTheWindow) {
   // The next start asks nothing and reads the same directory.
   form::MemoryForm again(mainWindow());
   Program second(again);
+  bindShellHandlers(second);
   second.paths = program.paths;
   onMainWindowCreated(second);
   EXPECT_TRUE(again.folderPrompts.empty());
@@ -70,6 +71,7 @@ TEST_F(Shell, ANewCrashReportIsToldOnceTheWindowIsShown) {
   auto start = [&](bool shown) {
     form::MemoryForm f(mainWindow());
     Program p(f);
+    bindShellHandlers(p);
     p.paths = program.paths;
     if (!shown) p.steps.loadAnnouncement = [](Program& q) { q.form.requestDestroy(); };
     onMainWindowCreated(p);
@@ -114,6 +116,7 @@ TEST_F(Shell, FirstStartAsksAgainAfterAWrongPickAndEndsOnACancel) {
   for (Text wrong : {tmp.text("nothing-here"), Text()}) {
     form::MemoryForm f(mainWindow());
     Program p(f);
+    bindShellHandlers(p);
     p.paths = program.paths;
     f.folderAnswers = {wrong, Text()};
     onMainWindowCreated(p);
@@ -148,6 +151,7 @@ TEST_F(Shell, ADeletedConfigurationAsksAgain) {
 
   form::MemoryForm f(mainWindow());
   Program p(f);
+  bindShellHandlers(p);
   p.paths = program.paths;
   f.folderAnswers = {client};
   onMainWindowCreated(p);
@@ -175,6 +179,7 @@ TEST_F(Shell, AStoredFolderThatIsNoClientAsksAgain) {
     {
       form::MemoryForm f(mainWindow());
       Program p(f);
+      bindShellHandlers(p);
       p.paths = program.paths;
       f.folderAnswers = {client};
       onMainWindowCreated(p);
@@ -189,6 +194,7 @@ TEST_F(Shell, AStoredFolderThatIsNoClientAsksAgain) {
     {
       form::MemoryForm f(mainWindow());
       Program p(f);
+      bindShellHandlers(p);
       p.paths = program.paths;
       f.folderAnswers = {Text()};
       onMainWindowCreated(p);

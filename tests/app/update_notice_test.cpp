@@ -12,12 +12,12 @@
 #include "base/ini.h"
 #include "browser/browser.h"
 #include "form/memory_form.h"
-#include "install/apply.h"
 #include "install/client_zips.h"
 #include "install/record.h"
 #include "support/list_bytes.h"
 #include "support/temp_dir.h"
 #include "support/zip_builder.h"
+#include "views/job_view.h"
 
 using namespace pimsor;
 using namespace pimsor::design;
@@ -40,10 +40,10 @@ class SkinInUse : public ::testing::Test {
     tmp.writeFile("Skin\\ini.ini", configuration);
     bindShellHandlers(program);
     bindBrowserHandlers(program, "icons");
-    installer.bind();
-    program.steps.offerReuse = [this] { reuseOffer.start(); };
+    jobView.bind();
+    program.steps.offerReuse = [this] { program.model.checkLostSkins(); };
   }
-  ~SkinInUse() override { installer.endJob(kStopWait); }
+  ~SkinInUse() override { program.model.endJob(kStopWait); }
 
   // Handles events until `done` holds; false after `limit`.
   template <typename P>
@@ -85,7 +85,7 @@ class SkinInUse : public ::testing::Test {
   // A click that lists a package ends once its check, off the GUI thread,
   // has come back.
   void waitForTheJob() {
-    ASSERT_TRUE(waitUntil([&] { return !installer.busy(); }));
+    ASSERT_TRUE(waitUntil([&] { return !program.model.busy(); }));
   }
 
   bool noticeShown() const { return form.visible(透明标签_失效提示); }
@@ -95,8 +95,7 @@ class SkinInUse : public ::testing::Test {
   test::TempDir tmp;
   form::MemoryForm form{mainWindow()};
   Program program;
-  Installer installer{program};
-  ReuseOffer reuseOffer{program, installer};
+  JobView jobView{program};
   Text configuration;
 };
 
@@ -139,7 +138,7 @@ TEST_F(SkinInUse, TheListNamesTheSkinInUseOrTheDefaultLook) {
     p.paths = program.paths;
     p.state.clientZipsPath = tmp.text("client\\Game\\ClientZips.txt");
     bindShellHandlers(p);
-    readSkinsInUse(p);
+    p.model.readSkinsInUse();
     EXPECT_EQ(p.state.skinsInUse, c.inUse);
     EXPECT_EQ(f.text(透明标签_当前使用).starts_with(gbk("当前使用：默认皮肤")), c.inUse.empty());
     EXPECT_TRUE(f.messages.empty());
@@ -241,9 +240,9 @@ TEST_F(SkinInUse, TheNoticeAtStartFollowsTheRecordThePackageAndTheList) {
     Program p(f);
     p.paths = program.paths;
     bindShellHandlers(p);
-    Installer installer(p);
-    ReuseOffer offer(p, installer);
-    p.steps.offerReuse = [&] { offer.start(); };
+    JobView jobView(p);
+    jobView.bind();
+    p.steps.offerReuse = [&] { p.model.checkLostSkins(); };
     onMainWindowCreated(p);
 
     bool shown = !c.notice.empty();
@@ -312,6 +311,7 @@ TEST_F(SkinInUse, TheRecordFollowsEveryWriteOfTheListAndKeepsTheFolder) {
   form.setVisible(图片框_设置, true);
   form.answers = {true};
   form.raise(超级按钮_恢复默认, Event::Click);
+  pump::processPendingEvents();  // the question and the message
   EXPECT_EQ(list(), listOf({}));
   EXPECT_EQ(recorded(), "");
   EXPECT_EQ(settingsLine(), gbk("当前使用：默认皮肤"));

@@ -17,7 +17,7 @@
 #include "browser/browser.h"
 #include "fixture_colour.h"
 #include "form/form_win32.h"
-#include "program/main_window_design.h"
+#include "views/main_window_design.h"
 #include "support/user_input.h"
 #include "ui/win32/ui.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "form/form.h"
-#include "program/main_window_design.h"
+#include "views/main_window_design.h"
 
 namespace pimsor::test {
 

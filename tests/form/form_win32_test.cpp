@@ -15,7 +15,7 @@
 #include "form/form_win32.h"
 #include "form/scaling.h"
 #include "form_refusals.h"
-#include "program/main_window_design.h"
+#include "views/main_window_design.h"
 #include "support/user_input.h"
 #include "ui/win32/ui.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <tuple>
 
-#include "program/main_window_design.h"
+#include "views/main_window_design.h"
 
 namespace pimsor::form {
 namespace {

@@ -9,7 +9,7 @@
 #include "base/files.h"
 #include "install/client_zips.h"
 #include "install/record.h"
-#include "program/program.h"
+#include "program/state.h"
 #include "support/faulty_disk.h"
 #include "support/temp_dir.h"
 

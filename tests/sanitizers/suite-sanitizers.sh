@@ -18,7 +18,7 @@ for kind in thread address; do
   esac
   cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPIMSOR_SANITIZE=$kind >/dev/null
-  cmake --build "$dir" --target downloader_test base_test install_apply_test app_test program_test -j2 >/dev/null
+  cmake --build "$dir" --target downloader_test base_test views_apply_test model_test app_test program_test -j2 >/dev/null
   run() {  # WHAT COMMAND...
     echo "== $1 under $kind sanitizer"
     shift
@@ -32,6 +32,7 @@ for kind in thread address; do
   run "skin in use" "$dir/tests/app/app_test" --gtest_brief=1 --gtest_filter='SkinInUse*'
   run "look for the game" "$dir/tests/program/program_test" --gtest_brief=1 --gtest_filter='LookAtStart*'
   run "start-up's look" "$dir/tests/app/app_test" --gtest_brief=1 --gtest_filter='FoundGame*'
+  run "job workflow" "$dir/tests/model/model_test" --gtest_brief=1
   # Through CTest, which starts the emulator these tests share.
   run "apply flow" ctest --test-dir "$dir" -R '^Apply\.' --output-on-failure -j1
 done

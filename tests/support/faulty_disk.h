@@ -5,6 +5,7 @@
 // rewriting a file between the program's read and its replace.
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 
 #include "base/disk.h"
@@ -18,8 +19,9 @@ class FaultyDisk final : public Disk {
   // Called with the path and the number of reads of it so far (1 first).
   std::function<void(const Text& path, int read)> beforeRead;
 
+  // Read from the job's thread and the test's alike.
   files::FileRead read(const Text& path) override {
-    const int n = ++reads_[path];
+    const int n = count(path);
     if (beforeRead) beforeRead(path, n);
     if (unreadable.count(path)) return {files::ReadOutcome::unreadable, {}};
     return localDisk().read(path);
@@ -28,11 +30,17 @@ class FaultyDisk final : public Disk {
     return !unwritable.count(path) && localDisk().replace(path, bytes);
   }
   int reads(const Text& path) const {
+    std::lock_guard guard(lock_);
     auto it = reads_.find(path);
     return it == reads_.end() ? 0 : it->second;
   }
 
  private:
+  int count(const Text& path) {
+    std::lock_guard guard(lock_);
+    return ++reads_[path];
+  }
+  mutable std::mutex lock_;
   std::map<Text, int> reads_;
 };
 

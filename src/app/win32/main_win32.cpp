@@ -13,10 +13,10 @@
 #include "base/win32/resources.h"
 #include "browser/browser.h"
 #include "form/form_win32.h"
-#include "install/apply.h"
-#include "program/main_window_design.h"
-#include "program/program.h"
 #include "ui/win32/ui.h"
+#include "views/job_view.h"
+#include "views/main_window_design.h"
+#include "views/program.h"
 
 namespace {
 
@@ -81,13 +81,13 @@ int run() {
 
   form::Win32Form mainForm(design::mainWindow(), &win32::embeddedPicture, kMainClass, kProgramIcon);
   if (mainForm.destroyed()) return 1;
-  Program program(mainForm);
+  Model model;
+  Program program(mainForm, model);
   bindShellHandlers(program);
   bindBrowserHandlers(program, win32::embeddedPicture("champion_icons.png"));
-  Installer installer(program);
-  installer.bind();
-  ReuseOffer reuseOffer(program, installer);
-  program.steps.offerReuse = [&] { reuseOffer.start(); };
+  JobView jobView(program);
+  jobView.bind();
+  program.steps.offerReuse = [&] { model.checkLostSkins(); };
   useRemoteSteps(program);
 
   win32::UniqueWindow waitWindow;
@@ -121,7 +121,7 @@ int run() {
   // WinInet read waiting out its time-out) is not waited for: the process
   // ends at once, before anything its threads use is destroyed, and the
   // partial file goes with the next download of that skin or a restore.
-  if (!installer.endJob(kStopWait)) {
+  if (!model.endJob(kStopWait)) {
     failures::record("exit: the download did not stop within 5 s");
     TerminateProcess(GetCurrentProcess(), 0);
   }

@@ -9,16 +9,10 @@
 #include <optional>
 #include <thread>
 
-#include "net/downloader.h"
-#include "program/program.h"
+#include "model/model.h"
+#include "model/ports.h"
 
 namespace pimsor {
-
-// How long a restore and the program's end wait for a download to stop.
-inline constexpr std::chrono::milliseconds kStopWait{5000};
-// How long the overlay's × waits for a job to end before it lets the job
-// end by itself: a stop reaches every request within about that.
-inline constexpr std::chrono::milliseconds kCancelWait{1000};
 
 // What a job is asked to do, fixed when it starts, so that a later change
 // of the selected skin cannot redirect its reports.
@@ -49,7 +43,7 @@ struct JobFindings {
 // package. The window stays responsive and the × works meanwhile.
 class SkinJob {
  public:
-  explicit SkinJob(JobPlan plan);
+  SkinJob(JobPlan plan, const Ports& ports);
   // Cancels, and joins the job's thread before anything it uses goes.
   ~SkinJob();
   SkinJob(const SkinJob&) = delete;
@@ -68,9 +62,10 @@ class SkinJob {
   Text partial() const;
 
   const JobPlan plan;
+  const Ports& ports;
   // The job's own: a cancelled job that is still ending holds nothing the
   // next one needs.
-  net::Downloader downloader;
+  const std::unique_ptr<DownloadPort> downloader;
   std::atomic<bool> cancelled{false};
   JobFindings findings;  // written by the job's thread
 

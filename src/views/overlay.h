@@ -3,7 +3,7 @@
 // frosted, with what the installer's job is at.
 #include <cstdint>
 
-#include "program/program.h"
+#include "views/program.h"
 
 namespace pimsor {
 

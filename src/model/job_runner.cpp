@@ -1,33 +1,27 @@
-#include "install/apply.h"
+#include "model/job_runner.h"
 
 #include <algorithm>
 
-#include "base/event_pump.h"
 #include "base/failures.h"
 #include "base/files.h"
 #include "install/client_zips.h"
 #include "install/ini_record.h"
-#include "install/overlay.h"
 #include "install/record.h"
 #include "install/refusal.h"
 #include "install/restore.h"
 #include "install/zip_check.h"
-#include "net/deployment.h"
-#include "net/share_resolver.h"
 #include "remote/hash.h"
 
 namespace pimsor {
-
-using namespace design;
 
 namespace {
 
 constexpr int kConnections = 12;
 
-using Outcome = Installer::Outcome;
+using Outcome = JobRunner::Outcome;
 
-ClientZipsFile clientZips(const Program& p) {
-  return {p.state.clientZipsPath, p.paths.skinFolder};
+ClientZipsFile clientZips(const Model& m) {
+  return {m.state.clientZipsPath, m.paths.skinFolder};
 }
 
 const char* describe(ListWrite write) {
@@ -57,7 +51,7 @@ void removeLogged(const Text& path, const char* what) {
 // check can take seconds (a package of gigabytes), so it runs on the job's
 // thread and gives up when the job is cancelled.
 zip::Verdict checkPackage(const SkinJob& job, const Text& path, std::vector<Text>* names) {
-  return zip::checkFile(path, {deployment::maxInflatedBytes(), &job.cancelled}, names);
+  return job.ports.checkPackage(path, &job.cancelled, names);
 }
 
 // The listed skins of other champions whose packages share an entry with
@@ -91,22 +85,23 @@ struct LatestProgress {
 // each is handed to the GUI thread, never waited for there. Of the progress
 // reports (one per 16 KiB read) only the latest counts, so at most one
 // waits there at a time.
-net::ProgressCallback reportsTo(Installer* installer, std::weak_ptr<SkinJob> weak) {
+net::ProgressCallback reportsTo(JobRunner* runner, std::weak_ptr<SkinJob> weak,
+                                const std::function<void(std::function<void()>)>& post) {
   auto latest = std::make_shared<LatestProgress>();
-  return [installer, weak, latest](net::DownloadReport what, int64_t received, int64_t total) {
+  return [runner, weak, latest, post](net::DownloadReport what, int64_t received, int64_t total) {
     if (what == net::DownloadReport::progress) {
       latest->received = received;
       latest->total = total;
       if (latest->waiting.exchange(true)) return;
-      pump::post([installer, weak, latest] {
+      post([runner, weak, latest] {
         latest->waiting = false;
-        installer->onDownloadProgress(weak, net::DownloadReport::progress, latest->received,
-                                      latest->total);
+        runner->onDownloadProgress(weak, net::DownloadReport::progress, latest->received,
+                                   latest->total);
       });
       return;
     }
-    pump::post([installer, weak, what, received, total] {
-      installer->onDownloadProgress(weak, what, received, total);
+    post([runner, weak, what, received, total] {
+      runner->onDownloadProgress(weak, what, received, total);
     });
   };
 }
@@ -116,13 +111,13 @@ net::ProgressCallback reportsTo(Installer* installer, std::weak_ptr<SkinJob> wea
 // name), so that it is the program's from now on.
 bool recordPackage(const SkinJob& job, const Text& package, const Text& bytes) {
   const Text& folder = job.plan.paths.skinFolder;
-  std::optional<Record> record = loadRecord(localDisk(), folder);
+  std::optional<Record> record = loadRecord(*job.ports.disk, folder);
   std::error_code ec;
   const auto size = std::filesystem::file_size(files::toNative(bytes), ec);
   const Text name = package.substr(folder.size() + 1);
   if (record && !ec) {
     record->addPackage({name, static_cast<int64_t>(size), remote::fileSha256Hex(bytes)});
-    if (saveRecord(localDisk(), folder, *record)) return true;
+    if (saveRecord(*job.ports.disk, folder, *record)) return true;
   }
   failures::record("apply: cannot record " + package + " in " + recordFile(folder));
   return false;
@@ -170,7 +165,7 @@ OnDisk packageOnDisk(SkinJob& job, const SkinChoice& skin, std::vector<Text>& na
   }
   const zip::Verdict verdict = checkPackage(job, package, &names);
   if (job.cancelled) return OnDisk::absent;
-  const std::optional<Record> record = loadRecord(localDisk(), job.plan.paths.skinFolder);
+  const std::optional<Record> record = loadRecord(*job.ports.disk, job.plan.paths.skinFolder);
   const bool ours = record && record->owns(packageName(skin));
   if (verdict == zip::Verdict::sound)
     return ours || recordPackage(job, package, package) ? OnDisk::sound : OnDisk::refused;
@@ -200,24 +195,25 @@ Outcome recheck(SkinJob& job) {
 
 // The first step of 使用皮肤: a sound package already on the disk is
 // listed at once; otherwise the share is resolved and the download
-// started. `installer` is only handed on to the GUI thread: this thread
+// started. `runner` is only handed on to the GUI thread: this thread
 // reads nothing of it.
-Outcome prepare(SkinJob& job, Installer* installer, const std::weak_ptr<SkinJob>& weak) {
+Outcome prepare(SkinJob& job, JobRunner* runner, const std::weak_ptr<SkinJob>& weak) {
   if (!job.plan.share) return recheck(job);
   std::vector<Text> names;
   const OnDisk present = packageOnDisk(job, job.plan.skins.front(), names);
   if (present == OnDisk::sound) return listable(job, names);
   if (job.cancelled) return Outcome::cancelled;
   if (present == OnDisk::refused) return Outcome::failed;
-  ResolvedShare resolved = resolveShareLink(job.plan.share->link, job.plan.share->code,
-                                            [&job] { return job.cancelled.load(); });
+  ResolvedShare resolved = job.ports.resolve(job.plan.share->link, job.plan.share->code,
+                                             [&job] { return job.cancelled.load(); });
   if (job.cancelled) return Outcome::cancelled;
   if (!resolved) return Outcome::noAddress;
   files::removeFile(job.partial());
-  const net::DownloadStart start = job.downloader.start(resolved.downloadAddress, job.partial(),
-                                                        reportsTo(installer, weak), kConnections);
+  const net::DownloadStart start =
+      job.downloader->start(resolved.downloadAddress, job.partial(),
+                            reportsTo(runner, weak, job.ports.post), kConnections);
   if (start == net::DownloadStart::began) {
-    if (job.cancelled) job.downloader.stop();  // a cancel that came during the start
+    if (job.cancelled) job.downloader->stop();  // a cancel that came during the start
     return Outcome::began;
   }
   if (job.cancelled) return Outcome::cancelled;
@@ -229,36 +225,36 @@ Outcome prepare(SkinJob& job, Installer* installer, const std::weak_ptr<SkinJob>
 
 // Runs `step` on the job's thread and posts its outcome; nothing escapes
 // the thread.
-void runStep(Installer* installer, const std::shared_ptr<SkinJob>& job,
+void runStep(JobRunner* runner, const std::shared_ptr<SkinJob>& job,
              std::function<Outcome(SkinJob&)> step) {
   std::weak_ptr<SkinJob> weak = job;
   SkinJob* raw = job.get();
-  job->run([installer, weak, raw, step = std::move(step)] {
+  job->run([runner, weak, raw, step = std::move(step)] {
     Outcome outcome = Outcome::failed;
     try {
       outcome = step(*raw);
     } catch (...) {
     }
-    pump::post([installer, weak, outcome] { installer->onStepDone(weak, outcome); });
+    raw->ports.post([runner, weak, outcome] { runner->onStepDone(weak, outcome); });
   });
 }
 
 }  // namespace
 
-void Installer::show(JobStatus status) {
-  p_.state.job.status = status;
+void JobRunner::show(JobStatus status) {
+  m_.state.job.status = status;
   ++shown_;
-  showJob(p_);
+  m_.changed(Change::job);
 }
 
-void Installer::showRefusal(Refusal refusal) {
-  p_.state.job.refusal = refusal;
+void JobRunner::showRefusal(Refusal refusal) {
+  m_.state.job.refusal = refusal;
   show(JobStatus::failed);
 }
 
-void Installer::closeAfter(int ms) {
-  pump::postAfter(ms, [this, shown = shown_] {
-    if (shown_ != shown || p_.state.job.running) return;
+void JobRunner::closeAfter(int ms) {
+  m_.ports.postAfter(ms, [this, shown = shown_] {
+    if (shown_ != shown || busy()) return;
     show(JobStatus::none);
   });
 }
@@ -266,31 +262,30 @@ void Installer::closeAfter(int ms) {
 // Every write of the list goes through here: the record in ini.ini and
 // the state follow what the list names. Whatever was written answers an
 // update's notice.
-ListWrite Installer::writeList(const SkinChange& change) {
+ListWrite JobRunner::writeList(const SkinChange& change) {
   SkinList skins;
-  if (const ListWrite written = writeClientZips(localDisk(), clientZips(p_), change, &skins);
+  if (const ListWrite written = writeClientZips(*m_.ports.disk, clientZips(m_), change, &skins);
       written != ListWrite::written) {
-    failures::record("apply: " + p_.state.clientZipsPath + " " + describe(written));
+    failures::record("apply: " + m_.state.clientZipsPath + " " + describe(written));
     return written;
   }
-  if (!writeIniRecord(p_.paths, skins))
-    failures::record("apply: cannot record " + joinSkinIds(skins) + " in " + p_.paths.iniFile());
-  p_.state.skinsInUse = skins;
-  p_.state.updateNotice = {};
-  p_.changed(Change::skinsInUse);
-  p_.changed(Change::updateNotice);
+  if (!writeIniRecord(m_.paths, skins))
+    failures::record("apply: cannot record " + joinSkinIds(skins) + " in " + m_.paths.iniFile());
+  m_.state.skinsInUse = skins;
+  m_.state.updateNotice = {};
+  m_.changed(Change::skinsInUse);
+  m_.changed(Change::updateNotice);
   return ListWrite::written;
 }
 
 // What every end of a job does: the button goes back.
-void Installer::forgetJob() {
+void JobRunner::forgetJob() {
   job_.reset();
-  p_.state.job.running = false;
-  p_.form.setChecked(图形按钮_使用皮肤, false);
+  m_.changed(Change::job);
 }
 
 // The overlay stays, saying why, until the player closes it.
-void Installer::endFailed(const SkinJob& job, std::optional<Refusal> refusal) {
+void JobRunner::endFailed(const SkinJob& job, std::optional<Refusal> refusal) {
   removeLogged(job.partial(), "apply");
   const JobPlan& plan = job.plan;
   if (job.findings.refusal == Refusal::unsupported && plan.share)
@@ -301,16 +296,16 @@ void Installer::endFailed(const SkinJob& job, std::optional<Refusal> refusal) {
 }
 
 // A cancelled job that ended after its cancel stopped waiting for it.
-void Installer::endCancelled(SkinJob& job) {
-  job.downloader.wait(kStopWait);
+void JobRunner::endCancelled(SkinJob& job) {
+  job.downloader->wait(kStopWait);
   removeLogged(job.partial(), "cancel");
   forgetJob();
 }
 
-void Installer::listPackages(const SkinJob& job) {
+void JobRunner::listPackages(const SkinJob& job) {
   const JobFindings found = job.findings;
   forgetJob();
-  JobState& state = p_.state.job;
+  JobState& state = m_.state.job;
   state.displaced = found.displaced;
   state.unavailable = found.unavailable;
   state.listedAny = !found.sound.empty();
@@ -324,16 +319,16 @@ void Installer::listPackages(const SkinJob& job) {
       showRefusal(refusalOf(written));  // the package stays: the next try lists it at once
       return;
     }
-  } else if (p_.state.updateNotice.reusable) {
+  } else if (m_.state.updateNotice.reusable) {
     // Nothing was left to list again: the notice asks for a new choice.
-    p_.state.updateNotice.reusable = false;
-    p_.changed(Change::updateNotice);
+    m_.state.updateNotice.reusable = false;
+    m_.changed(Change::updateNotice);
   }
   show(JobStatus::done);
-  closeAfter(p_.timing.doneHideMs);
+  closeAfter(m_.timing.doneHideMs);
 }
 
-void Installer::finish(SkinJob& job) {
+void JobRunner::finish(SkinJob& job) {
   try {
     runStep(this, job_, complete);
   } catch (...) {
@@ -342,24 +337,24 @@ void Installer::finish(SkinJob& job) {
   }
 }
 
-bool Installer::leaving(const std::shared_ptr<SkinJob>& job) const {
+bool JobRunner::leaving(const std::shared_ptr<SkinJob>& job) const {
   return std::find(leaving_.begin(), leaving_.end(), job) != leaving_.end();
 }
 
-void Installer::endLeaving(const std::shared_ptr<SkinJob>& job) {
+void JobRunner::endLeaving(const std::shared_ptr<SkinJob>& job) {
   job->joinStep();
-  job->downloader.wait(kStopWait);
+  job->downloader->wait(kStopWait);
   removeLogged(job->partial(), "cancel");
   leaving_.erase(std::find(leaving_.begin(), leaving_.end(), job));
 }
 
-bool Installer::downloading() const {
-  if (job_ && job_->downloader.busy()) return true;
+bool JobRunner::downloading() const {
+  if (job_ && job_->downloader->busy()) return true;
   return std::any_of(leaving_.begin(), leaving_.end(),
-                     [](const auto& job) { return job->downloader.busy(); });
+                     [](const auto& job) { return job->downloader->busy(); });
 }
 
-void Installer::onStepDone(const std::weak_ptr<SkinJob>& weak, Outcome outcome) {
+void JobRunner::onStepDone(const std::weak_ptr<SkinJob>& weak, Outcome outcome) {
   auto job = weak.lock();
   if (job && leaving(job) && outcome != Outcome::began) endLeaving(job);
   if (!job || job != job_) return;
@@ -376,7 +371,7 @@ void Installer::onStepDone(const std::weak_ptr<SkinJob>& weak, Outcome outcome) 
       listPackages(*job);
       return;
     case Outcome::noAddress:
-      p_.form.messageBox(gbk("失败"), "");
+      m_.tell({gbk("失败"), ""});
       endFailed(*job);
       return;
     default:
@@ -386,20 +381,20 @@ void Installer::onStepDone(const std::weak_ptr<SkinJob>& weak, Outcome outcome) 
 }
 
 // The overlay over a frosted picture of the window, saying "请稍等".
-void Installer::openOverlay() {
-  makeBlurredBackdrop(p_);
-  p_.state.job = {};
+void JobRunner::openOverlay() {
+  m_.state.job = {};
+  m_.changed(Change::overlayOpened);
   show(JobStatus::waiting);
 }
 
-void Installer::onUseSkinClicked() {
-  if (p_.state.job.running) return;
+void JobRunner::use() {
+  if (busy()) return;
   openOverlay();
-  if (!p_.state.previewShown) {
+  if (!m_.state.previewShown) {
     show(JobStatus::noPicture);
     return;
   }
-  const SkinChoice choice = p_.state.selectedSkin;
+  const SkinChoice choice = m_.state.selectedSkin;
   if (choice.number == 0) {
     // Only this champion's line goes. A list that could not be written is
     // no success to report.
@@ -411,10 +406,10 @@ void Installer::onUseSkinClicked() {
       return;
     }
     show(JobStatus::defaultRestored);
-    closeAfter(p_.timing.statusPauseMs);
+    closeAfter(m_.timing.statusPauseMs);
     return;
   }
-  std::optional<ShareEntry> share = lookUpSkinEntry(p_.state.skinCatalogue, choice);
+  std::optional<ShareEntry> share = lookUpSkinEntry(m_.state.skinCatalogue, choice);
   if (!share) {
     show(JobStatus::notInCatalogue);  // until the ×: a refusal read in passing is not read
     return;
@@ -425,19 +420,19 @@ void Installer::onUseSkinClicked() {
   }
   // The list names the package only once it is complete and sound, so the
   // game never loads a missing, partial or broken file.
-  startJob({{choice}, share, skinsInList(localDisk(), clientZips(p_)), p_.paths});
+  // What the list names was read by its last write: no other read here.
+  startJob({{choice}, share, m_.state.skinsInUse, m_.paths});
 }
 
-void Installer::reapply(const SkinList& skins) {
-  if (p_.state.job.running || skins.empty()) return;
+void JobRunner::reapply(const SkinList& skins) {
+  if (busy() || skins.empty()) return;
   openOverlay();
-  startJob({skins, std::nullopt, {}, p_.paths});
+  startJob({skins, std::nullopt, {}, m_.paths});
 }
 
-void Installer::startJob(JobPlan plan) {
-  ensureMarkerFile(p_.paths);
-  job_ = std::make_shared<SkinJob>(std::move(plan));
-  p_.state.job.running = true;
+void JobRunner::startJob(JobPlan plan) {
+  ensureMarkerFile(m_.paths);
+  job_ = std::make_shared<SkinJob>(std::move(plan), m_.ports);
   try {
     std::weak_ptr<SkinJob> weak = job_;
     runStep(this, job_, [this, weak](SkinJob& job) { return prepare(job, this, weak); });
@@ -447,24 +442,24 @@ void Installer::startJob(JobPlan plan) {
   }
 }
 
-bool Installer::endJob(std::chrono::milliseconds limit) {
+bool JobRunner::endJob(std::chrono::milliseconds limit) {
   auto job = job_;
   if (!job) return true;
   auto deadline = std::chrono::steady_clock::now() + limit;
   job->cancelled = true;
-  job->downloader.stop();
+  job->downloader->stop();
   if (!job->waitStep(limit)) return false;
-  job->downloader.stop();  // in case the start came after the first
+  job->downloader->stop();  // in case the start came after the first
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
       deadline - std::chrono::steady_clock::now());
-  if (!job->downloader.wait(std::max(left, std::chrono::milliseconds(0)))) return false;
+  if (!job->downloader->wait(std::max(left, std::chrono::milliseconds(0)))) return false;
   job->joinStep();
   removeLogged(job->partial(), "cancel");
   forgetJob();
   return true;
 }
 
-void Installer::onDownloadProgress(const std::weak_ptr<SkinJob>& weak, net::DownloadReport report,
+void JobRunner::onDownloadProgress(const std::weak_ptr<SkinJob>& weak, net::DownloadReport report,
                                    int64_t received, int64_t total) {
   using net::DownloadReport;
   auto job = weak.lock();
@@ -475,22 +470,21 @@ void Installer::onDownloadProgress(const std::weak_ptr<SkinJob>& weak, net::Down
     if (final) endCancelled(*job);
     return;
   }
-  p_.state.job.received = received;
-  p_.state.job.total = total;
+  m_.state.job.received = received;
+  m_.state.job.total = total;
   if (report == DownloadReport::started) {
-    p_.form.setChecked(图形按钮_使用皮肤, false);
     show(JobStatus::downloading);
     return;
   }
   if (!final) {
-    p_.state.job.retrying = job->downloader.retrying();
-    if (p_.state.job.status == JobStatus::downloading) showJob(p_);
+    m_.state.job.retrying = job->downloader->retrying();
+    if (m_.state.job.status == JobStatus::downloading) m_.changed(Change::job);
     return;
   }
-  p_.state.job.retrying = false;
+  m_.state.job.retrying = false;
   // The download ended; its last thread is joined (it has reported
   // already, so this is a matter of moments).
-  job->downloader.wait(kStopWait);
+  job->downloader->wait(kStopWait);
   if (report == DownloadReport::finished)
     finish(*job);  // the overlay keeps its text while the package is checked
   else if (report == DownloadReport::failed)
@@ -503,8 +497,8 @@ void Installer::onDownloadProgress(const std::weak_ptr<SkinJob>& weak, net::Down
 // was installed; any other × just closes. A job that does not end at once
 // (under Wine a request already waiting runs on to its time-out) ends by
 // itself, and 使用皮肤 works meanwhile.
-void Installer::onStatusOverlayClosed() {
-  if (!p_.state.job.running) {
+void JobRunner::cancel() {
+  if (!busy()) {
     show(JobStatus::none);
     return;
   }
@@ -513,15 +507,12 @@ void Installer::onStatusOverlayClosed() {
     forgetJob();
   }
   show(JobStatus::cancelled);
-  closeAfter(p_.timing.cancelledHideMs);
+  closeAfter(m_.timing.cancelledHideMs);
 }
 
-void Installer::onRestoreDefaultsClicked() {
-  // Every package goes, and a download under way with them: one stray
-  // click must not cost the player all of that.
-  const Text question = gbk("将删除 ") + p_.paths.skinFolder +
-                        gbk(" 里下载的全部皮肤包，并让客户端恢复默认文件。确定吗？");
-  if (!p_.form.askYesNo(question, gbk("提示"))) return;
+// Every package goes, and a download under way with them: the player
+// said yes to that.
+void JobRunner::restore() {
   // A download under way would bring its package back after the restore.
   if (job_) {
     if (!endJob(kStopWait)) failures::record("restore: the download did not stop within 5 s");
@@ -529,22 +520,16 @@ void Installer::onRestoreDefaultsClicked() {
   }
   // Every recorded list loses the program's lines before anything goes:
   // a list still naming a package would send the game to a missing file.
-  const RestoreResult result = restoreDefaults(localDisk(), p_.paths, p_.state.clientZipsPath);
+  const RestoreResult result = restoreDefaults(*m_.ports.disk, m_.paths, m_.state.clientZipsPath);
   if (result.current != ListWrite::written) {
-    p_.form.messageBox(gbk(refusalText(refusalOf(result.current))), gbk("提示"));
+    m_.tell({gbk(refusalText(refusalOf(result.current))), gbk("提示")});
     return;
   }
-  p_.state.skinsInUse = {};
-  p_.state.updateNotice = {};
-  p_.changed(Change::skinsInUse);
-  p_.changed(Change::updateNotice);
-  p_.form.messageBox(restoreMessage(result, p_.paths), gbk("提示"));
-}
-
-void Installer::bind() {
-  p_.form.on(图形按钮_使用皮肤, form::Event::Click, [this] { onUseSkinClicked(); });
-  p_.form.on(超级按钮_恢复默认, form::Event::Click, [this] { onRestoreDefaultsClicked(); });
-  p_.form.on(透明标签_关闭, form::Event::LeftDown, [this] { onStatusOverlayClosed(); });
+  m_.state.skinsInUse = {};
+  m_.state.updateNotice = {};
+  m_.changed(Change::skinsInUse);
+  m_.changed(Change::updateNotice);
+  m_.tell({restoreMessage(result, m_.paths), gbk("提示")});
 }
 
 }  // namespace pimsor

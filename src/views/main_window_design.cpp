@@ -1,4 +1,4 @@
-#include "program/main_window_design.h"
+#include "views/main_window_design.h"
 
 #include <array>
 

@@ -6,13 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "base/event_pump.h"
 #include "base/files.h"
 #include "form/memory_form.h"
-#include "install/apply.h"
 #include "install/client_zips.h"
 #include "install/record.h"
 #include "support/list_bytes.h"
 #include "support/temp_dir.h"
+#include "views/job_view.h"
 
 using namespace pimsor;
 using namespace pimsor::design;
@@ -29,6 +30,7 @@ void downloaded(const Program& program, const Text& name, const Bytes& bytes) {
 }
 
 TEST(Restore, APackageTheGameHoldsIsNamedAndTakenNextTime) {
+  pump::bindGuiThread();  // the question and the message come as posted tasks
   test::TempDir tmp;
   form::MemoryForm form{mainWindow()};
   Program program(form);
@@ -36,8 +38,8 @@ TEST(Restore, APackageTheGameHoldsIsNamedAndTakenNextTime) {
   tmp.writeFile("client\\Game\\ClientZips.txt", "previous list");
   program.state.clientZipsPath = tmp.text("client\\Game\\ClientZips.txt");
   downloaded(program, "Ahri3.zip", "held open");
-  Installer installer(program);
-  installer.bind();
+  JobView jobView(program);
+  jobView.bind();
   // The button takes clicks only where the user sees it, on the settings page.
   for (Ctl page : {图片框_首页, 图片框_选择英雄, 图片框_设置})
     form.setVisible(page, page == 图片框_设置);
@@ -47,6 +49,7 @@ TEST(Restore, APackageTheGameHoldsIsNamedAndTakenNextTime) {
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   form.answers = {true, true};
   form.raise(超级按钮_恢复默认, form::Event::Click);
+  pump::processPendingEvents();  // the question and the message
   CloseHandle(held);
 
   ASSERT_EQ(form.messages.size(), 1u);
@@ -57,6 +60,7 @@ TEST(Restore, APackageTheGameHoldsIsNamedAndTakenNextTime) {
   EXPECT_TRUE(files::exists(tmp.text("Skin\\Ahri3.zip")));
 
   form.raise(超级按钮_恢复默认, form::Event::Click);  // nothing holds it now
+  pump::processPendingEvents();
   ASSERT_EQ(form.messages.size(), 2u);
   EXPECT_EQ(form.messages[1].text, gbk("英雄联盟变成了新的一样"));
   EXPECT_FALSE(files::exists(program.paths.skinFolder));
@@ -65,6 +69,7 @@ TEST(Restore, APackageTheGameHoldsIsNamedAndTakenNextTime) {
 // The game holds its list open without delete sharing: the list cannot be
 // replaced, so nothing is deleted and the player is told what to do.
 TEST(Restore, AListThatCannotBeReplacedDeletesNothing) {
+  pump::bindGuiThread();  // the question and the message come as posted tasks
   test::TempDir tmp;
   form::MemoryForm form{mainWindow()};
   Program program(form);
@@ -74,8 +79,8 @@ TEST(Restore, AListThatCannotBeReplacedDeletesNothing) {
   tmp.writeFile("client\\Game\\ClientZips.txt", applied);
   program.state.clientZipsPath = tmp.text("client\\Game\\ClientZips.txt");
   downloaded(program, "Ahri3.zip", "the package");
-  Installer installer(program);
-  installer.bind();
+  JobView jobView(program);
+  jobView.bind();
   for (Ctl page : {图片框_首页, 图片框_选择英雄, 图片框_设置})
     form.setVisible(page, page == 图片框_设置);
 
@@ -84,6 +89,7 @@ TEST(Restore, AListThatCannotBeReplacedDeletesNothing) {
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   form.answers = {true};
   form.raise(超级按钮_恢复默认, form::Event::Click);
+  pump::processPendingEvents();  // the question and the message
   CloseHandle(held);
 
   ASSERT_EQ(form.messages.size(), 1u);

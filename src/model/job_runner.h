@@ -10,45 +10,35 @@
 #include <vector>
 
 #include "install/client_zips.h"
-#include "install/skin_job.h"
-#include "net/downloader.h"
-#include "program/program.h"
+#include "model/model.h"
+#include "model/skin_job.h"
 
 namespace pimsor {
 
-// Owns the download job (which owns its downloader), and handles 使用皮肤,
+// The model's job: owns it (and so its downloader), runs 使用皮肤,
 // 删除所有文件 and the overlay's ×, and lists skins again for 重新使用.
-// One job runs at a time: a click while one runs changes nothing. What it
-// finds goes to the program's state: the job's status, and after every
-// write of the client's list the skins it names, which ini.ini records.
-class Installer {
+// One job runs at a time. What it finds goes to the model's state: the
+// job's status, and after every write of the client's list the skins it
+// names, which ini.ini records.
+class JobRunner {
  public:
-  explicit Installer(Program& p) : p_(p) {}
-  Installer(const Installer&) = delete;
-  Installer& operator=(const Installer&) = delete;
+  explicit JobRunner(Model& m) : m_(m) {}
+  JobRunner(const JobRunner&) = delete;
+  JobRunner& operator=(const JobRunner&) = delete;
 
-  void bind();                      // the three controls below
-  void onUseSkinClicked();          // 图形按钮_使用皮肤
-  void onRestoreDefaultsClicked();  // 超级按钮_恢复默认
-  void onStatusOverlayClosed();     // 透明标签_关闭: cancels, then closes
-  // Lists the skins' packages again, as 使用皮肤 lists one already there,
-  // and never downloads: a package gone or damaged meanwhile is left out
-  // and named.
+  void use();
+  void cancel();
+  void restore();  // once the player said yes
   void reapply(const SkinList& skins);
-  // Cancels the job under way and waits at most `limit` for its threads to
-  // end; then deletes its partial file and forgets it. ClientZips.txt is
-  // not touched. True when no job runs any more; otherwise the job ends
-  // later by itself and its last report deletes the partial file.
   bool endJob(std::chrono::milliseconds limit);
   bool busy() const { return bool(job_); }
-  // Whether a download runs, the job's or one still ending after a ×.
   bool downloading() const;
 
   // What the job's thread hands back, on the GUI thread.
   enum class Outcome { began, listable, noAddress, failed, cancelled };
   void onStepDone(const std::weak_ptr<SkinJob>& job, Outcome outcome);
   // A downloader report, on the GUI thread; reports of a job that is no
-  // longer the installer's are dropped.
+  // longer the runner's are dropped.
   void onDownloadProgress(const std::weak_ptr<SkinJob>& job, net::DownloadReport report,
                           int64_t received, int64_t total);
 
@@ -71,7 +61,7 @@ class Installer {
   // Closes the overlay after `ms`, unless it has shown something else since.
   void closeAfter(int ms);
 
-  Program& p_;
+  Model& m_;
   // Shares (link, code) whose package this run found in a format the game
   // cannot read: asking again would only bring the same package.
   std::set<std::pair<Text, Text>> unsupportedShares_;

@@ -71,7 +71,9 @@ enum Ctl : int {
 };
 
 // Thumbnail k (1 to 7).
-constexpr Ctl thumbnail(int k) { return static_cast<Ctl>(图片框_小图片框1 + k - 1); }
+constexpr Ctl thumbnail(int k) {
+  return static_cast<Ctl>(图片框_小图片框1 + k - 1);
+}
 // The "未收录" band at the foot of thumbnail k.
 constexpr Ctl unlistedMark(int k) {
   return static_cast<Ctl>(标签_未收录1 + k - 1);

@@ -1,4 +1,4 @@
-#include "install/overlay.h"
+#include "views/overlay.h"
 
 #include <algorithm>
 #include <cmath>

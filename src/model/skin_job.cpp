@@ -1,13 +1,14 @@
-#include "install/skin_job.h"
+#include "model/skin_job.h"
 
 namespace pimsor {
 
-SkinJob::SkinJob(JobPlan plan) : plan(std::move(plan)) {}
+SkinJob::SkinJob(JobPlan plan, const Ports& ports)
+    : plan(std::move(plan)), ports(ports), downloader(ports.downloader()) {}
 
 SkinJob::~SkinJob() {
   cancelled = true;
   if (!thread_.joinable()) return;
-  downloader.stop();  // a probe under way; a start after this sees `cancelled`
+  downloader->stop();  // a probe under way; a start after this sees `cancelled`
   thread_.join();
 }
 

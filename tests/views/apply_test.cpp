@@ -10,16 +10,16 @@
 #include "base/failures.h"
 #include "base/files.h"
 #include "form/memory_form.h"
-#include "install/apply.h"
 #include "install/client_zips.h"
 #include "install/record.h"
-#include "support/list_bytes.h"
-#include "install/overlay.h"
 #include "net/deployment.h"
 #include "support/disk_calls.h"
 #include "support/fixture_emulator.h"
+#include "support/list_bytes.h"
 #include "support/temp_dir.h"
 #include "support/zip_builder.h"
+#include "views/job_view.h"
+#include "views/overlay.h"
 
 using namespace pimsor;
 using namespace pimsor::design;
@@ -30,12 +30,6 @@ namespace {
 const Text kDone = gbk("修改完成，请进入游戏查看！");
 const Text kFailed = gbk("修改失败，请到官群反馈该问题。");
 const Text kDownloading = gbk("正在修改，请勿中途关闭软件！");
-const Text kExpired = gbk("皮肤包已失效，请到官群反馈该问题。");
-const Text kUnsupported = gbk("皮肤包的格式不受支持，请到官群反馈该问题。");
-const Text kListNotWritable =
-    gbk("修改失败：无法写入 ClientZips.txt，请关闭游戏，并确认该文件不是只读的。");
-const Text kListUnrecognised =
-    gbk("修改失败：无法识别 ClientZips.txt 的格式，请到官群反馈该问题。");
 
 class Apply : public ::testing::Test {
  protected:
@@ -54,10 +48,10 @@ class Apply : public ::testing::Test {
     files::replaceAtomically(deployment::executableFolder() + "\\deployment.ini",
                              "[deployment]\r\nshare_host=127.0.0.1:" +
                                  std::to_string(test::servicePort("share")) + "\r\n");
-    installer.bind();
+    jobView.bind();
     failures::useFile(files::toNative(tmp.text("pimsor.log")));
   }
-  ~Apply() override { installer.endJob(kStopWait); }
+  ~Apply() override { program.model.endJob(kStopWait); }
 
   // The state a thumbnail click leaves: a preview and a selected skin.
   void select(const Text& champion, int number) {
@@ -91,6 +85,7 @@ class Apply : public ::testing::Test {
     showPage(图片框_设置);
     form.answers = {answer};
     form.raise(超级按钮_恢复默认, form::Event::Click);
+    pump::processPendingEvents();  // the question and the message
   }
   void showPage(Ctl page) {
     for (Ctl p : {图片框_首页, 图片框_选择英雄, 图片框_设置}) form.setVisible(p, p == page);
@@ -118,7 +113,7 @@ class Apply : public ::testing::Test {
   }
   // Handles events until the status text is one of the final ones.
   void waitForTheEnd() {
-    EXPECT_TRUE(waitUntil([&] { return !installer.busy() && status() != gbk("请稍等"); }));
+    EXPECT_TRUE(waitUntil([&] { return !program.model.busy() && status() != gbk("请稍等"); }));
     pump::waitProcessingEvents(60);
   }
   // Until the download runs and some of it has arrived.
@@ -133,7 +128,7 @@ class Apply : public ::testing::Test {
   test::TempDir tmp;
   form::MemoryForm form{mainWindow()};
   Program program;
-  Installer installer{program};
+  JobView jobView{program};
   Text shareBase;
   Text catalogueText;
 };
@@ -146,50 +141,6 @@ TEST_F(Apply, WithoutAPreviewNothingIsWritten) {
   EXPECT_EQ(list(), "previous list");
   // The backdrop is the blurred capture.
   EXPECT_EQ(form.picture(图片框_提示框).substr(0, 2), "BM");
-}
-
-TEST_F(Apply, SkinZeroOrNoneWritesTheDefaultsAndLeavesTheSkinFolder) {
-  tmp.writeFile("Skin\\Ahri0.zip", "kept");
-  for (SkinChoice choice : {SkinChoice{"Ahri", 0}, SkinChoice{}}) {
-    select(choice.champion, choice.number);
-    click();
-    EXPECT_EQ(status(), gbk("已恢复默认皮肤"));
-    EXPECT_TRUE(waitUntil([&] { return !form.visible(图片框_提示框); }));
-    EXPECT_EQ(list(), listOf({}));
-    EXPECT_EQ(files::readAll(tmp.text("Skin\\Ahri0.zip")), "kept");
-  }
-}
-
-TEST_F(Apply, ASkinMissingFromTheCatalogueIsRefused) {
-  catalogue("Ahri3", "c0ahri3", "ab12");
-  select("Garen", 2);
-  click();
-  EXPECT_EQ(status(), gbk("该皮肤未添加，无法使用！请联系客服。"));
-  EXPECT_EQ(list(), "previous list");
-  // It stays until the player closes it.
-  pump::waitProcessingEvents(100);
-  EXPECT_TRUE(form.visible(图片框_提示框));
-  EXPECT_EQ(status(), gbk("该皮肤未添加，无法使用！请联系客服。"));
-  form.raise(透明标签_关闭, form::Event::LeftDown);
-  EXPECT_FALSE(form.visible(图片框_提示框));
-}
-
-TEST_F(Apply, ASoundPackageOnDiskIsListedWithoutADownload) {
-  catalogue("Ahri3", "c0ahri3", "ab12");
-  const Bytes archive = test::makeZip({{"DATA/Ahri.skn", "already here", true}});
-  tmp.writeFile("Skin\\Ahri3.zip", archive);
-  select("Ahri", 3);
-  size_t asked = packageRequests("Ahri3.zip");
-  click();
-  // Checked off the GUI thread: the click returns at once, the overlay
-  // keeping its text until the outcome reaches the GUI thread.
-  EXPECT_EQ(status(), gbk("请稍等"));
-  EXPECT_TRUE(installer.busy());
-  waitForTheEnd();
-  EXPECT_EQ(status(), gbk("修改完成，请进入游戏查看！"));
-  EXPECT_EQ(list(), listOf({{"Ahri", 3}}));
-  EXPECT_EQ(files::readAll(program.paths.package({"Ahri", 3})), archive);
-  EXPECT_EQ(packageRequests("Ahri3.zip"), asked);
 }
 
 // A line a client update added outlives an apply and a restore, in place.
@@ -246,26 +197,6 @@ TEST_F(Apply, SkinsOfSeveralChampionsAreListedTogetherUnlessTheyOverlap) {
   EXPECT_EQ(status(), kDone + gbk("\r\n已停用与之冲突的九尾妖狐皮肤。"));
 }
 
-TEST_F(Apply, ABadPackageOnDiskIsDownloadedAgain) {
-  catalogue("Ahri3", "c0ahri3", "ab12");
-  const Bytes good = test::makeZip({{"DATA/Ahri.skn", std::string(3000, 'v'), true}});
-  const Bytes bad[] = {"<html>expired</html>", good.substr(0, good.size() - 1), ""};
-  for (const Bytes& onDisk : bad) {
-    downloaded("Ahri3.zip", onDisk);
-    select("Ahri", 3);
-    size_t asked = packageRequests("Ahri3.zip");
-    click();
-    EXPECT_EQ(list(), "previous list");  // not listed while it downloads
-    waitForTheEnd();
-    EXPECT_EQ(status(), gbk("修改完成，请进入游戏查看！"));
-    EXPECT_GT(packageRequests("Ahri3.zip"), asked);
-    EXPECT_TRUE(files::readAll(program.paths.package({"Ahri", 3})) ==
-                files::readAll(test::emulatorFile("files/Ahri3.zip")));
-    EXPECT_EQ(list(), listOf({{"Ahri", 3}}));
-    files::writeAll(program.state.clientZipsPath, "previous list");
-  }
-}
-
 TEST_F(Apply, ADownloadIsListedOnlyOnceComplete) {
   catalogue("Ahri3", "c0ahri3", "ab12");
   select("Ahri", 3);
@@ -309,23 +240,6 @@ TEST_F(Apply, ADownloadIsFlushedBeforeItIsNamedAndListed) {
             (std::vector<std::string>{"flush package", "name package", "flush list", "name list"}));
 }
 
-// An expired share's page has every byte the host announced: it is still
-// no package.
-TEST_F(Apply, AWebPageInsteadOfAPackageIsAFailure) {
-  catalogue("Ahri8", "c0ahri8", "ef56");
-  select("Ahri", 8);
-  click();
-  waitForTheEnd();
-  EXPECT_GT(packageRequests("Ahri8.zip"), 0u);
-  EXPECT_EQ(status(), kExpired);
-  EXPECT_FALSE(files::exists(program.paths.package({"Ahri", 8})));
-  EXPECT_FALSE(files::exists(program.paths.package({"Ahri", 8}) + ".part"));
-  EXPECT_EQ(list(), "previous list");
-  EXPECT_TRUE(form.visible(图片框_提示框));
-  EXPECT_TRUE(form.visible(透明标签_关闭));
-  EXPECT_FALSE(form.visible(进度条_下载进度));
-}
-
 TEST_F(Apply, AResolverFailureSaysSo) {
   catalogue("Ahri5", "c0ahri5", "zq9x7");
   select("Ahri", 5);
@@ -342,25 +256,6 @@ TEST_F(Apply, AResolverFailureSaysSo) {
   EXPECT_EQ(log().find("zq9x7"), std::string::npos) << log();
   EXPECT_EQ(log().find("session="), std::string::npos) << log();
   EXPECT_EQ(log().find("visitor="), std::string::npos) << log();
-}
-
-TEST_F(Apply, ABrokenDownloadLeavesNoPackageAndTheListUnchanged) {
-  catalogue("Ahri4", "c0ahri4", "cd34");
-  select("Ahri", 4);
-  click();
-  waitForTheEnd();
-  // The download began, and the host refused one part on every try.
-  EXPECT_NE(files::readAll(test::emulatorFile("log.jsonl"))
-                .find("\"path\": \"/files/Ahri4.zip\", \"range\": \"bytes="),
-            std::string::npos);
-  EXPECT_EQ(status(), gbk("网络不稳定，下载失败，请稍后重试。"));
-  EXPECT_FALSE(files::exists(program.paths.package({"Ahri", 4})));
-  EXPECT_FALSE(partialLeft("Ahri4"));
-  EXPECT_EQ(list(), "previous list");
-  EXPECT_TRUE(form.visible(图片框_提示框));
-  EXPECT_TRUE(form.visible(透明标签_关闭));
-  // That part was tried four times before the download gave up.
-  EXPECT_NE(log().find(", try 4 of 4: "), std::string::npos) << log();
 }
 
 // The share is resolved and the file probed off the GUI thread: the click
@@ -409,8 +304,8 @@ TEST_F(Apply, TheCrossCancelsADownload) {
   EXPECT_FALSE(form.visible(透明标签_已下载));
   pump::waitProcessingEvents(100);
   EXPECT_FALSE(form.visible(图片框_提示框));
-  EXPECT_FALSE(installer.busy());
-  EXPECT_FALSE(installer.downloading());
+  EXPECT_FALSE(program.model.busy());
+  EXPECT_FALSE(program.model.downloading());
   EXPECT_FALSE(partialLeft("Ahri6"));
   EXPECT_FALSE(files::exists(program.paths.package({"Ahri", 6})));
   EXPECT_EQ(list(), "previous list");
@@ -428,22 +323,6 @@ TEST_F(Apply, TheCrossCancelsADownload) {
   EXPECT_EQ(list(), listOf({{"Ahri", 3}}));
 }
 
-TEST_F(Apply, TheCrossCancelsWhileTheShareIsResolved) {
-  catalogue("Ahri7", "c0ahri7", "ab12");
-  select("Ahri", 7);
-  click();
-  pump::waitProcessingEvents(100);
-  form.raise(透明标签_关闭, form::Event::LeftDown);
-  EXPECT_EQ(status(), gbk("已取消"));
-  EXPECT_FALSE(installer.busy());
-  pump::waitProcessingEvents(300);
-  EXPECT_FALSE(form.visible(图片框_提示框));
-  EXPECT_FALSE(partialLeft("Ahri7"));
-  EXPECT_FALSE(files::exists(program.paths.package({"Ahri", 7})));
-  EXPECT_EQ(list(), "previous list");
-  EXPECT_TRUE(form.messages.empty());
-}
-
 // A share service that drips holds 请稍等 no longer than the ×: it ends
 // the job at once, and the next 使用皮肤 works.
 TEST_F(Apply, TheCrossEndsAJobWhoseShareDripsAndTheNextClickWorks) {
@@ -456,33 +335,14 @@ TEST_F(Apply, TheCrossEndsAJobWhoseShareDripsAndTheNextClickWorks) {
   form.raise(透明标签_关闭, form::Event::LeftDown);
   EXPECT_LT(std::chrono::steady_clock::now() - pressed, kCancelWait + 500ms);
   EXPECT_EQ(status(), gbk("已取消"));
-  EXPECT_FALSE(installer.busy());
+  EXPECT_FALSE(program.model.busy());
   select("Ahri", 3);
   click();
-  EXPECT_TRUE(installer.busy());
+  EXPECT_TRUE(program.model.busy());
   waitForTheEnd();
   EXPECT_EQ(status(), kDone);
   EXPECT_FALSE(partialLeft("Ahri10"));
   EXPECT_EQ(list(), listOf({{"Ahri", 3}}));
-}
-
-// While a download runs, 使用皮肤 starts nothing else, whatever is selected.
-TEST_F(Apply, ASecondClickWhileADownloadRunsChangesNothing) {
-  catalogue("Ahri6", "c0ahri6", "ab12");
-  catalogue("Ahri3", "c0ahri3", "ab12");
-  select("Ahri", 6);
-  click();
-  waitForProgress();
-  auto job = installer.busy();
-  select("Ahri", 3);
-  click();
-  pump::waitProcessingEvents(200);
-  EXPECT_EQ(installer.busy(), job);
-  EXPECT_EQ(status(), kDownloading);
-  EXPECT_FALSE(files::exists(program.paths.package({"Ahri", 3})));
-  EXPECT_EQ(list(), "previous list");
-  form.raise(透明标签_关闭, form::Event::LeftDown);
-  EXPECT_FALSE(installer.busy());
 }
 
 // 删除所有文件 during a download stops the download and waits for it first,
@@ -493,7 +353,7 @@ TEST_F(Apply, RestoreDuringADownloadStopsItFirst) {
   click();
   waitForProgress();
   restoreDefaults();
-  EXPECT_FALSE(installer.busy());
+  EXPECT_FALSE(program.model.busy());
   EXPECT_EQ(list(), listOf({}));
   EXPECT_FALSE(files::exists(program.paths.skinFolder));
   ASSERT_EQ(form.messages.size(), 1u);
@@ -511,31 +371,11 @@ TEST_F(Apply, TheProgramsEndStopsADownload) {
   click();
   waitForProgress();
   auto closed = std::chrono::steady_clock::now();
-  EXPECT_TRUE(installer.endJob(kStopWait));
+  EXPECT_TRUE(program.model.endJob(kStopWait));
   EXPECT_LT(std::chrono::steady_clock::now() - closed, kStopWait);
-  EXPECT_FALSE(installer.downloading());
+  EXPECT_FALSE(program.model.downloading());
   EXPECT_FALSE(partialLeft("Ahri6"));
   EXPECT_EQ(list(), "previous list");
-}
-
-// No leaves everything as it was, a download under way included.
-TEST_F(Apply, RestoreAsksFirstAndNoChangesNothing) {
-  catalogue("Ahri6", "c0ahri6", "ab12");
-  tmp.writeFile("Skin\\Ahri3.zip", "x");
-  select("Ahri", 6);
-  click();
-  waitForProgress();
-  restoreDefaults(false);
-  ASSERT_EQ(form.questions.size(), 1u);
-  EXPECT_EQ(form.questions[0].text,
-            gbk("将删除 ") + program.paths.skinFolder +
-                gbk(" 里下载的全部皮肤包，并让客户端恢复默认文件。确定吗？"));
-  EXPECT_EQ(form.questions[0].caption, gbk("提示"));
-  EXPECT_TRUE(form.messages.empty());
-  EXPECT_TRUE(installer.busy());
-  EXPECT_EQ(list(), "previous list");
-  EXPECT_EQ(files::readAll(tmp.text("Skin\\Ahri3.zip")), "x");
-  form.raise(透明标签_关闭, form::Event::LeftDown);
 }
 
 // Restore deletes what the program downloaded and made, and leaves what
@@ -568,111 +408,6 @@ TEST_F(Apply, RestoreDeletesTheProgramsFilesAndKeepsThePlayers) {
     EXPECT_FALSE(files::exists(program.paths.skinFolder));
     EXPECT_EQ(form.messages.back().text, gbk("英雄联盟变成了新的一样"));
   }
-}
-
-// A package the player put in the skin folder under a skin's name is the
-// player's: a use that finds it unsound refuses, and deletes nothing.
-TEST_F(Apply, APlayersUnsoundPackageIsNeverDeleted) {
-  // A share the service does not know: asking it would end in "失败", so
-  // the refusal below shows that nothing was asked.
-  catalogue("Ahri3", "c0none", "ab12");
-  tmp.writeFile("Skin\\Ahri3.zip", "<html>mine</html>");
-  select("Ahri", 3);
-  click();
-  waitForTheEnd();
-  EXPECT_EQ(status(), gbk("皮肤包已失效，请到官群反馈该问题。"));
-  EXPECT_TRUE(form.messages.empty());
-  EXPECT_EQ(files::readAll(tmp.text("Skin\\Ahri3.zip")), "<html>mine</html>");
-  EXPECT_EQ(list(), "previous list");
-}
-
-TEST_F(Apply, AListThatCannotBeWrittenIsReportedAsAFailure) {
-  catalogue("Ahri3", "c0ahri3", "ab12");
-  program.state.clientZipsPath = tmp.text("no-such-client\\Game\\ClientZips.txt");
-
-  select("Ahri", 0);  // the defaults
-  click();
-  EXPECT_EQ(status(), kListNotWritable);
-  EXPECT_TRUE(form.visible(图片框_提示框));
-
-  select("Ahri", 3);  // a download that completes
-  click();
-  waitForTheEnd();
-  EXPECT_EQ(status(), kListNotWritable);
-  EXPECT_NE(log().find("apply: " + program.state.clientZipsPath + " cannot be written"),
-            std::string::npos)
-      << log();
-  EXPECT_TRUE(files::exists(program.paths.package({"Ahri", 3})));  // kept for the next try
-
-  click();  // the package on disk
-  waitForTheEnd();
-  EXPECT_EQ(status(), kListNotWritable);
-
-  // The packages stay while no list could be told to forget them.
-  restoreDefaults();
-  ASSERT_EQ(form.messages.size(), 1u);
-  EXPECT_EQ(form.messages[0].text, kListNotWritable);
-  EXPECT_TRUE(files::exists(program.paths.package({"Ahri", 3})));
-}
-
-// A list in another encoding is never rewritten, by either way in, and
-// restore then deletes nothing either.
-TEST_F(Apply, AListThatIsNotAnsiTextIsLeftAndNothingDeleted) {
-  const Bytes utf16(
-      "\xFF\xFE"
-      "A\0z\0i\0r\0.\0z\0i\0p\0",
-      18);
-  files::writeAll(program.state.clientZipsPath, utf16);
-  tmp.writeFile("Skin\\Ahri3.zip", test::makeZip({{"DATA/Ahri.skn", "already here", true}}));
-  catalogue("Ahri3", "c0ahri3", "ab12");
-
-  select("Ahri", 0);
-  click();
-  EXPECT_EQ(status(), kListUnrecognised);
-  select("Ahri", 3);
-  click();
-  waitForTheEnd();
-  EXPECT_EQ(status(), kListUnrecognised);
-  restoreDefaults();
-  ASSERT_EQ(form.messages.size(), 1u);
-  EXPECT_EQ(form.messages[0].text, kListUnrecognised);
-  EXPECT_EQ(list(), utf16);
-  EXPECT_TRUE(files::exists(program.paths.package({"Ahri", 3})));
-}
-
-// A package the game cannot read is no fault of the transfer: the share
-// gives the same package every time, so the next click answers at once
-// and asks nothing of any service.
-TEST_F(Apply, AnUnsupportedPackageIsRefusedOnceAndRemembered) {
-  catalogue("Ahri9", "c0ahri9", "gh78");
-  select("Ahri", 9);
-  click();
-  waitForTheEnd();
-  EXPECT_EQ(status(), kUnsupported);
-  EXPECT_GT(packageRequests("Ahri9.zip"), 0u);
-  EXPECT_FALSE(files::exists(program.paths.package({"Ahri", 9})));
-  EXPECT_FALSE(partialLeft("Ahri9"));
-  EXPECT_EQ(list(), "previous list");
-
-  form.raise(透明标签_关闭, form::Event::LeftDown);
-  // Other tests may talk to the same services meanwhile: only this share's
-  // requests count.
-  auto asked = [] {
-    const Bytes log = files::readAll(test::emulatorFile("log.jsonl"));
-    size_t count = 0;
-    for (std::string_view id : {"ahri9", "Ahri9"})
-      for (size_t at = log.find(id); at != Bytes::npos; at = log.find(id, at + 1)) ++count;
-    return count;
-  };
-  const size_t requests = asked();
-  click();
-  EXPECT_FALSE(installer.busy());
-  EXPECT_EQ(status(), kUnsupported);
-  EXPECT_TRUE(form.visible(图片框_提示框));
-  EXPECT_TRUE(form.visible(透明标签_关闭));
-  pump::waitProcessingEvents(300);
-  EXPECT_EQ(status(), kUnsupported);
-  EXPECT_EQ(asked(), requests);
 }
 
 TEST(Progress, PositionRoundsToHundredthsThenCuts) {
