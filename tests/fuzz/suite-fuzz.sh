@@ -21,7 +21,7 @@ core="$root/src/base/text_between.cpp $root/src/install/zip_check.cpp $root/src/
       $root/src/base/codepage_posix.cpp $root/src/base/event_pump_posix.cpp $root/src/base/files.cpp
       $root/src/base/files_posix.cpp $root/src/net/http_request.cpp $root/src/net/page_fetch.cpp
       $root/src/net/script_text.cpp $root/src/net/http_transport_posix.cpp
-      $root/src/net/downloader_answer.cpp $root/src/net/download_ledger.cpp
+      $root/src/net/downloader_answer.cpp $root/src/net/download_ledger.cpp $root/src/net/transport_failure.cpp
       $root/src/remote/announcement.cpp
       $root/src/base/ini.cpp $root/src/base/win_path.cpp $root/src/base/failures.cpp $root/src/base/failures_posix.cpp
       $root/src/net/deployment.cpp $root/src/net/deployment_posix.cpp

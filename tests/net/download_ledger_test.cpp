@@ -244,10 +244,10 @@ Server every(Behaviour how) {
 // at most 1.1 times its size in bytes sent, within the row's bound on the
 // time the same file takes with every connection alike.
 TEST(DownloadLedger, AnswersThatStallCrawlOrEndEarlyStillBringTheFileInTime) {
-  const int64_t six = 6 * kMiB, big = 24 * kMiB;
+  constexpr int64_t six = 6 * kMiB, big = 24 * kMiB;
   auto stallOnceAt = [](int64_t at) { return once(at, [at](Behaviour& b) { b.stallAt = at; }); };
   // The part that ends last is the one holding the file's last byte.
-  auto lastPart = [big](int64_t from, double rate) {
+  auto lastPart = [](int64_t from, double rate) {
     return once(big - 1, [=](Behaviour& b) {
       b.slowFrom = big - from;
       b.slowRate = rate;
@@ -268,7 +268,7 @@ TEST(DownloadLedger, AnswersThatStallCrawlOrEndEarlyStillBringTheFileInTime) {
       // Late slowdowns in the part that ends last.
       {"2 KiB/s over its last 40 KiB", big, lastPart(40 * kKiB, 2 * kKiB), 1.5, 0},
       {"a stall in its last 40 KiB", big,
-       once(big - 1, [big](Behaviour& b) { b.stallAt = big - 30 * kKiB; }), 1.5, 0},
+       once(big - 1, [](Behaviour& b) { b.stallAt = big - 30 * kKiB; }), 1.5, 0},
       {"8 KiB/s over its last 100 KiB", big, lastPart(100 * kKiB, 8 * kKiB), 1.5, 0},
       // The idle ones share its rest out as soon as no part is left.
       {"one connection crawls at 1/50 from its first request", big,
