@@ -14,6 +14,8 @@ const char* refusalText(Refusal refusal) {
       return "皮肤包的格式不受支持，请到官群反馈该问题。";
     case Refusal::tooLarge:
       return "皮肤包太大，无法使用。";
+    case Refusal::noSpace:
+      return "磁盘空间不足，请清理后重试。";
     case Refusal::listNotWritable:
       return "修改失败：无法写入 ClientZips.txt，请关闭游戏，并确认该文件不是只读的。";
     case Refusal::listUnrecognised:
@@ -28,6 +30,22 @@ const char* refusalText(Refusal refusal) {
       return "网络不稳定，下载失败，请稍后重试。";
   }
   return "修改失败，请到官群反馈该问题。";
+}
+
+Text driveLetter(const Text& folder) {
+  if (folder.size() < 2 || folder[1] != ':') return {};
+  const char letter = folder[0];
+  if (letter >= 'a' && letter <= 'z') return Text(1, char(letter - 'a' + 'A'));
+  return letter >= 'A' && letter <= 'Z' ? Text(1, letter) : Text();
+}
+
+Text noSpaceText(const SpaceShortfall& space) {
+  if (space.bytes <= 0) return gbk(refusalText(Refusal::noSpace));
+  constexpr int64_t kMiB = int64_t(1) << 20;
+  const int64_t tenths = (space.bytes * 10 + kMiB - 1) / kMiB;
+  const Text amount = std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " MB";
+  const Text where = space.drive.empty() ? Text() : space.drive + gbk(" 盘");
+  return gbk("磁盘空间不足：") + where + gbk("还需要 ") + amount + gbk("，请清理后重试。");
 }
 
 Refusal refusalOf(zip::Verdict verdict) {
@@ -55,8 +73,9 @@ Refusal refusalOf(zip::Verdict verdict) {
 Refusal refusalOf(net::DownloadStart start) {
   switch (start) {
     case net::DownloadStart::aboveMaxPackage:
-    case net::DownloadStart::aboveFreeSpace:
       return Refusal::tooLarge;
+    case net::DownloadStart::aboveFreeSpace:
+      return Refusal::noSpace;
     case net::DownloadStart::began:
     case net::DownloadStart::emptyFile:
     case net::DownloadStart::refused:

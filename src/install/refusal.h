@@ -10,6 +10,12 @@ namespace pimsor {
 
 // The text, in UTF-8.
 const char* refusalText(Refusal refusal);
+// The text of noSpace with the drive and what it lacks, in GBK:
+// "磁盘空间不足：C 盘还需要 0.5 MB，请清理后重试。" (MB of 2^20 bytes, rounded
+// up to a tenth, so that freeing what it says is enough).
+Text noSpaceText(const SpaceShortfall& space);
+// "C" for "c:\Skin"; empty for a folder without a drive letter.
+Text driveLetter(const Text& folder);
 
 // The refusal of a package the check did not find sound.
 Refusal refusalOf(zip::Verdict verdict);

@@ -220,6 +220,8 @@ Outcome prepare(SkinJob& job, JobRunner* runner, const std::weak_ptr<SkinJob>& w
   // An empty file is complete from the start.
   if (start == net::DownloadStart::emptyFile) return complete(job);
   job.findings.refusal = refusalOf(start);
+  if (start == net::DownloadStart::aboveFreeSpace)
+    job.findings.shortfall = job.downloader->spaceShortfall();
   return Outcome::failed;
 }
 
@@ -291,6 +293,9 @@ void JobRunner::endFailed(const SkinJob& job, std::optional<Refusal> refusal) {
   if (job.findings.refusal == Refusal::unsupported && plan.share)
     unsupportedShares_.emplace(plan.share->link, plan.share->code);
   const Refusal shown = refusal.value_or(job.findings.refusal);
+  m_.state.job.space = shown == Refusal::noSpace
+                           ? SpaceShortfall{driveLetter(plan.paths.skinFolder), job.findings.shortfall}
+                           : SpaceShortfall{};
   forgetJob();
   showRefusal(shown);
 }

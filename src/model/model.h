@@ -38,6 +38,7 @@ struct JobState {
   int64_t total = 0;      // its size; 0 when unknown
   bool retrying = false;  // a part of the download is being tried again
   Refusal refusal = Refusal::failed;
+  SpaceShortfall space;    // failed for noSpace: what the drive lacks
   bool listedAny = false;  // done: a package was listed
   SkinList displaced;      // skins of other champions whose packages the new one overlaps
   SkinList unavailable;    // skins 重新使用 left out: their packages are gone or damaged

@@ -17,6 +17,7 @@ class RealDownloader final : public DownloadPort {
   bool wait(std::chrono::milliseconds limit) override { return downloader_.wait(limit); }
   bool busy() const override { return downloader_.busy(); }
   bool retrying() const override { return downloader_.retrying(); }
+  int64_t spaceShortfall() const override { return downloader_.spaceShortfall(); }
 
  private:
   net::Downloader downloader_;

@@ -29,6 +29,8 @@ class DownloadPort {
   virtual bool wait(std::chrono::milliseconds limit) = 0;
   virtual bool busy() const = 0;
   virtual bool retrying() const = 0;
+  // After a start that returned aboveFreeSpace: the bytes the drive lacked.
+  virtual int64_t spaceShortfall() const = 0;
 };
 
 struct Ports {

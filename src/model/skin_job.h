@@ -35,6 +35,7 @@ struct JobFindings {
   SkinList unavailable;               // packages gone or damaged, left out
   SkinList displaced;                 // listed skins that the new package overlaps
   Refusal refusal = Refusal::failed;  // why it failed, where it did
+  int64_t shortfall = 0;              // noSpace: the bytes the drive lacked
 };
 
 // The job's long steps run on its own thread, one after another: checking

@@ -372,7 +372,7 @@ std::optional<Probed> probe(DownloadJob& job) {
 // be downloaded to `filePath` (began); otherwise the limit it is above,
 // which the failure log names too.
 DownloadStart fits(const DownloadTuning& tuning, int64_t size, const std::string& sizeText,
-                   const Text& filePath) {
+                   const Text& filePath, int64_t* shortfall) {
   const int64_t limit = tuning.maxPackageBytes.value_or(deployment::maxPackageBytes());
   if (size > limit) {
     failures::record("download: " + sizeText + " bytes is above max_package_bytes (" +
@@ -381,10 +381,11 @@ DownloadStart fits(const DownloadTuning& tuning, int64_t size, const std::string
   }
   auto folder = files::toNative(filePath).parent_path();
   auto free = tuning.freeSpace ? tuning.freeSpace(folder) : freeSpace(folder);
-  if (free && size > *free) {
+  if (const int64_t lacking = spaceShortfall(size, free); lacking > 0) {
     failures::record("download: " + sizeText +
                      " bytes is above the free space of the target's drive (" +
                      std::to_string(*free) + " bytes)");
+    *shortfall = lacking;
     return DownloadStart::aboveFreeSpace;
   }
   return DownloadStart::began;
@@ -428,8 +429,13 @@ bool Downloader::retrying() const {
   return !job->ended && job->ledger && job->ledger->retrying();
 }
 
+int64_t spaceShortfall(int64_t size, std::optional<int64_t> free) {
+  return free && size > *free ? size - *free : 0;
+}
+
 DownloadStart Downloader::start(const Text& url, const Text& filePath,
                                 ProgressCallback progressCallback, int32_t connectionCount) {
+  spaceShortfall_ = 0;
   auto job = std::make_shared<DownloadJob>();
   {
     std::lock_guard guard(control_);
@@ -482,9 +488,11 @@ DownloadStart Downloader::open(const std::shared_ptr<DownloadJob>& self, const T
   probed = probe(job);
   if (!probed) return dropSource();
   const ProbeAnswer& answer = probed->answer;
-  if (DownloadStart room = fits(tuning_, answer.size, answer.sizeText, filePath);
+  int64_t shortfall = 0;
+  if (DownloadStart room = fits(tuning_, answer.size, answer.sizeText, filePath, &shortfall);
       room != DownloadStart::began) {
     dropSource();
+    spaceShortfall_ = shortfall;
     return room;
   }
   auto file = createMappedFile(files::toNative(filePath));

@@ -38,6 +38,7 @@
 // `received` is the bytes written so far: it never goes back, and at
 // finished it is the size. Every failed try and every failure to start is
 // written to the failure log.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -85,6 +86,10 @@ enum class DownloadStart {
   aboveMaxPackage,  // max_package_bytes
   aboveFreeSpace,   // the free space of the target's drive
 };
+
+// How many bytes a file of `size` lacks on a drive with `free` bytes free:
+// 0 when it fits, or when the free space is not known.
+int64_t spaceShortfall(int64_t size, std::optional<int64_t> free);
 
 struct DownloadTuning {
   // The network time limits; by default deployment.ini's, read at each start.
@@ -143,6 +148,9 @@ class Downloader {
   // waits to): the owner may say so. A progress report follows each
   // failed try, so the owner learns of it.
   bool retrying() const;
+  // After a start that returned aboveFreeSpace: how many bytes the
+  // target's drive lacked, so that the player can be told what to free.
+  int64_t spaceShortfall() const { return spaceShortfall_; }
 
  private:
   DownloadStart open(const std::shared_ptr<DownloadJob>& job, const Text& url, const Text& filePath,
@@ -153,6 +161,7 @@ class Downloader {
   ThreadStarter startThread_;
   mutable std::mutex control_;
   std::shared_ptr<DownloadJob> job_;  // guarded by control_
+  std::atomic<int64_t> spaceShortfall_{0};
 };
 
 }  // namespace pimsor::net

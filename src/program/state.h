@@ -1,6 +1,8 @@
 #pragma once
 // What the rules and the model share: why a use or a restore was refused,
 // where the program keeps its files, and the pauses the player sees.
+#include <cstdint>
+
 #include "base/text.h"
 #include "program/skin_choice.h"
 
@@ -12,13 +14,22 @@ enum class Refusal {
   damaged,           // a cut or damaged archive
   expired,           // no archive at all: an expired share answers with a web page
   unsupported,       // a compression method or an encryption the game cannot read
-  tooLarge,          // above max_package_bytes, max_inflated_bytes or the free space
+  tooLarge,          // above max_package_bytes or max_inflated_bytes
+  noSpace,           // the skin folder's drive has too little free space for the package
   listNotWritable,   // ClientZips.txt cannot be replaced
   listUnrecognised,  // ClientZips.txt is not ANSI text
   listUnreadable,    // ClientZips.txt is there but cannot be read
   listChanging,      // ClientZips.txt kept changing while it was written
   listNotBackedUp,   // the copy of ClientZips.txt made before the first change failed
   network,           // the download failed for the network: a part failed every try
+};
+
+// What the skin folder's drive lacks for a package: the player is told
+// which drive and how much to free.
+struct SpaceShortfall {
+  Text drive;         // "C"; empty where the folder has no drive letter
+  int64_t bytes = 0;  // 0: nothing known
+  bool operator==(const SpaceShortfall&) const = default;
 };
 
 // Every path the program writes outside the client derives from the skin

@@ -87,6 +87,7 @@ Text jobStatusText(const JobState& job) {
     case JobStatus::done:
       return doneText(job);
     case JobStatus::failed:
+      if (job.refusal == Refusal::noSpace) return noSpaceText(job.space);
       return gbk(refusalText(job.refusal));
     case JobStatus::cancelled:
       return gbk("已取消");

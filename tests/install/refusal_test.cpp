@@ -2,6 +2,7 @@
 // write of the list can go wrong.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "install/refusal.h"
@@ -38,11 +39,39 @@ TEST(Refusal, EveryStartThatDidNotBeginHasItsText) {
     std::string text;
   } cases[] = {
       {DownloadStart::aboveMaxPackage, kTooLarge},
-      {DownloadStart::aboveFreeSpace, kTooLarge},
+      {DownloadStart::aboveFreeSpace, "磁盘空间不足，请清理后重试。"},
       {DownloadStart::failed, kFailed},
       {DownloadStart::refused, kFailed},
   };
   for (const auto& c : cases) EXPECT_EQ(refusalText(refusalOf(c.start)), c.text);
+}
+
+// Too little room says which drive and how much to free, from the package's
+// size and the free space; what it says is never less than what is lacking.
+TEST(Refusal, TooLittleSpaceNamesTheDriveAndTheShortfall) {
+  constexpr int64_t kMiB = 1 << 20;
+  const struct {
+    const char* folder;
+    int64_t size;
+    std::optional<int64_t> free;
+    const char* text;  // nullptr: it fits
+  } cases[] = {
+      {"C:\\Skin", 2 * kMiB, 1600000, "磁盘空间不足：C 盘还需要 0.5 MB，请清理后重试。"},
+      {"c:\\Skin", 2 * kMiB, 2 * kMiB - 1, "磁盘空间不足：C 盘还需要 0.1 MB，请清理后重试。"},
+      {"D:\\Skin", 300 * kMiB, 0, "磁盘空间不足：D 盘还需要 300.0 MB，请清理后重试。"},
+      {"\\\\nas\\Skin", 3 * kMiB, kMiB, "磁盘空间不足：还需要 2.0 MB，请清理后重试。"},
+      {"C:\\Skin", 2 * kMiB, 2 * kMiB, nullptr},
+      {"C:\\Skin", 2 * kMiB, std::nullopt, nullptr},  // not known: the download is tried
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const int64_t lacking = net::spaceShortfall(c.size, c.free);
+    if (!c.text) {
+      EXPECT_EQ(lacking, 0);
+      continue;
+    }
+    EXPECT_EQ(noSpaceText({driveLetter(c.folder), lacking}), gbk(c.text));
+  }
 }
 
 TEST(Refusal, AListNotWrittenSaysWhy) {

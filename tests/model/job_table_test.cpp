@@ -198,7 +198,7 @@ TEST(Workflow, UseEndsAsThePackageAndTheListDecide) {
        End::finished, sound, List::ansi, JobStatus::failed, Refusal::tooLarge, false, std::nullopt,
        1, false},
       {"above the free space", "", false, Resolve::address, Start::aboveFreeSpace, End::finished,
-       sound, List::ansi, JobStatus::failed, Refusal::tooLarge, false, std::nullopt, 1, false},
+       sound, List::ansi, JobStatus::failed, Refusal::noSpace, false, std::nullopt, 1, false},
       {"an empty file", "", false, Resolve::address, Start::emptyFile, End::finished, sound,
        List::ansi, JobStatus::failed, Refusal::expired, false, std::nullopt, 1, false},
       {"a part failed every try", "", false, Resolve::address, Start::began, End::failed, sound,
@@ -238,6 +238,8 @@ TEST(Workflow, UseEndsAsThePackageAndTheListDecide) {
     EXPECT_EQ(s.job().status, row.status);
     if (row.status == JobStatus::failed) {
       EXPECT_EQ(s.job().refusal, row.refusal);
+      // The player is told how much to free, and nothing of it elsewhere.
+      EXPECT_EQ(s.job().space.bytes, row.refusal == Refusal::noSpace ? s.world.shortfall : 0);
     }
     EXPECT_FALSE(s.model.busy());
     if (row.listed) {
@@ -305,6 +307,8 @@ TEST(Workflow, UseWithoutAJob) {
     EXPECT_EQ(s.job().status, row.status);
     if (row.status == JobStatus::failed) {
       EXPECT_EQ(s.job().refusal, row.refusal);
+      // The player is told how much to free, and nothing of it elsewhere.
+      EXPECT_EQ(s.job().space.bytes, row.refusal == Refusal::noSpace ? s.world.shortfall : 0);
     }
     EXPECT_FALSE(s.model.busy());
     EXPECT_EQ(s.world.resolves, 0);

@@ -52,6 +52,7 @@ struct FakeWorld {
   net::DownloadStart start = net::DownloadStart::began;
   End end = End::finished;
   Bytes bytes = soundPackage("DATA/skin.dds");  // what a finished download leaves
+  int64_t shortfall = 497152;                    // what the drive lacks, for aboveFreeSpace
   std::atomic<int> downloads{0};
 
   FaultyDisk disk;
@@ -144,6 +145,9 @@ class FakeDownloader final : public DownloadPort {
     return bool(hanging_);
   }
   bool retrying() const override { return false; }
+  int64_t spaceShortfall() const override {
+    return world_.start == net::DownloadStart::aboveFreeSpace ? world_.shortfall : 0;
+  }
 
  private:
   FakeWorld& world_;
