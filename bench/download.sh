@@ -223,7 +223,7 @@ for run in $(seq "$runs"); do
   fi
 done
 
-# Part 3. Bytes sent, unthrottled: the emulator's count of what it wrote to
+# Last, bytes sent unthrottled: the emulator's count of what it wrote to
 # its sockets, nginx's $body_bytes_sent. Then the packages on nginx, and the
 # late slowdowns on the emulator.
 emulator_sent() {  # TAG
