@@ -33,10 +33,13 @@ hosts="-DPIMSOR_HOME_PAGE_HOST=\"home.invalid\" -DPIMSOR_ANNOUNCEMENT_HOST=\"new
        -DPIMSOR_SHARE_HOST=\"share.invalid\""
 
 # The core is compiled once into objects, then linked into every target.
+# An object is compiled again when its source or any header is newer: a
+# header's changed layout in a stale object breaks what links with it.
 objs=""
 for src in $core; do
   obj="$out/$(basename "$src" .cpp).o"
-  if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ]; then
+  if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ] ||
+     [ -n "$(find "$root/src" "$root/build/native/generated" -name '*.h' -newer "$obj" | head -1)" ]; then
     clang++ $flags $hosts -c "$src" -o "$obj"
   fi
   objs="$objs $obj"
