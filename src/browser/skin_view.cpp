@@ -53,7 +53,7 @@ void showThumbnails(Program& p) {
   const ProgramState& s = p.state;
   for (int k = 1; k <= kThumbnails; ++k)
     p.c(thumbnail(k))
-        .setPicture(k <= s.thumbnailsFilled ? s.thumbnails[static_cast<size_t>(k - 1)] : Bytes());
+        .setPicture(k <= s.thumbnailsFilled() ? s.thumbnails[static_cast<size_t>(k - 1)] : Bytes());
   showDetail(p);
   showPaging(p);
   placeInUseMark(p);
@@ -103,7 +103,7 @@ void placeInUseMark(Program& p) {
   const SkinChoice* inUse = skinOf(p.state.skinsInUse, p.state.currentChampion);
   int k = 0;
   if (inUse) k = inUse->number - firstSkinOfPage(p.state.thumbnailPage) + 1;
-  bool shown = k >= 1 && k <= p.state.thumbnailsFilled;
+  bool shown = k >= 1 && k <= p.state.thumbnailsFilled();
   if (shown) p.c(标签_使用中).setLeft(p.c(thumbnail(k)).left());
   p.form.setVisible(标签_使用中, shown);
 }
@@ -112,7 +112,7 @@ void placeUnlistedMarks(Program& p) {
   const bool arrived = !p.state.skinCatalogue.empty();
   for (int k = 1; k <= kThumbnails; ++k) {
     const SkinChoice skin{p.state.currentChampion, skinOfThumbnail(p.state, k)};
-    const bool shown = k <= p.state.thumbnailsFilled &&
+    const bool shown = k <= p.state.thumbnailsFilled() &&
                        marksUnlisted(skin.number, arrived,
                                      lookUpSkinEntry(p.state.skinCatalogue, skin).has_value());
     p.form.setVisible(unlistedMark(k), shown);

@@ -62,10 +62,8 @@ void Model::enterSearch() {
 void Model::openChampion(int index) {
   state.championImageDir = state.pictureFolder + "\\Air\\assets\\images\\champions";
   state.thumbnails.clear();
-  state.thumbnailsFilled = 0;
   state.selectedThumbnail = 0;
   state.preview.clear();
-  state.previewShown = false;
   state.selectedSkin = {};
   changed(Change::championOpened);
   if (index < 0 || index >= kChampionCount) {
@@ -89,13 +87,12 @@ void Model::probePortraits() {
   for (;; ++s.splashCount) {
     const Text portrait = portraitPath(s, s.splashCount);
     if (!files::exists(portrait)) return;
-    if (s.thumbnailsFilled == kThumbnails) continue;
+    if (s.thumbnailsFilled() == kThumbnails) continue;
     // A portrait that cannot be read leaves its box empty: the next one
     // takes it.
     Bytes picture = files::readAll(portrait);
     if (picture.empty()) continue;
     s.thumbnails.push_back(std::move(picture));
-    ++s.thumbnailsFilled;
   }
 }
 
@@ -105,7 +102,6 @@ void Model::select(int k) {
   const int n = firstSkinOfPage(state.thumbnailPage) + k - 1;
   state.selectedThumbnail = k;
   state.preview = files::readAll(splashPath(state, n));
-  state.previewShown = !state.preview.empty();
   state.selectedSkin = {state.currentChampion, n};
   changed(Change::selectedSkin);
 }
@@ -114,7 +110,7 @@ void Model::selectThumbnail(int k) {
   // An empty slot is a stray click: disabling it would lock that slot for
   // every champion until the program restarts, and the thumbnails are the
   // only way to choose a skin.
-  if (k < 1 || k > state.thumbnailsFilled) return;
+  if (k < 1 || k > state.thumbnailsFilled()) return;
   select(k);
 }
 
@@ -122,7 +118,6 @@ void Model::selectThumbnail(int k) {
 // and its first skin selected.
 void Model::showPage(int page) {
   state.thumbnails.clear();
-  state.thumbnailsFilled = 0;
   state.thumbnailPage = page;
   state.splashCount = firstSkinOfPage(page);
   probePortraits();

@@ -395,7 +395,7 @@ void JobRunner::openOverlay() {
 void JobRunner::use() {
   if (busy()) return;
   openOverlay();
-  if (!m_.state.previewShown) {
+  if (!m_.state.previewShown()) {
     show(JobStatus::noPicture);
     return;
   }

@@ -72,10 +72,10 @@ struct ProgramState {
   // The page's portraits, in the thumbnails' order: a portrait that cannot
   // be read leaves no gap.
   std::vector<Bytes> thumbnails;
-  int thumbnailsFilled = 0;   // thumbnails.size()
+  int thumbnailsFilled() const { return static_cast<int>(thumbnails.size()); }
   int selectedThumbnail = 0;  // 1 to 7; 0 before a champion is opened
   Bytes preview;              // the selected skin's splash
-  bool previewShown = false;  // the preview holds the selected skin's splash
+  bool previewShown() const { return !preview.empty(); }
   // The skin the preview and the marker show, which 使用皮肤 installs.
   SkinChoice selectedSkin;
   SkinCatalogue skinCatalogue;

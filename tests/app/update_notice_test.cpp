@@ -276,7 +276,7 @@ TEST_F(SkinInUse, TheRecordFollowsEveryWriteOfTheListAndKeepsTheFolder) {
     form.setVisible(图片框_首页, false);
     form.setVisible(图片框_选择英雄, true);
     form.setVisible(超级列表框_皮肤, false);
-    program.state.previewShown = true;
+    program.state.preview = "splash";
     form.raise(图形按钮_使用皮肤, Event::Click);
     waitForTheJob();
   };

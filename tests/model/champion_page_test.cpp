@@ -52,11 +52,11 @@ TEST(ChampionPage, OpeningAChampionShowsItsFirstPageWithSkinZeroSelected) {
     const ProgramState& s = p.model.state;
     EXPECT_EQ(s.currentChampion, "Ahri");
     EXPECT_EQ(s.splashCount, c.skins);  // counted to the last, past the page
-    EXPECT_EQ(s.thumbnailsFilled, std::min(c.skins, 7));
+    EXPECT_EQ(s.thumbnailsFilled(), std::min(c.skins, 7));
     EXPECT_EQ(s.thumbnails.front(), "portrait 0");
     EXPECT_EQ(s.selectedSkin, (SkinChoice{"Ahri", 0}));
     EXPECT_EQ(s.preview, "splash 0");
-    EXPECT_TRUE(s.previewShown);
+    EXPECT_TRUE(s.previewShown());
     // The search starts over, finding the first champion.
     EXPECT_EQ(s.searchText, "");
     EXPECT_EQ(s.searchFound, 0);
@@ -64,7 +64,7 @@ TEST(ChampionPage, OpeningAChampionShowsItsFirstPageWithSkinZeroSelected) {
                                               Change::search, Change::selectedSkin}));
     for (int page = 1; page < c.pages; ++page) p.model.nextPage();
     EXPECT_EQ(s.thumbnailPage, c.pages);
-    EXPECT_EQ(s.thumbnailsFilled, c.onLastPage);
+    EXPECT_EQ(s.thumbnailsFilled(), c.onLastPage);
     EXPECT_EQ(s.selectedSkin.number, 7 * (c.pages - 1));
     p.model.nextPage();  // past the last page: nothing
     EXPECT_EQ(s.thumbnailPage, c.pages);
@@ -88,7 +88,7 @@ TEST(ChampionPage, AThumbnailSelectsItsSkinAndAnEmptySlotNothing) {
   p.model.selectThumbnail(3);
   // An empty splash: nothing to show, and nothing 使用皮肤 may install.
   EXPECT_EQ(p.model.state.selectedSkin, (SkinChoice{"Garen", 9}));
-  EXPECT_FALSE(p.model.state.previewShown);
+  EXPECT_FALSE(p.model.state.previewShown());
 }
 
 // Typing moves where pictures are looked for; the list stays with the

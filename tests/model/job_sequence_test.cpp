@@ -66,7 +66,7 @@ struct Player {
       case 1:
       case 2:
         model.state.selectedSkin = pick(kSkins);
-        model.state.previewShown = coin();
+        model.state.preview = coin() ? Bytes("splash") : Bytes();
         model.use();
         break;
       case 3:

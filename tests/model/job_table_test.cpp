@@ -85,7 +85,7 @@ struct Scene {
   // 使用皮肤 on a skin whose splash the preview shows.
   void use(const SkinChoice& skin, bool preview = true) {
     model.state.selectedSkin = skin;
-    model.state.previewShown = preview;
+    model.state.preview = preview ? Bytes("splash") : Bytes();
     model.use();
   }
   void settle() {

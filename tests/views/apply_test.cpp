@@ -55,7 +55,7 @@ class Apply : public ::testing::Test {
 
   // The state a thumbnail click leaves: a preview and a selected skin.
   void select(const Text& champion, int number) {
-    program.state.previewShown = true;
+    program.state.preview = "splash";
     program.state.selectedSkin = {champion, number};
   }
   void catalogue(const Text& skinId, const Text& shareId, const Text& code) {
